@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace tarvexa {
+
+// The settings that point the program at its outside services. Secrets among them
+// (anon key, chat model key) are held here only in memory and never printed.
+struct AppConfig
+{
+    QString backendBaseUrl;
+    QString authServiceUrl;
+    QString authServiceAnonKey;
+    QString chatModelApiKey;
+    QString chatModelBaseUrl = QStringLiteral("https://generativelanguage.googleapis.com");
+    QString updateManifestUrl;
+    QString updatePublicKey;
+    QString privacyPolicyUrl = QStringLiteral("https://tarvexa.com/privacy");
+    QString termsOfServiceUrl = QStringLiteral("https://tarvexa.com/terms");
+
+    // True when both the backend and the auth service are known; without them there is
+    // nothing to sign in to.
+    bool hasServices() const;
+};
+
+// Where each layer of settings comes from. Later layers win: defaults, config file,
+// environment, command line.
+struct ConfigSources
+{
+    QString configFile;                       // INI file; missing file is fine, broken file is not
+    QHash<QString, QString> environment;      // TARVEXA_* variables
+    QHash<QString, QString> commandLine;      // setting name -> value, from --backend-base-url etc.
+};
+
+// Reads the layers, validates URLs and throws ConfigError with one line naming the bad setting.
+AppConfig loadConfig(const ConfigSources &sources);
+
+// The standard per-user config file path (~/.config/tarvexa/tarvexa.conf on Linux).
+QString defaultConfigFilePath();
+
+// The setting names in file/command-line form ("backend_base_url", ...).
+QStringList settingNames();
+
+// The environment as seen by this process, limited to TARVEXA_* variables.
+QHash<QString, QString> tarvexaEnvironment();
+
+} // namespace tarvexa

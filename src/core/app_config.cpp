@@ -2,9 +2,9 @@
 
 #include "core/config_error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -44,6 +44,43 @@ void validateUrl(const char *name, const QString &value)
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
         throw ConfigError(std::string("setting ") + name
                           + " is not an absolute http(s) URL");
+    }
+}
+
+// A deliberately strict reader: a line we cannot understand is reported with its number
+// instead of being skipped, so a typo never silently points the program elsewhere.
+void readIniFile(const QString &path, AppConfig &config)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw ConfigError("config file " + path.toStdString() + " cannot be read");
+
+    const QStringList known = settingNames();
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            continue; // sections are allowed and ignored; names are unique anyway
+        const qsizetype equals = line.indexOf(u'=');
+        const auto where = "config file " + path.toStdString() + " line "
+                           + std::to_string(lineNumber);
+        if (equals <= 0)
+            throw ConfigError(where + ": expected name = value");
+        const QString name = line.left(equals).trimmed();
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        if (!known.contains(name))
+            throw ConfigError(where + ": unknown setting " + name.toStdString());
+        for (const auto &spec : kSettings) {
+            if (name == QLatin1String(spec.name))
+                config.*spec.field = value;
+        }
     }
 }
 
@@ -90,19 +127,7 @@ AppConfig loadConfig(const ConfigSources &sources)
 {
     AppConfig config;
 
-    if (!sources.configFile.isEmpty() && QFileInfo::exists(sources.configFile)) {
-        QSettings file(sources.configFile, QSettings::IniFormat);
-        file.sync();
-        if (file.status() != QSettings::NoError) {
-            throw ConfigError("config file " + sources.configFile.toStdString()
-                              + " cannot be read as an INI file");
-        }
-        for (const auto &spec : kSettings) {
-            const QString key = QString::fromLatin1(spec.name);
-            if (file.contains(key))
-                config.*spec.field = file.value(key).toString().trimmed();
-        }
-    }
+    readIniFile(sources.userConfigFile, config);
 
     for (const auto &spec : kSettings) {
         const QString key = envName(spec.name);
@@ -110,10 +135,11 @@ AppConfig loadConfig(const ConfigSources &sources)
             config.*spec.field = sources.environment.value(key).trimmed();
     }
 
-    for (const auto &spec : kSettings) {
-        const QString key = QString::fromLatin1(spec.name);
-        if (sources.commandLine.contains(key))
-            config.*spec.field = sources.commandLine.value(key).trimmed();
+    if (!sources.explicitConfigFile.isEmpty()) {
+        if (!QFileInfo::exists(sources.explicitConfigFile))
+            throw ConfigError("config file " + sources.explicitConfigFile.toStdString()
+                              + " does not exist");
+        readIniFile(sources.explicitConfigFile, config);
     }
 
     for (const auto &spec : kSettings) {

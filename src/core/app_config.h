@@ -25,13 +25,13 @@ struct AppConfig
     bool hasServices() const;
 };
 
-// Where each layer of settings comes from. Later layers win: defaults, config file,
-// environment, command line.
+// Where each layer of settings comes from. Later layers win: built-in defaults, the user's
+// config file, TARVEXA_* environment variables, the file named with --config.
 struct ConfigSources
 {
-    QString configFile;                       // INI file; missing file is fine, broken file is not
+    QString userConfigFile;                   // may be missing; a broken one is an error
     QHash<QString, QString> environment;      // TARVEXA_* variables
-    QHash<QString, QString> commandLine;      // setting name -> value, from --backend-base-url etc.
+    QString explicitConfigFile;               // --config FILE; must exist
 };
 
 // Reads the layers, validates URLs and throws ConfigError with one line naming the bad setting.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvexa {
+
+// What the command line asked for. Secrets never come from the command line: other users can
+// read it in the process list.
+struct AppOptions
+{
+    QString configFile;   // --config FILE
+    QString mode;         // "" (the window) or "doctor"
+    QString error;        // set when the arguments cannot be used
+};
+
+AppOptions parseAppOptions(const QStringList &arguments);
+
+} // namespace tarvexa

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tarvexa.Shell
+
+// The one window. It starts hidden; the first page shows it once it has drawn.
+ApplicationWindow {
+    id: window
+
+    required property ShellBridge shell
+
+    objectName: "main"
+    title: shell.productName
+    visible: false
+    width: 1200
+    height: 800
+    minimumWidth: 800
+    minimumHeight: 600
+
+    PlaceholderPage {
+        anchors.fill: parent
+        shell: window.shell
+    }
+}

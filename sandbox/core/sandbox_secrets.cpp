@@ -1,0 +1,80 @@
+#include "core/sandbox_secrets.h"
+
+#include "core/http_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+namespace tarvexa::sandbox {
+
+namespace {
+constexpr QStringView kAlnum = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr QStringView kUrlSafe = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+} // namespace
+
+SandboxSecrets SandboxSecrets::generate()
+{
+    SandboxSecrets s;
+    // Same layout as hosted publishable keys: prefix, 22 random characters, "_", 8 more.
+    s.anonKey = QStringLiteral("sb_publishable_") + http::randomToken(22, kUrlSafe) + QLatin1Char('_')
+                + http::randomToken(8, kUrlSafe);
+    QByteArray secret(48, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
+    s.jwtSecret = secret;
+    s.controlToken = http::randomToken(40, kAlnum);
+    s.demoPassword = http::randomToken(20, kAlnum);
+    return s;
+}
+
+std::optional<SandboxSecrets> SandboxSecrets::loadOrCreate(const QString &dataDir, QString *error)
+{
+    const QString path = QDir(dataDir).filePath(fileName());
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+            return std::nullopt;
+        }
+        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        SandboxSecrets s;
+        s.anonKey = o.value(QStringLiteral("anon_key")).toString();
+        s.jwtSecret = QByteArray::fromBase64(o.value(QStringLiteral("jwt_secret")).toString().toLatin1());
+        s.controlToken = o.value(QStringLiteral("control_token")).toString();
+        s.demoPassword = o.value(QStringLiteral("demo_password")).toString();
+        if (s.anonKey.isEmpty() || s.jwtSecret.size() < 32 || s.controlToken.isEmpty() || s.demoPassword.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("%1 is damaged; remove it to generate new secrets").arg(path);
+            return std::nullopt;
+        }
+        return s;
+    }
+
+    const SandboxSecrets s = generate();
+    const QJsonObject o{{QStringLiteral("anon_key"), s.anonKey},
+                        {QStringLiteral("jwt_secret"), QString::fromLatin1(s.jwtSecret.toBase64())},
+                        {QStringLiteral("control_token"), s.controlToken},
+                        {QStringLiteral("demo_password"), s.demoPassword}};
+    // Created with mode 0600 from the start (no window in which the file is world-readable).
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = QJsonDocument(o).toJson(QJsonDocument::Indented);
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        out.close();
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    out.close();
+    return s;
+}
+
+} // namespace tarvexa::sandbox

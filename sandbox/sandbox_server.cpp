@@ -1,0 +1,110 @@
+#include "sandbox_server.h"
+
+#include "core/change_feed.h"
+#include "core/http_util.h"
+#include "core/jwt_codec.h"
+#include "core/sandbox_database.h"
+#include "core/sandbox_secrets.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QTcpServer>
+
+namespace tarvexa::sandbox {
+
+namespace {
+const QString kDemoEmail = QStringLiteral("demo@tarvexa.test");
+const QString kDatabaseFile = QStringLiteral("sandbox.sqlite");
+} // namespace
+
+SandboxServer::SandboxServer(QObject *parent) : QObject(parent) {}
+
+SandboxServer::~SandboxServer()
+{
+    m_modules.clear();
+    m_changeFeed.reset();
+    m_database.reset();
+}
+
+bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
+{
+    const QString dataDir = QDir(options.dataDir).absolutePath();
+    if (!QDir().mkpath(dataDir)) {
+        *error = QStringLiteral("cannot create data directory %1").arg(dataDir);
+        return false;
+    }
+    const QFileInfo dirInfo(dataDir);
+    if (!dirInfo.isDir() || !dirInfo.isWritable()) {
+        *error = QStringLiteral("data directory %1 is not writable").arg(dataDir);
+        return false;
+    }
+    const auto secrets = SandboxSecrets::loadOrCreate(dataDir, error);
+    if (!secrets)
+        return false;
+
+    m_context.dataDir = dataDir;
+    m_context.anonKey = secrets->anonKey;
+    m_context.jwtSecret = secrets->jwtSecret;
+    m_context.controlToken = secrets->controlToken;
+    m_context.demoEmail = kDemoEmail;
+    m_context.demoPassword = secrets->demoPassword;
+    m_context.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(options.port);
+
+    m_database = std::make_unique<SandboxDatabase>(QDir(dataDir).filePath(kDatabaseFile));
+    if (!m_database->open(error))
+        return false;
+    m_jwt = std::make_unique<JwtCodec>(m_context.jwtSecret);
+    m_changeFeed = std::make_unique<ChangeFeed>(m_database.get());
+    m_context.database = m_database.get();
+    m_context.jwt = m_jwt.get();
+    m_context.changeFeed = m_changeFeed.get();
+    return true;
+}
+
+bool SandboxServer::listen(quint16 port, QString *error)
+{
+    installModules();
+    // QHttpServer::listen in 6.4 returns the bound port, or 0 when listening failed.
+    const quint16 bound = m_server.listen(QHostAddress::LocalHost, port);
+    if (bound == 0) {
+        *error = port == 0 ? QStringLiteral("cannot listen on 127.0.0.1")
+                           : QStringLiteral("port %1 on 127.0.0.1 is already in use").arg(port);
+        return false;
+    }
+    m_port = bound;
+    m_context.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(bound);
+    return true;
+}
+
+void SandboxServer::installModules()
+{
+    // ---- Every service module is installed here, in this order. ----
+    // Routes match in installation order; the missing handler answers what none matched.
+    for (auto &module : m_modules)
+        module->install(m_server);
+
+    m_server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        responder.write(QJsonDocument(QJsonObject{{QStringLiteral("detail"), QStringLiteral("Not Found")}}),
+                        QHttpServerResponder::StatusCode::NotFound);
+    });
+}
+
+QJsonObject SandboxServer::configJson() const
+{
+    const QString base = m_context.publicBaseUrl;
+    return QJsonObject{
+        {QStringLiteral("backend_base_url"), base},
+        {QStringLiteral("auth_service_url"), base},
+        {QStringLiteral("auth_service_anon_key"), m_context.anonKey},
+        {QStringLiteral("chat_model_base_url"), base},
+        {QStringLiteral("update_manifest_url"), base + QStringLiteral("/downloads/latest.json")},
+        {QStringLiteral("demo_email"), m_context.demoEmail},
+        {QStringLiteral("demo_password"), m_context.demoPassword},
+        {QStringLiteral("control_token"), m_context.controlToken},
+    };
+}
+
+} // namespace tarvexa::sandbox

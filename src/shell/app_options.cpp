@@ -13,6 +13,12 @@ AppOptions parseAppOptions(const QStringList &arguments)
                 return options;
             }
             options.configFile = arguments.at(++i);
+        } else if (arg == u"--demo-sign-in") {
+            if (i + 1 >= arguments.size()) {
+                options.error = QStringLiteral("--demo-sign-in needs an e-mail address");
+                return options;
+            }
+            options.demoSignIn = arguments.at(++i);
         } else if (arg.startsWith(QStringLiteral("--config="))) {
             options.configFile = arg.mid(9);
         } else if (arg == u"doctor" && options.mode.isEmpty()) {

@@ -11,6 +11,7 @@ struct AppOptions
 {
     QString configFile;   // --config FILE
     QString mode;         // "" (the window) or "doctor"
+    QString demoSignIn;   // --demo-sign-in EMAIL; the password follows on standard input
     QString error;        // set when the arguments cannot be used
 };
 

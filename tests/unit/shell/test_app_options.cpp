@@ -17,6 +17,8 @@ private slots:
         QTest::newRow("config") << QStringList{"tarvexa", "--config", "/tmp/a.conf"} << "/tmp/a.conf" << "" << false;
         QTest::newRow("config=") << QStringList{"tarvexa", "--config=/tmp/b.conf"} << "/tmp/b.conf" << "" << false;
         QTest::newRow("doctor") << QStringList{"tarvexa", "doctor", "--config", "c"} << "c" << "doctor" << false;
+        QTest::newRow("demo sign-in") << QStringList{"tarvexa", "--demo-sign-in", "demo@x.test"} << "" << "" << false;
+        QTest::newRow("demo sign-in without address") << QStringList{"tarvexa", "--demo-sign-in"} << "" << "" << true;
         QTest::newRow("config without file") << QStringList{"tarvexa", "--config"} << "" << "" << true;
         QTest::newRow("unknown option") << QStringList{"tarvexa", "--token=abc"} << "" << "" << true;
         QTest::newRow("stray word") << QStringList{"tarvexa", "hello"} << "" << "" << true;

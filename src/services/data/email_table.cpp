@@ -1,0 +1,199 @@
+#include "services/data/email_table.h"
+
+#include "core/logging.h"
+#include "services/data/conversation_dedup.h"
+#include "services/data/data_error.h"
+#include "services/data/row_parsing.h"
+#include "services/data/table_client.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace tarvexa::data {
+
+namespace {
+
+const QString kEmails = QStringLiteral("emails");
+
+} // namespace
+
+EmailTable::EmailTable(TableClient &client)
+    : m_client(client)
+{
+}
+
+QCoro::Task<ColumnPage> EmailTable::fetchEmailsByBoard(QString boardId, int page, ColumnOptions options)
+{
+    TableQuery query(kEmails);
+    query.select(standardEmailColumns());
+    if (options.isSentBoard) {
+        query.is(QStringLiteral("is_sent"), TableQuery::IsValue::True)
+            .order(QStringLiteral("internal_date"), TableQuery::Direction::Descending);
+    } else {
+        query.eq(QStringLiteral("board_id"), boardId);
+        if (options.chronological)
+            query.order(QStringLiteral("internal_date"), TableQuery::Direction::Descending);
+        else
+            query.order(QStringLiteral("board_position"));
+    }
+
+    QList<Email> rows;
+    try {
+        rows = recordsFrom<Email>(parseRowArray(co_await m_client.selectBytes(std::move(query))));
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error fetching emails by board:" << error.message() << boardId;
+        throw;
+    }
+    if (!options.isSentBoard) {
+        qCInfo(lcData).noquote() << "fetchEmailsByBoard: boardId=" << boardId
+                                 << "isDraftsBoard=" << options.isDraftsBoard << "rows=" << rows.size();
+        if (options.isDraftsBoard) {
+            // Rows carry message text, so they go to the debug level only.
+            for (const Email &row : std::as_const(rows))
+                qCDebug(lcData).noquote() << "fetchEmailsByBoard: draft row" << row.id << row.threadId;
+        }
+    }
+    co_return shapeColumn(std::move(rows), page, options);
+}
+
+QCoro::Task<QStringList> EmailTable::moveEmailToBoard(QString emailId, QString boardId, qint64 position)
+{
+    QJsonObject changes;
+    changes.insert(QStringLiteral("board_id"), boardId);
+    changes.insert(QStringLiteral("board_position"), position);
+
+    QString threadId;
+    try {
+        TableQuery query(kEmails);
+        query.select(QStringLiteral("thread_id")).eq(QStringLiteral("id"), emailId);
+        threadId = Email::fromJson(co_await m_client.selectSingle(std::move(query))).threadId;
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error fetching email for thread:" << error.message();
+        throw;
+    }
+
+    if (threadId.isEmpty()) {
+        try {
+            TableQuery target(kEmails);
+            target.eq(QStringLiteral("id"), emailId);
+            co_await m_client.update(std::move(target), changes);
+        } catch (const DataError &error) {
+            qCCritical(lcData).noquote() << "Error moving email to board:" << error.message();
+            throw;
+        }
+        co_return QStringList{emailId};
+    }
+
+    QStringList ids;
+    try {
+        TableQuery query(kEmails);
+        query.select(QStringLiteral("id")).eq(QStringLiteral("thread_id"), threadId);
+        for (const Email &row : recordsFrom<Email>(co_await m_client.select(std::move(query))))
+            ids.append(row.id);
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error fetching thread emails:" << error.message();
+        throw;
+    }
+    try {
+        TableQuery target(kEmails);
+        target.eq(QStringLiteral("thread_id"), threadId);
+        co_await m_client.update(std::move(target), changes);
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error moving thread to board:" << error.message();
+        throw;
+    }
+    co_return ids.isEmpty() ? QStringList{emailId} : ids;
+}
+
+QCoro::Task<> EmailTable::writePosition(QString boardId, QString emailId, qint64 position)
+{
+    TableQuery target(kEmails);
+    target.eq(QStringLiteral("id"), emailId);
+    QJsonObject changes;
+    changes.insert(QStringLiteral("board_id"), boardId);
+    changes.insert(QStringLiteral("board_position"), position);
+    co_await m_client.update(std::move(target), std::move(changes));
+}
+
+QCoro::Task<> EmailTable::updateEmailPositions(QString boardId, QStringList emailIds)
+{
+    if (emailIds.isEmpty())
+        co_return;
+    qCInfo(lcData).noquote() << "updateEmailPositions: Setting sparse positions for board" << boardId
+                             << "count=" << emailIds.size();
+
+    for (qsizetype start = 0; start < emailIds.size(); start += kPositionBatch) {
+        const qsizetype end = std::min<qsizetype>(emailIds.size(), start + kPositionBatch);
+        // Each task starts at once and runs up to its reply, so the whole batch is in flight
+        // before the first answer is awaited.
+        std::vector<QCoro::Task<>> batch;
+        batch.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i)
+            batch.push_back(writePosition(boardId, emailIds.at(i), qint64(i) * kPositionStep));
+        std::exception_ptr failure;
+        for (QCoro::Task<> &task : batch) {
+            try {
+                co_await task;
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const DataError &error) {
+                qCCritical(lcData).noquote() << "Error updating email positions:" << error.message() << boardId;
+                throw;
+            }
+        }
+    }
+    qCInfo(lcData).noquote() << "updateEmailPositions: Wrote" << emailIds.size() << "positions for board"
+                             << boardId;
+}
+
+QCoro::Task<QList<Email>> EmailTable::fetchEmailThread(QString threadId)
+{
+    QList<Email> rows;
+    try {
+        TableQuery query(kEmails);
+        query.select(QStringLiteral("*")).eq(QStringLiteral("thread_id"), threadId);
+        rows = recordsFrom<Email>(co_await m_client.select(std::move(query)));
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error fetching thread:" << error.message();
+        throw;
+    }
+    rows = dropRepeatedMessages(std::move(rows));
+    std::stable_sort(rows.begin(), rows.end(), [](const Email &a, const Email &b) { return a.time > b.time; });
+    co_return rows;
+}
+
+QCoro::Task<std::optional<Email>> EmailTable::fetchEmailById(QString id)
+{
+    try {
+        TableQuery query(kEmails);
+        query.select(QStringLiteral("*")).eq(QStringLiteral("id"), id);
+        co_return Email::fromJson(co_await m_client.selectSingle(std::move(query)));
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error fetching email by ID:" << error.message();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> EmailTable::deleteEmail(QString id)
+{
+    try {
+        TableQuery target(kEmails);
+        target.eq(QStringLiteral("id"), id);
+        co_await m_client.remove(std::move(target));
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error deleting email:" << error.message();
+        throw;
+    }
+}
+
+} // namespace tarvexa::data

@@ -1,0 +1,184 @@
+#include "services/data/table_client.h"
+
+#include "core/logging.h"
+#include "net/url_query.h"
+#include "services/data/data_error.h"
+#include "services/data/row_parsing.h"
+#include "services/session_source.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace tarvexa::data {
+
+namespace {
+
+constexpr auto kRestPath = "/rest/v1/";
+constexpr auto kObjectMediaType = "application/vnd.pgrst.object+json";
+constexpr auto kReturnRows = "return=representation";
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+QByteArray bodyOf(const QJsonValue &value)
+{
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+QJsonArray rowsOrEmpty(const QByteArray &body)
+{
+    return body.trimmed().isEmpty() ? QJsonArray() : parseRowArray(body);
+}
+
+} // namespace
+
+TableClient::TableClient(SessionSource &session, QNetworkAccessManager &network)
+    : m_session(session)
+    , m_network(network)
+{
+}
+
+QCoro::Task<TableClient::Response> TableClient::send(TableQuery query, Request spec)
+{
+    const QString token = co_await m_session.freshAccessToken();
+    const QString anonKey = m_session.anonKey();
+
+    QNetworkRequest request(net::buildUrl(m_session.serviceUrl(),
+                                          QLatin1StringView(kRestPath) + net::encodeSegment(query.table()),
+                                          query.queryItems()));
+    request.setRawHeader("apikey", anonKey.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + (token.isEmpty() ? anonKey : token).toUtf8());
+    request.setRawHeader("Accept", spec.accept.isEmpty() ? QByteArray("application/json") : spec.accept);
+    if (!spec.prefer.isEmpty())
+        request.setRawHeader("Prefer", spec.prefer);
+    if (!spec.body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    request.setTransferTimeout(int(m_transferTimeout.count()));
+
+    QNetworkReply *raw = nullptr;
+    if (spec.method == "GET")
+        raw = m_network.get(request);
+    else if (spec.method == "HEAD")
+        raw = m_network.head(request);
+    else if (spec.method == "DELETE")
+        raw = m_network.deleteResource(request);
+    else
+        raw = m_network.sendCustomRequest(request, spec.method, spec.body);
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
+
+    bool tooLarge = false;
+    const qint64 limit = m_maxResponseBytes;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [raw, limit, &tooLarge](qint64 received, qint64 total) {
+                         if (!tooLarge && (received > limit || total > limit)) {
+                             tooLarge = true;
+                             raw->abort();
+                         }
+                     });
+
+    co_await raw;
+
+    const QString table = query.table();
+    if (tooLarge) {
+        qCWarning(lcData).noquote() << "Dropped a response from" << table << "above" << limit << "bytes";
+        throw DataError(QStringLiteral("Response from %1 exceeds %2 bytes").arg(table).arg(limit),
+                        QString::fromLatin1(DataError::kResponseTooLargeCode));
+    }
+    Response response;
+    response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = raw->readAll();
+    response.contentRange = raw->rawHeader("Content-Range");
+    qCDebug(lcData).noquote() << spec.method << table << "->" << response.status;
+
+    if (response.status == 0) {
+        throw DataError(QStringLiteral("Request to %1 failed: %2").arg(table, raw->errorString()),
+                        QString::fromLatin1(DataError::kNetworkCode));
+    }
+    if (response.status >= 400)
+        throw DataError::fromResponse(response.status, response.body);
+    co_return response;
+}
+
+QCoro::Task<QByteArray> TableClient::selectBytes(TableQuery query)
+{
+    Response response = co_await send(std::move(query), {"GET", {}, {}, {}});
+    co_return std::move(response.body);
+}
+
+QCoro::Task<QJsonArray> TableClient::select(TableQuery query)
+{
+    const QByteArray body = co_await selectBytes(std::move(query));
+    co_return parseRowArray(body);
+}
+
+QCoro::Task<QJsonObject> TableClient::selectSingle(TableQuery query)
+{
+    const Response response = co_await send(std::move(query), {"GET", {}, kObjectMediaType, {}});
+    co_return parseRowObject(response.body);
+}
+
+QCoro::Task<std::optional<QJsonObject>> TableClient::selectMaybeSingle(TableQuery query)
+{
+    // Two rows are enough to tell "one" from "several" without reading a whole table.
+    const QJsonArray rows = co_await select(std::move(query.limit(2)));
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    if (rows.size() > 1) {
+        throw DataError(QStringLiteral("Cannot coerce the result to a single JSON object"),
+                        QString::fromLatin1(DataError::kNoRowsCode),
+                        QStringLiteral("The result contains %1 rows").arg(rows.size()), {}, 406);
+    }
+    co_return rows.first().toObject();
+}
+
+QCoro::Task<qint64> TableClient::count(TableQuery query)
+{
+    const Response response = co_await send(std::move(query), {"HEAD", {}, {}, "count=exact"});
+    const qsizetype slash = response.contentRange.lastIndexOf('/');
+    bool ok = false;
+    const qint64 total = slash < 0 ? -1 : response.contentRange.mid(slash + 1).toLongLong(&ok);
+    if (!ok) {
+        throw DataError(QStringLiteral("Response carries no row count"),
+                        QString::fromLatin1(DataError::kInvalidResponseCode));
+    }
+    co_return total;
+}
+
+QCoro::Task<QJsonArray> TableClient::insert(TableQuery target, QJsonValue rows)
+{
+    const Response response = co_await send(std::move(target), {"POST", bodyOf(rows), {}, kReturnRows});
+    co_return rowsOrEmpty(response.body);
+}
+
+QCoro::Task<QJsonArray> TableClient::upsert(TableQuery target, QJsonValue rows, Resolution resolution)
+{
+    const QByteArray prefer = QByteArray(resolution == Resolution::MergeDuplicates
+                                             ? "resolution=merge-duplicates"
+                                             : "resolution=ignore-duplicates")
+                              + ", " + kReturnRows;
+    const Response response = co_await send(std::move(target), {"POST", bodyOf(rows), {}, prefer});
+    co_return rowsOrEmpty(response.body);
+}
+
+QCoro::Task<QJsonArray> TableClient::update(TableQuery filters, QJsonObject changes)
+{
+    const Response response = co_await send(std::move(filters), {"PATCH", bodyOf(changes), {}, kReturnRows});
+    co_return rowsOrEmpty(response.body);
+}
+
+QCoro::Task<QJsonArray> TableClient::remove(TableQuery filters)
+{
+    const Response response = co_await send(std::move(filters), {"DELETE", {}, {}, kReturnRows});
+    co_return rowsOrEmpty(response.body);
+}
+
+} // namespace tarvexa::data

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "services/data/table_query.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace tarvexa {
+class SessionSource;
+}
+
+namespace tarvexa::data {
+
+// Runs table queries against the REST interface with the project key and the session's
+// current token. Every failure is a DataError carrying the service's code; successes give
+// parsed JSON. Queries are taken by value because a coroutine may outlive its caller's
+// temporaries.
+class TableClient
+{
+public:
+    enum class Resolution { MergeDuplicates, IgnoreDuplicates };
+
+    static constexpr qint64 kDefaultMaxResponseBytes = 64 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultTransferTimeout{30000};
+
+    TableClient(SessionSource &session, QNetworkAccessManager &network);
+
+    // A response body above this size is abandoned and reported as "response_too_large":
+    // a runaway query must not exhaust memory on the interface thread.
+    void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
+
+    // The raw array body of a read, for callers that parse it themselves.
+    QCoro::Task<QByteArray> selectBytes(TableQuery query);
+    QCoro::Task<QJsonArray> select(TableQuery query);
+    // Exactly one row; zero or several rows fail with a DataError whose isNoRows() is true.
+    QCoro::Task<QJsonObject> selectSingle(TableQuery query);
+    // Zero rows give nothing; several rows still fail.
+    QCoro::Task<std::optional<QJsonObject>> selectMaybeSingle(TableQuery query);
+    // Exact number of matching rows, without transferring them.
+    QCoro::Task<qint64> count(TableQuery query);
+
+    // Writes answer with the affected rows.
+    QCoro::Task<QJsonArray> insert(TableQuery target, QJsonValue rows);
+    QCoro::Task<QJsonArray> upsert(TableQuery target, QJsonValue rows,
+                                   Resolution resolution = Resolution::MergeDuplicates);
+    QCoro::Task<QJsonArray> update(TableQuery filters, QJsonObject changes);
+    QCoro::Task<QJsonArray> remove(TableQuery filters);
+
+private:
+    struct Response
+    {
+        int status = 0;
+        QByteArray body;
+        QByteArray contentRange;
+    };
+    struct Request
+    {
+        QByteArray method;
+        QByteArray body;
+        QByteArray accept;
+        QByteArray prefer;
+    };
+
+    QCoro::Task<Response> send(TableQuery query, Request request);
+
+    SessionSource &m_session;
+    QNetworkAccessManager &m_network;
+    qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
+    std::chrono::milliseconds m_transferTimeout = kDefaultTransferTimeout;
+};
+
+} // namespace tarvexa::data

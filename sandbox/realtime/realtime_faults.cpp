@@ -1,0 +1,14 @@
+#include "realtime/realtime_faults.h"
+
+namespace tarvexa::sandbox {
+
+RealtimeFaults RealtimeFaults::from(const QJsonObject &switches)
+{
+    RealtimeFaults faults;
+    faults.refuseJoins = switches.value(QStringLiteral("refuse_joins")).toBool();
+    faults.pushDelayMs = qMax(0, switches.value(QStringLiteral("push_delay_ms")).toInt());
+    faults.dropSockets = switches.value(QStringLiteral("drop_sockets")).toBool();
+    return faults;
+}
+
+} // namespace tarvexa::sandbox

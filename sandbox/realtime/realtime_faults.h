@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonObject>
+
+namespace tarvexa::sandbox {
+
+// The realtime part of the sandbox switches (`realtime_faults` of /__sandbox/settings):
+//   "refuse_joins": true      every phx_join gets an error reply
+//   "push_delay_ms": N        change pushes leave N ms after the commit
+//   "drop_sockets": true      open sockets are aborted (and new ones right after they open)
+struct RealtimeFaults
+{
+    bool refuseJoins = false;
+    int pushDelayMs = 0;
+    bool dropSockets = false;
+
+    static RealtimeFaults from(const QJsonObject &switches);
+};
+
+} // namespace tarvexa::sandbox

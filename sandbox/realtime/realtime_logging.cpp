@@ -1,0 +1,3 @@
+#include "realtime/realtime_logging.h"
+
+Q_LOGGING_CATEGORY(lcSandboxRealtime, "tarvexa.sandbox.realtime")

@@ -1,0 +1,116 @@
+#include "realtime/realtime_module.h"
+
+#include "core/change_feed.h"
+#include "core/sandbox_database.h"
+#include "realtime/realtime_connection.h"
+#include "realtime/realtime_faults.h"
+#include "realtime/realtime_logging.h"
+
+#include <QDateTime>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace tarvexa::sandbox {
+
+namespace {
+
+const QString kSocketPath = QStringLiteral("/realtime/v1/websocket");
+
+void refuse(QWebSocket &socket, const QString &why)
+{
+    qCInfo(lcSandboxRealtime).noquote() << "refusing realtime socket:" << why;
+    socket.close(QWebSocketProtocol::CloseCodePolicyViolated, why);
+}
+
+} // namespace
+
+RealtimeModule::RealtimeModule(SandboxContext &context, QObject *parent) : QObject(parent), m_context(context)
+{
+    if (m_context.changeFeed)
+        connect(m_context.changeFeed, &ChangeFeed::rowChanged, this, &RealtimeModule::publish);
+}
+
+RealtimeModule::~RealtimeModule()
+{
+    for (const auto &connection : std::as_const(m_connections))
+        delete connection.data();
+}
+
+void RealtimeModule::install(QHttpServer &server)
+{
+    // Qt 6.4 hands an upgrade to its WebSocket server only when a route for the path exists and
+    // its handler writes nothing.
+    server.route(kSocketPath, [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+    connect(&server, &QAbstractHttpServer::newWebSocketConnection, this, [this, &server] { accept(server); });
+}
+
+void RealtimeModule::accept(QHttpServer &server)
+{
+    while (server.hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = server.nextPendingWebSocketConnection();
+        if (!socket)
+            continue;
+        const QUrl url = socket->requestUrl();
+        if (url.path() != kSocketPath) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("not found"));
+            continue;
+        }
+        const QUrlQuery query(url);
+        QString apiKey = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded);
+        if (apiKey.isEmpty())
+            apiKey = QString::fromUtf8(socket->request().rawHeader("x-api-key"));
+        const auto version = PhoenixSerializer::versionNamed(query.queryItemValue(QStringLiteral("vsn")));
+        if (apiKey.isEmpty()) {
+            refuse(*socket, QStringLiteral("API key is missing"));
+            continue;
+        }
+        if (apiKey != m_context.anonKey) {
+            refuse(*socket, QStringLiteral("Invalid API key"));
+            continue;
+        }
+        if (!version) {
+            refuse(*socket, QStringLiteral("Unsupported serializer version"));
+            continue;
+        }
+        if (RealtimeFaults::from(m_context.switches.realtimeFaults).dropSockets) {
+            socket->abort();
+            continue;
+        }
+        auto *connection = new RealtimeConnection(std::move(socket), *version, apiKey, m_context, this);
+        m_connections.append(connection);
+        connect(connection, &RealtimeConnection::finished, this, [this, connection] {
+            m_connections.removeAll(connection);
+            connection->deleteLater();
+        });
+    }
+}
+
+void RealtimeModule::applyFaults()
+{
+    if (!RealtimeFaults::from(m_context.switches.realtimeFaults).dropSockets)
+        return;
+    const auto connections = m_connections;
+    for (const auto &connection : connections) {
+        if (connection)
+            connection->abort();
+    }
+}
+
+void RealtimeModule::publish(const QString &table, const QString &type, const QJsonObject &record,
+                             const QJsonObject &oldRecord)
+{
+    const TableInfo *info = m_context.database->catalog().table(table);
+    if (!info || !info->exposed)
+        return;
+    const QString commitTimestamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const auto connections = m_connections;
+    for (const auto &connection : connections) {
+        if (connection)
+            connection->deliverChange(*info, type, record, oldRecord, commitTimestamp);
+    }
+}
+
+} // namespace tarvexa::sandbox

@@ -74,11 +74,10 @@ void ThemeStore::loadUserTheme(const QString &name)
 
 void ThemeStore::watchSystemTheme()
 {
-    if (m_watching || !m_appearance)
+    if (!m_appearance)
         return;
-    m_watching = true;
     connect(m_appearance, &SystemAppearance::prefersDarkChanged, this,
-            &ThemeStore::onSystemAppearanceChanged);
+            &ThemeStore::onSystemAppearanceChanged, Qt::UniqueConnection);
 }
 
 void ThemeStore::chooseTheme(const QString &name, const QString &userId)

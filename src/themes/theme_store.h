@@ -118,7 +118,6 @@ private:
     void onSystemAppearanceChanged();
 
     QPointer<SystemAppearance> m_appearance;
-    bool m_watching = false;
     QString m_current;
     QString m_applied;
     ThemePalette m_palette;

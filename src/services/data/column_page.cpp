@@ -1,12 +1,12 @@
 #include "services/data/column_page.h"
 
-#include "services/data/conversation_dedup.h"
+#include "services/data/column_row.h"
+#include "services/data/lenient_json.h"
 #include "services/data/row_parsing.h"
 
 #include <QByteArray>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace tarvexa::data {
@@ -18,40 +18,23 @@ PageWindow window(qsizetype rowCount, qsizetype offset, qsizetype size)
     return {offset, size, offset + size < rowCount};
 }
 
-// Sorts by a precomputed key, stable, and moves each record once: records are large and a
-// column can hold tens of thousands of them.
-template<typename Key>
-QList<Email> sortedBy(QList<Email> rows, Key key, bool descending)
+ColumnRow rowOf(const Email &e)
 {
-    struct Entry
-    {
-        qint64 key;
-        qsizetype index;
-    };
-    std::vector<Entry> order(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        order[i] = {key(rows.at(i)), i};
-    std::stable_sort(order.begin(), order.end(), [descending](const Entry &a, const Entry &b) {
-        return descending ? a.key > b.key : a.key < b.key;
-    });
-    QList<Email> out;
-    out.reserve(rows.size());
-    for (const Entry &entry : order)
-        out.append(std::move(rows[entry.index]));
-    return out;
+    return {e.threadKey(), e.time, e.internalDate.value_or(0), e.boardPosition, e.isDraft};
 }
 
-QList<Email> slice(QList<Email> rows, const PageWindow &w)
+ColumnRow rowOf(const QJsonObject &row)
 {
-    if (w.offset >= rows.size())
-        return {};
-    if (w.offset == 0 && (w.size < 0 || w.size >= rows.size()))
-        return rows;
-    const qsizetype end = w.size < 0 ? rows.size() : std::min(rows.size(), w.offset + w.size);
-    QList<Email> out;
-    out.reserve(end - w.offset);
-    for (qsizetype i = w.offset; i < end; ++i)
-        out.append(std::move(rows[i]));
+    using namespace lenient;
+    ColumnRow out;
+    out.threadKey = text(row, "thread_id");
+    if (out.threadKey.isEmpty())
+        out.threadKey = text(row, "id");
+    const std::optional<qint64> internalDate = optionalInteger(row, "internal_date");
+    out.internalDate = internalDate.value_or(0);
+    out.time = internalDate ? *internalDate : messageTime(std::nullopt, text(row, "date"));
+    out.position = integer(row, "board_position");
+    out.isDraft = flag(row, "is_draft");
     return out;
 }
 
@@ -80,27 +63,37 @@ PageWindow pageWindow(qsizetype rowCount, int page, const ColumnOptions &options
 
 ColumnPage shapeColumn(QList<Email> rows, int page, const ColumnOptions &options)
 {
-    if (options.isSentBoard) {
-        rows = onePerThread(std::move(rows), true);
-        rows = sortedBy(std::move(rows), [](const Email &e) { return e.time; }, true);
-    } else {
-        if (!options.isDraftsBoard)
-            rows.removeIf([](const Email &e) { return e.isDraft; });
-        rows = onePerThread(std::move(rows), options.chronological);
-        if (options.chronological) {
-            rows = sortedBy(std::move(rows), [](const Email &e) { return e.internalDate.value_or(0); },
-                            true);
-        } else {
-            rows = sortedBy(std::move(rows), [](const Email &e) { return e.boardPosition; }, false);
-        }
-    }
-    const PageWindow w = pageWindow(rows.size(), page, options);
-    return {slice(std::move(rows), w), w.hasMore};
+    std::vector<ColumnRow> keys;
+    keys.reserve(rows.size());
+    for (const Email &e : std::as_const(rows))
+        keys.push_back(rowOf(e));
+    PageWindow w;
+    const std::vector<qsizetype> shown = selectColumnRows(keys, page, options, &w);
+    ColumnPage out{{}, w.hasMore, rows.size()};
+    out.emails.reserve(qsizetype(shown.size()));
+    for (const qsizetype i : shown)
+        out.emails.append(std::move(rows[i]));
+    return out;
 }
 
 ColumnPage processColumn(const QByteArray &body, int page, const ColumnOptions &options)
 {
-    return shapeColumn(recordsFrom<Email>(parseRowArray(body)), page, options);
+    const QJsonArray rows = parseRowArray(body);
+    std::vector<ColumnRow> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonValue row = rows.at(i);
+        if (!row.isObject())
+            throwNotAnObject(i);
+        keys.push_back(rowOf(row.toObject()));
+    }
+    PageWindow w;
+    const std::vector<qsizetype> shown = selectColumnRows(keys, page, options, &w);
+    ColumnPage out{{}, w.hasMore, rows.size()};
+    out.emails.reserve(qsizetype(shown.size()));
+    for (const qsizetype i : shown)
+        out.emails.append(Email::fromJson(rows.at(i).toObject()));
+    return out;
 }
 
 } // namespace tarvexa::data

@@ -22,6 +22,7 @@ struct ColumnPage
 {
     QList<Email> emails;
     bool hasMore = false;
+    qsizetype rowCount = 0;         // rows received, before any dropping
 };
 
 PageWindow pageWindow(qsizetype rowCount, int page, const ColumnOptions &options);
@@ -31,6 +32,8 @@ PageWindow pageWindow(qsizetype rowCount, int page, const ColumnOptions &options
 ColumnPage shapeColumn(QList<Email> rows, int page, const ColumnOptions &options);
 
 // The same from the response bytes (an array of rows); throws DataError on a malformed body.
+// Only the rows that make the page become full records: a column can hold ten thousand rows
+// of which a page shows a hundred.
 ColumnPage processColumn(const QByteArray &body, int page, const ColumnOptions &options);
 
 } // namespace tarvexa::data

@@ -1,33 +1,23 @@
 #include "services/data/conversation_dedup.h"
 
-#include <QHash>
+#include "services/data/column_row.h"
+
 #include <QSet>
 
 namespace tarvexa::data {
 
 QList<Email> onePerThread(QList<Email> emails, bool latestWins)
 {
-    QHash<QString, qsizetype> groupOf;
-    groupOf.reserve(emails.size());
-    QList<qsizetype> chosen;
-    chosen.reserve(emails.size());
-    for (qsizetype i = 0; i < emails.size(); ++i) {
-        const QString &key = emails.at(i).threadKey();
-        const auto it = groupOf.constFind(key);
-        if (it == groupOf.cend()) {
-            groupOf.insert(key, chosen.size());
-            chosen.append(i);
-            continue;
-        }
-        qsizetype &kept = chosen[it.value()];
-        const qint64 candidate = emails.at(i).time;
-        const qint64 current = emails.at(kept).time;
-        if (latestWins ? candidate > current : candidate < current)
-            kept = i;
+    std::vector<ColumnRow> rows;
+    rows.reserve(emails.size());
+    std::vector<qsizetype> all;
+    all.reserve(emails.size());
+    for (const Email &e : std::as_const(emails)) {
+        all.push_back(qsizetype(rows.size()));
+        rows.push_back({e.threadKey(), e.time, 0, 0, false});
     }
     QList<Email> out;
-    out.reserve(chosen.size());
-    for (const qsizetype index : std::as_const(chosen))
+    for (const qsizetype index : onePerThreadIndices(rows, all, latestWins))
         out.append(std::move(emails[index]));
     return out;
 }

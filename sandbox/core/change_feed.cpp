@@ -9,6 +9,12 @@ ChangeFeed::ChangeFeed(SandboxDatabase *database, QObject *parent)
         m_database->setChangeFeed(this);
 }
 
+ChangeFeed::~ChangeFeed()
+{
+    if (m_database && m_database->changeFeed() == this)
+        m_database->setChangeFeed(nullptr);
+}
+
 void ChangeFeed::publish(const RowChange &change)
 {
     Q_EMIT rowChanged(change.table, change.type, change.record, change.oldRecord);

@@ -17,6 +17,7 @@ class ChangeFeed : public QObject
     Q_OBJECT
 public:
     explicit ChangeFeed(SandboxDatabase *database, QObject *parent = nullptr);
+    ~ChangeFeed() override;
 
     void publish(const RowChange &change);
 

@@ -314,8 +314,13 @@ QList<QJsonObject> SandboxDatabase::remove(const QString &table, const QString &
 
 void SandboxDatabase::begin()
 {
-    if (m_inTransaction)
-        throw std::logic_error("nested transaction");
+    if (!m_savepoints.isEmpty() || m_inTransaction) {
+        // Nested: a savepoint, remembering how many changes were pending at this level.
+        const QString name = QStringLiteral("sp_%1").arg(m_savepoints.size() + 1);
+        exec(QStringLiteral("SAVEPOINT ") + name);
+        m_savepoints.append(m_pending.size());
+        return;
+    }
     if (!connection().transaction())
         throwSqlError(connection().lastError(), QStringLiteral("BEGIN"));
     m_inTransaction = true;
@@ -324,6 +329,11 @@ void SandboxDatabase::begin()
 
 void SandboxDatabase::commit()
 {
+    if (!m_savepoints.isEmpty()) {
+        exec(QStringLiteral("RELEASE sp_%1").arg(m_savepoints.size()));
+        m_savepoints.removeLast();
+        return;
+    }
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
@@ -340,6 +350,13 @@ void SandboxDatabase::commit()
 
 void SandboxDatabase::rollback()
 {
+    if (!m_savepoints.isEmpty()) {
+        const QString name = QStringLiteral("sp_%1").arg(m_savepoints.size());
+        exec(QStringLiteral("ROLLBACK TO ") + name);
+        exec(QStringLiteral("RELEASE ") + name);
+        m_pending.resize(m_savepoints.takeLast());
+        return;
+    }
     if (!m_inTransaction)
         return;
     m_inTransaction = false;

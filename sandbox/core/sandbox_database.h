@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -93,6 +92,7 @@ public:
     QList<QJsonObject> remove(const QString &table, const QString &where, const QVariantList &binds = {});
 
     // Transactions. Changes made inside one are reported on commit and dropped on rollback.
+    // Nested begin() calls open savepoints, so helpers that use a Transaction compose.
     void begin();
     void commit();
     void rollback();
@@ -113,8 +113,9 @@ private:
 
     QString m_filePath;
     QString m_connectionName;
-    QPointer<ChangeFeed> m_feed;
+    ChangeFeed *m_feed = nullptr;   // detaches itself in ~ChangeFeed
     bool m_inTransaction = false;
+    QList<qsizetype> m_savepoints;   // pending-change count at each open savepoint
     QList<RowChange> m_pending;
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tarvexa::sandbox {
+
+class SeedRandom;
+
+// Real, openable file contents for seeded attachments (no Qt GUI needed).
+struct GeneratedFile
+{
+    QString filename;
+    QString mimeType;
+    QByteArray content;
+};
+
+namespace attachments {
+
+// A one-page PDF whose page shows the given lines of text.
+QByteArray pdf(const QStringList &lines);
+// A PNG image of width × height with a colour gradient.
+QByteArray png(int width, int height, quint32 rgbFrom, quint32 rgbTo);
+// An iCalendar invitation.
+QByteArray ics(const QString &summary, const QString &location, qint64 startMs, int minutes, const QString &uid);
+
+} // namespace attachments
+} // namespace tarvexa::sandbox

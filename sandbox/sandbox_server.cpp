@@ -1,5 +1,8 @@
 #include "sandbox_server.h"
 
+#include "auth/auth_service.h"
+#include "backend/backend_auth_service.h"
+#include "control/control_service.h"
 #include "core/change_feed.h"
 #include "core/http_util.h"
 #include "core/jwt_codec.h"
@@ -63,6 +66,21 @@ bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
     m_context.database = m_database.get();
     m_context.jwt = m_jwt.get();
     m_context.changeFeed = m_changeFeed.get();
+    return seed(options, error);
+}
+
+bool SandboxServer::seed(const SandboxOptions &options, QString *error)
+{
+    // Only a data dir without the demo user is seeded; an existing one keeps its data.
+    if (m_database->count(QStringLiteral("auth_users"), QStringLiteral("email = ?"), {m_context.demoEmail}) > 0)
+        return true;
+    const QString seedArg = options.seedIsCount() ? QString::number(options.seedCount()) : options.seed;
+    try {
+        ControlService::createUser(m_context, m_context.demoEmail, m_context.demoPassword, seedArg);
+    } catch (const std::exception &e) {
+        *error = QStringLiteral("cannot seed the demo user: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
     return true;
 }
 
@@ -85,6 +103,9 @@ void SandboxServer::installModules()
 {
     // ---- Every service module is installed here, in this order. ----
     // Routes match in installation order; the missing handler answers what none matched.
+    m_modules.push_back(std::make_unique<ControlService>(m_context));
+    m_modules.push_back(std::make_unique<AuthService>(m_context));
+    m_modules.push_back(std::make_unique<BackendAuthService>(m_context));
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
     m_modules.push_back(std::make_unique<RealtimeModule>(m_context));
     for (auto &module : m_modules)

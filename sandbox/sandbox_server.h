@@ -41,6 +41,7 @@ public:
     QHttpServer &httpServer() { return m_server; }
 
 private:
+    bool seed(const SandboxOptions &options, QString *error);
     void installModules();
 
     QHttpServer m_server;

@@ -1,0 +1,144 @@
+#include "control/control_service.h"
+
+#include "auth/auth_store.h"
+#include "core/change_feed.h"
+#include "core/http_util.h"
+#include "core/sandbox_database.h"
+#include "seed/mailbox_seeder.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+
+#include <functional>
+
+namespace tarvexa::sandbox {
+
+namespace {
+using Method = QHttpServerRequest::Method;
+
+// Raised for input the caller must fix; answered 400 (409 for an existing user).
+struct ControlError
+{
+    int status;
+    QString detail;
+};
+} // namespace
+
+ControlService::ControlService(SandboxContext &context) : m_context(context) {}
+
+QJsonObject ControlService::createUser(SandboxContext &context, const QString &rawEmail, const QString &password,
+                                       const QString &seed, bool onboardingComplete, qint64 anchorMs)
+{
+    const QString email = rawEmail.trimmed().toLower();
+    if (!email.contains(QLatin1Char('@')) || password.size() < 6)
+        throw std::invalid_argument("email must be an address and password at least 6 characters");
+    bool numeric = false;
+    const int count = seed.toInt(&numeric);
+    if (seed != QLatin1String("demo") && seed != QLatin1String("empty") && !(numeric && count >= 0))
+        throw std::invalid_argument("seed must be \"demo\", \"empty\" or a number of e-mails");
+    AuthStore store(context);
+    if (store.userByEmail(email))
+        throw std::logic_error("user already exists");
+
+    SandboxDatabase &db = *context.database;
+    Transaction tx(db);
+    AuthStore::NewUser newUser;
+    newUser.email = email;
+    newUser.password = password;
+    newUser.confirmed = true;
+    const QJsonObject row = store.createUser(newUser);
+    AccountProfile profile;
+    profile.email = email;
+    profile.displayName = email == context.demoEmail ? QStringLiteral("Demo User") : QString();
+    profile.onboardingComplete = onboardingComplete;
+    profile.mailProvider = QStringLiteral("smtp");
+    MailboxSeeder seeder(db);
+    seeder.seedAccount(profile);
+    if (onboardingComplete) {
+        // A password account counts as connected once its mail server is known.
+        db.insert(QStringLiteral("mail_server_credentials"), QJsonObject{
+            {QStringLiteral("user_id"), email},
+            {QStringLiteral("imap_host"), MailboxSeeder::demoImapHost()},
+            {QStringLiteral("imap_port"), 993},
+            {QStringLiteral("smtp_host"), MailboxSeeder::demoSmtpHost()},
+            {QStringLiteral("smtp_port"), 587},
+            {QStringLiteral("username"), email},
+            {QStringLiteral("password"), password},
+        });
+    }
+    const int emails = seed == QLatin1String("demo") ? kDemoEmailCount : (numeric ? count : 0);
+    const MailboxSummary summary = seeder.seedMailbox(email, emails, anchorMs);
+    tx.commit();
+    return QJsonObject{{QStringLiteral("id"), row.value(QStringLiteral("id"))},
+                       {QStringLiteral("email"), email},
+                       {QStringLiteral("emails"), summary.emails}};
+}
+
+void ControlService::install(QHttpServer &server)
+{
+    auto guarded = [this](std::function<QHttpServerResponse(const QHttpServerRequest &)> handler) {
+        return [this, handler](const QHttpServerRequest &request) -> QHttpServerResponse {
+            if (http::header(request, "x-sandbox-control") != m_context.controlToken.toUtf8())
+                return http::detailError(403, QStringLiteral("Forbidden: missing or wrong X-Sandbox-Control header"));
+            try {
+                return handler(request);
+            } catch (const ControlError &e) {
+                return http::detailError(e.status, e.detail);
+            } catch (const std::invalid_argument &e) {
+                return http::detailError(400, QString::fromUtf8(e.what()));
+            } catch (const std::logic_error &e) {
+                return http::detailError(409, QString::fromUtf8(e.what()));
+            } catch (const std::exception &e) {
+                return http::detailError(500, QString::fromUtf8(e.what()));
+            }
+        };
+    };
+    auto body = [](const QHttpServerRequest &request) {
+        const auto b = http::jsonObjectBody(request);
+        if (!b)
+            throw ControlError{400, QStringLiteral("body must be a JSON object")};
+        return *b;
+    };
+
+    server.route(QStringLiteral("/__sandbox/users"), Method::Post, guarded([this, body](const QHttpServerRequest &r) {
+        const QJsonObject b = body(r);
+        const QJsonValue seed = b.value(QStringLiteral("seed"));
+        const QString seedText = seed.isDouble() ? QString::number(seed.toInteger())
+                                                 : seed.toString(QStringLiteral("demo"));
+        const QJsonObject created = createUser(m_context, b.value(QStringLiteral("email")).toString(),
+                                               b.value(QStringLiteral("password")).toString(), seedText,
+                                               b.value(QStringLiteral("onboarding_complete")).toBool(true));
+        return http::json(created, 201);
+    }));
+
+    server.route(QStringLiteral("/__sandbox/users/confirm"), Method::Post, guarded([this, body](const QHttpServerRequest &r) {
+        AuthStore store(m_context);
+        const auto user = store.userByEmail(body(r).value(QStringLiteral("email")).toString());
+        if (!user)
+            throw ControlError{404, QStringLiteral("no such user")};
+        store.confirmEmail(user->value(QStringLiteral("id")).toString());
+        return http::json(store.userObject(*store.userById(user->value(QStringLiteral("id")).toString())));
+    }));
+
+    server.route(QStringLiteral("/__sandbox/settings"), Method::Get, guarded([this](const QHttpServerRequest &) {
+        return http::json(m_context.switches.toJson());
+    }));
+    server.route(QStringLiteral("/__sandbox/settings"), Method::Post, guarded([this, body](const QHttpServerRequest &r) {
+        QString error;
+        if (!m_context.switches.apply(body(r), &error))
+            throw ControlError{400, error};
+        return http::json(m_context.switches.toJson());
+    }));
+
+    server.route(QStringLiteral("/__sandbox/notifications/bump"), Method::Post, guarded([this, body](const QHttpServerRequest &r) {
+        const QJsonObject b = body(r);
+        const qint64 value = m_context.changeFeed->bumpVersion(b.value(QStringLiteral("user_id")).toString(),
+                                                               b.value(QStringLiteral("column")).toString());
+        if (value < 0)
+            throw ControlError{400, QStringLiteral("column must be one of emails_version, suggestions_version, "
+                                                   "user_state_version, autopilot_version")};
+        return http::json(QJsonObject{{QStringLiteral("value"), value}});
+    }));
+}
+
+} // namespace tarvexa::sandbox

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -80,11 +79,7 @@ int main(int argc, char **argv)
         QCoreApplication::quit();
     });
 
-    // QtHttpServer logs its own warning when the port is taken; the one line below is enough.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.httpserver.warning=false"));
-    const bool listening = server.listen(options->port, &error);
-    QLoggingCategory::setFilterRules(QString());
-    if (!listening)
+    if (!server.listen(options->port, &error))
         return failWith(error);
 
     std::printf("%s\n", QJsonDocument(server.configJson()).toJson(QJsonDocument::Compact).constData());

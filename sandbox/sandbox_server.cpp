@@ -87,15 +87,18 @@ bool SandboxServer::seed(const SandboxOptions &options, QString *error)
 bool SandboxServer::listen(quint16 port, QString *error)
 {
     installModules();
-    // QHttpServer::listen in 6.4 returns the bound port, or 0 when listening failed.
-    const quint16 bound = m_server.listen(QHostAddress::LocalHost, port);
-    if (bound == 0) {
-        *error = port == 0 ? QStringLiteral("cannot listen on 127.0.0.1")
+    // Listen on our own QTcpServer so that a taken port is reported once, by us, and then hand
+    // it to the HTTP server (QAbstractHttpServer::bind takes ownership).
+    auto *tcp = new QTcpServer(this);
+    if (!tcp->listen(QHostAddress::LocalHost, port)) {
+        *error = port == 0 ? QStringLiteral("cannot listen on 127.0.0.1: %1").arg(tcp->errorString())
                            : QStringLiteral("port %1 on 127.0.0.1 is already in use").arg(port);
+        delete tcp;
         return false;
     }
-    m_port = bound;
-    m_context.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(bound);
+    m_server.bind(tcp);
+    m_port = tcp->serverPort();
+    m_context.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
     return true;
 }
 

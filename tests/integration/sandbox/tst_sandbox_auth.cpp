@@ -433,6 +433,28 @@ private Q_SLOTS:
         QCOMPARE(getUser(fragment.queryItemValue(QStringLiteral("access_token")).toUtf8()).status, 200);
     }
 
+    void scriptedConsentSkipsThePage()
+    {
+        const QString email = QStringLiteral("first+tag@example.test");
+        const QByteArray verifier = QByteArray("0123456789abcdef").repeated(4);
+        // Concatenated, not arg(): "%2F" in the encoded URL would count as a placeholder.
+        const QString query = QStringLiteral("?provider=google&redirect_to=http%3A%2F%2F127.0.0.1%3A4003%2Fcb&code_challenge=")
+                              + QString::fromLatin1(pkceChallenge(verifier)) + QStringLiteral("&code_challenge_method=s256&login_hint=")
+                              + QString::fromLatin1(QUrl::toPercentEncoding(email)) + QStringLiteral("&sandbox_consent=allow");
+        HttpReply r = httpSend("GET", url(QStringLiteral("/auth/v1/authorize") + query));
+        for (int hops = 0; hops < 3 && r.status == 302 && r.location().port() == int(m_sandbox.port()); ++hops)
+            r = httpSend("GET", r.location());
+        QCOMPARE(r.status, 302);
+        QCOMPARE(r.location().port(), 4003);
+        const QString code = QUrlQuery(r.location()).queryItemValue(QStringLiteral("code"));
+        r = httpJson("POST", url(QStringLiteral("/auth/v1/token?grant_type=pkce")),
+                     QJsonObject{{QStringLiteral("auth_code"), code}, {QStringLiteral("code_verifier"), QString::fromLatin1(verifier)}}, apiHeaders());
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json().value(QStringLiteral("user")).toObject().value(QStringLiteral("email")).toString(), email);
+        // Without access_type=offline Google issues no refresh token.
+        QVERIFY(!r.json().contains(QStringLiteral("provider_refresh_token")));
+    }
+
     void deniedConsentAndBadRequests()
     {
         HttpReply done = oauth(QStringLiteral("google"), QStringLiteral("&redirect_to=http%3A%2F%2F127.0.0.1%3A4002%2Fcb"),

@@ -1,6 +1,7 @@
 #include "realtime/realtime_module.h"
 
 #include "core/change_feed.h"
+#include "core/http_util.h"
 #include "core/sandbox_database.h"
 #include "realtime/realtime_connection.h"
 #include "realtime/realtime_faults.h"
@@ -10,6 +11,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QHttpServerResponse>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -43,8 +45,18 @@ void RealtimeModule::install(QHttpServer &server)
 {
     // Qt 6.4 hands an upgrade to its WebSocket server only when a route for the path exists and
     // its handler writes nothing.
-    server.route(kSocketPath, [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+    server.route(kSocketPath, [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        if (auto refusal = http::checkApiKey(request, m_context))
+            refusal->write(std::move(responder));
+    });
     connect(&server, &QAbstractHttpServer::newWebSocketConnection, this, [this, &server] { accept(server); });
+    // Switches are plain data in the context; a change of them arrives as a request to the
+    // control endpoint, which is the moment "drop the sockets" has to act.
+    server.afterRequest([this](QHttpServerResponse &&response, const QHttpServerRequest &request) {
+        if (request.url().path() == QStringLiteral("/__sandbox/settings"))
+            applyFaults();
+        return std::move(response);
+    });
 }
 
 void RealtimeModule::accept(QHttpServer &server)

@@ -57,12 +57,15 @@ QString orderSql(const TableInfo &table, const QList<OrderTerm> &terms, const QS
 {
     QStringList parts;
     for (const OrderTerm &term : terms) {
-        if (!table.hasColumn(term.column))
+        const ColumnInfo *column = table.column(term.column);
+        if (!column)
             throw RestError::unknownColumn(table.name, term.column);
-        parts.append(QStringLiteral("%1.%2 %3 NULLS %4")
+        // Hosted Postgres sorts text by a linguistic collation, where case does not come first.
+        const QString collation = column->kind == ColumnKind::Text ? QStringLiteral(" COLLATE NOCASE") : QString();
+        parts.append(QStringLiteral("%1.%2%5 %3 NULLS %4")
                          .arg(quotedIdentifier(qualifier), quotedIdentifier(term.column),
                               term.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"),
-                              term.nullsFirst() ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+                              term.nullsFirst() ? QStringLiteral("FIRST") : QStringLiteral("LAST"), collation));
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }

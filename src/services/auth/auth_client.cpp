@@ -69,7 +69,8 @@ QCoro::Task<std::optional<AuthSession>> AuthClient::getSession()
         co_await loadStored();
     if (m_session && isDue(*m_session))
         co_await refreshSession();
-    co_return m_session;
+    // A copy: QCoro 0.8 moves from a non-const lvalue handed to co_return.
+    co_return std::optional<AuthSession>(m_session);
 }
 
 QCoro::Task<void> AuthClient::loadStored()

@@ -53,8 +53,9 @@ void KeychainSessionStore::fallBackToMemory(int keychainError)
 
 QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load()
 {
+    // Copies: QCoro 0.8 moves from a non-const lvalue handed to co_return.
     if (m_memoryOnly)
-        co_return m_memory;
+        co_return std::optional<QByteArray>(m_memory);
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, m_key);
     co_await run(job.get());
     switch (job->error()) {
@@ -64,7 +65,7 @@ QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load()
         co_return std::nullopt;
     default:
         fallBackToMemory(job->error());
-        co_return m_memory;
+        co_return std::optional<QByteArray>(m_memory);
     }
 }
 

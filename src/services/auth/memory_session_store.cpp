@@ -4,7 +4,8 @@ namespace tarvexa {
 
 QCoro::Task<std::optional<QByteArray>> MemorySessionStore::load()
 {
-    co_return m_session;
+    // A copy: QCoro 0.8 moves from a non-const lvalue handed to co_return.
+    co_return std::optional<QByteArray>(m_session);
 }
 
 QCoro::Task<void> MemorySessionStore::save(QByteArray session)

@@ -1,26 +1,27 @@
+#include "app/application.h"
 #include "core/app_config.h"
 #include "core/app_identity.h"
 #include "core/config_error.h"
 #include "shell/app_options.h"
-#include "shell/asset_store.h"
-#include "shell/main_window_host.h"
-#include "shell/shell_bridge.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
-#include <QQuickWindow>
+
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 
 namespace {
-
-constexpr const char *kMainDocument = "qrc:/Tarvexa/Shell/qml/Main.qml";
 
 void loadFonts()
 {
@@ -66,16 +67,13 @@ int main(int argc, char *argv[])
     loadFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    MainWindowHost host;
-    AssetStore assets(QStringLiteral(":/tarvexa"), QString::fromLatin1(kMainDocument).mid(3));
-    ShellBridge bridge(&host, &assets);
-
-    QQmlApplicationEngine engine;
-    engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&bridge)}});
-    engine.load(QUrl(QString::fromLatin1(kMainDocument)));
-    if (engine.rootObjects().isEmpty())
+    Application application(config);
+    if (!options.demoSignIn.isEmpty()) {
+        std::string password;
+        std::getline(std::cin, password);
+        application.signInFirst(options.demoSignIn, QString::fromStdString(password));
+    }
+    if (!application.start())
         qFatal("The main window could not be created");
-    host.attach(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
-
     return QGuiApplication::exec();
 }

@@ -9,6 +9,7 @@ Q_MOC_INCLUDE("services/backend/backend_client.h")
 Q_MOC_INCLUDE("frame/router.h")
 Q_MOC_INCLUDE("frame/window_session_storage.h")
 Q_MOC_INCLUDE("frame/sync_progress_store.h")
+Q_MOC_INCLUDE("frame/session_state.h")
 Q_MOC_INCLUDE("themes/theme_store.h")
 Q_MOC_INCLUDE("i18n/message_catalog.h")
 Q_MOC_INCLUDE("shell/shell_bridge.h")
@@ -19,6 +20,7 @@ class AuthClient;
 class BackendClient;
 class MessageCatalog;
 class Router;
+class SessionState;
 class ShellBridge;
 class SyncProgressStore;
 class ThemeStore;
@@ -36,6 +38,7 @@ class AppServices : public QObject
     Q_PROPERTY(tarvexa::BackendClient *backend MEMBER backend CONSTANT)
     Q_PROPERTY(tarvexa::Router *router MEMBER router CONSTANT)
     Q_PROPERTY(tarvexa::WindowSessionStorage *sessionStorage MEMBER sessionStorage CONSTANT)
+    Q_PROPERTY(tarvexa::SessionState *session MEMBER session CONSTANT)
     Q_PROPERTY(tarvexa::SyncProgressStore *sync MEMBER sync CONSTANT)
     Q_PROPERTY(tarvexa::ThemeStore *theme MEMBER theme CONSTANT)
     Q_PROPERTY(tarvexa::MessageCatalog *catalog MEMBER catalog CONSTANT)
@@ -50,6 +53,7 @@ public:
     BackendClient *backend = nullptr;
     Router *router = nullptr;
     WindowSessionStorage *sessionStorage = nullptr;
+    SessionState *session = nullptr;
     SyncProgressStore *sync = nullptr;
     ThemeStore *theme = nullptr;
     MessageCatalog *catalog = nullptr;

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tarvexa.Shell
 
-// The one window. It starts hidden; the first page shows it once it has drawn.
+// The one window. It starts hidden; the main page shows it once it has drawn.
 ApplicationWindow {
     id: window
 
@@ -15,9 +15,4 @@ ApplicationWindow {
     height: 800
     minimumWidth: 800
     minimumHeight: 600
-
-    PlaceholderPage {
-        anchors.fill: parent
-        shell: window.shell
-    }
 }

@@ -21,7 +21,7 @@ class TestMainWindow : public QObject
     struct Shell
     {
         MainWindowHost host;
-        AssetStore assets{QStringLiteral(":/tarvexa"), QStringLiteral(":/Tarvexa/Shell/qml/Main.qml")};
+        AssetStore assets{QStringLiteral(":/tarvexa"), QStringLiteral(":/Tarvexa/Shell/qml/MainWindow.qml")};
         ShellBridge bridge{&host, &assets};
         QQmlApplicationEngine engine;
         QQuickWindow *window = nullptr;
@@ -33,8 +33,18 @@ class TestMainWindow : public QObject
                 opened << url;
                 return true;
             });
+            engine.addImportPath(QStringLiteral("qrc:/"));
             engine.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(&bridge)}});
-            engine.load(QUrl(QStringLiteral("qrc:/Tarvexa/Shell/qml/Main.qml")));
+            // The window as the program declares it, with a first page that plays the main
+            // page's part of showing it after one turn of the event loop.
+            engine.loadData(R"(
+                import QtQuick
+                import Tarvexa.Shell
+                MainWindow {
+                    id: w
+                    Item { Component.onCompleted: Qt.callLater(w.shell.showMainWindow) }
+                }
+            )");
             if (!engine.rootObjects().isEmpty())
                 window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
             host.attach(window);

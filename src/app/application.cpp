@@ -1,0 +1,154 @@
+#include "app/application.h"
+
+#include "app/page_registry.h"
+#include "core/app_identity.h"
+#include "core/logging.h"
+#include "frame/app_services.h"
+#include "frame/router.h"
+#include "frame/session_activity.h"
+#include "frame/session_state.h"
+#include "frame/sync_progress_store.h"
+#include "frame/window_session_storage.h"
+#include "i18n/message_catalog.h"
+#include "services/auth/auth_client.h"
+#include "services/auth/keychain_session_store.h"
+#include "services/auth/project_ref.h"
+#include "services/backend/activity_api.h"
+#include "services/backend/backend_client.h"
+#include "services/backend/sync_api.h"
+#include "services/data/table_client.h"
+#include "shell/asset_store.h"
+#include "shell/main_window_host.h"
+#include "shell/shell_bridge.h"
+#include "themes/portal_appearance.h"
+#include "themes/theme_store.h"
+
+#include <QNetworkAccessManager>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+namespace tarvexa {
+
+namespace {
+
+constexpr auto kRootDocument = "qrc:/Tarvexa/App/qml/App.qml";
+
+QCoro::Task<void> writeUserTheme(SessionSource &session, QNetworkAccessManager &network,
+                                 QString userId, QString theme)
+{
+    data::TableClient tables(session, network);
+    data::TableQuery row(QStringLiteral("users"));
+    row.eq(QStringLiteral("email"), userId);
+    // Built before the await: GCC 12 cannot keep a braced initializer list across one.
+    QJsonObject changes;
+    changes.insert(QStringLiteral("theme"), theme);
+    co_await tables.update(std::move(row), std::move(changes));
+}
+
+} // namespace
+
+Application::Application(AppConfig config, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+{
+    m_host = std::make_unique<MainWindowHost>();
+    m_assets = std::make_unique<AssetStore>(QStringLiteral(":/tarvexa"),
+                                            QString::fromLatin1(kRootDocument).mid(3));
+    m_shell = std::make_unique<ShellBridge>(m_host.get(), m_assets.get());
+
+    m_sessionStore = std::make_unique<KeychainSessionStore>(
+        QString::fromLatin1(identity::bundleId), sessionStorageKey(m_config.authServiceUrl));
+    m_auth = std::make_unique<AuthClient>(m_config.authServiceUrl, m_config.authServiceAnonKey,
+                                          m_sessionStore.get());
+    m_backend = std::make_unique<BackendClient>(m_config.backendBaseUrl, m_auth.get());
+    m_tableNetwork = std::make_unique<QNetworkAccessManager>();
+
+    m_router = std::make_unique<Router>();
+    m_sessionStorage = std::make_unique<WindowSessionStorage>();
+    m_sessionState = std::make_unique<SessionState>(m_auth.get());
+    m_sync = std::make_unique<SyncProgressStore>(
+        SyncProgressStore::webSocketBase(m_config.backendBaseUrl),
+        [backend = m_backend.get()] { return SyncApi(*backend).progress(); });
+    m_activity = std::make_unique<SessionActivity>(
+        m_auth.get(), m_sync.get(),
+        [backend = m_backend.get()] { return ActivityApi(*backend).heartbeat(); });
+
+    m_theme = std::make_unique<ThemeStore>(new PortalAppearance());
+    m_catalog = std::make_unique<MessageCatalog>();
+
+    wireServices();
+}
+
+Application::~Application()
+{
+    // The view goes first: its bindings read the stores below.
+    m_engine.reset();
+    m_activity.reset();
+}
+
+void Application::wireServices()
+{
+    m_theme->setThemeWriter([this](QString userId, QString theme) {
+        return writeUserTheme(*m_auth, *m_tableNetwork, std::move(userId), std::move(theme));
+    });
+
+    m_services = std::make_unique<AppServices>();
+    m_services->auth = m_auth.get();
+    m_services->backend = m_backend.get();
+    m_services->router = m_router.get();
+    m_services->sessionStorage = m_sessionStorage.get();
+    m_services->session = m_sessionState.get();
+    m_services->sync = m_sync.get();
+    m_services->theme = m_theme.get();
+    m_services->catalog = m_catalog.get();
+    m_services->shell = m_shell.get();
+    m_services->servicesConfigured = m_config.hasServices();
+    m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
+    m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;
+}
+
+void Application::signInFirst(const QString &email, const QString &password)
+{
+    m_pendingEmail = email;
+    m_pendingPassword = password;
+}
+
+bool Application::start()
+{
+    m_theme->initTheme();
+    m_theme->watchSystemTheme();
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    // Our QML modules live at the resource root (Qt 6.4's default prefix), which is not on the
+    // engine's import path by itself.
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->setInitialProperties({
+        {QStringLiteral("app"), QVariant::fromValue(m_services.get())},
+        {QStringLiteral("shell"), QVariant::fromValue(m_shell.get())},
+    });
+    m_engine->load(QUrl(QString::fromLatin1(kRootDocument)));
+    if (m_engine->rootObjects().isEmpty())
+        return false;
+    m_host->attach(qobject_cast<QWindow *>(m_engine->rootObjects().constFirst()));
+
+    auto openRoot = [this] {
+        m_activity->start();
+        m_router->navigate(QStringLiteral("/"));
+    };
+    if (m_pendingEmail.isEmpty()) {
+        openRoot();
+        return true;
+    }
+    // The demo signs in before the first page looks at the session, so it opens on the board.
+    [](Application *self, QString email, QString password, auto openRoot) -> QCoro::Task<void> {
+        try {
+            co_await self->m_auth->signInWithEmail(email, password);
+        } catch (const std::exception &error) {
+            qCWarning(lcAuth) << "Error signing in with email:" << error.what();
+        }
+        openRoot();
+    }(this, std::exchange(m_pendingEmail, {}), std::exchange(m_pendingPassword, {}), openRoot);
+    return true;
+}
+
+} // namespace tarvexa

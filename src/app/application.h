@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/app_config.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QQmlApplicationEngine;
+
+namespace tarvexa {
+
+class AppServices;
+class AssetStore;
+class AuthClient;
+class BackendClient;
+class MainWindowHost;
+class MessageCatalog;
+class Router;
+class SessionActivity;
+class SessionState;
+class SessionStore;
+class ShellBridge;
+class SyncProgressStore;
+class ThemeStore;
+class WindowSessionStorage;
+
+// The composition root: builds every service and store once, hands them to the root view and
+// tears them down in reverse order when the window closes.
+class Application : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Application(AppConfig config, QObject *parent = nullptr);
+    ~Application() override;
+
+    // Creates the hidden window and opens "/". Returns false when the root view cannot load.
+    bool start();
+    // Signs in with a password before the first page checks the session (the offline demo).
+    void signInFirst(const QString &email, const QString &password);
+
+private:
+    void wireServices();
+
+    AppConfig m_config;
+    std::unique_ptr<MainWindowHost> m_host;
+    std::unique_ptr<AssetStore> m_assets;
+    std::unique_ptr<ShellBridge> m_shell;
+    std::unique_ptr<SessionStore> m_sessionStore;
+    std::unique_ptr<AuthClient> m_auth;
+    std::unique_ptr<BackendClient> m_backend;
+    std::unique_ptr<QNetworkAccessManager> m_tableNetwork;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<WindowSessionStorage> m_sessionStorage;
+    std::unique_ptr<SessionState> m_sessionState;
+    std::unique_ptr<SyncProgressStore> m_sync;
+    std::unique_ptr<SessionActivity> m_activity;
+    std::unique_ptr<ThemeStore> m_theme;
+    std::unique_ptr<MessageCatalog> m_catalog;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QString m_pendingEmail;
+    QString m_pendingPassword;
+};
+
+} // namespace tarvexa

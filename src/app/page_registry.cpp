@@ -1,0 +1,18 @@
+#include "app/page_registry.h"
+
+#include <QHash>
+
+namespace tarvexa {
+
+QUrl PageRegistry::urlFor(const QString &page) const
+{
+    static const QHash<QString, QString> views = {
+        {QStringLiteral("board"), QStringLiteral("qrc:/Tarvexa/Inbox/qml/BoardPage.qml")},
+        {QStringLiteral("settingsThemes"), QStringLiteral("qrc:/Tarvexa/App/qml/ThemesRoute.qml")},
+    };
+    if (page.isEmpty())
+        return QUrl(QStringLiteral("qrc:/Tarvexa/App/qml/ErrorRoute.qml"));
+    return QUrl(views.value(page, QStringLiteral("qrc:/Tarvexa/App/qml/UnavailablePage.qml")));
+}
+
+} // namespace tarvexa

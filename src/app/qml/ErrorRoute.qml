@@ -1,0 +1,11 @@
+import QtQuick
+import Tarvexa.Frame
+
+ErrorPage {
+    required property AppServices app
+
+    status: app.router.status
+    message: app.router.errorMessage
+    textColor: app.theme.textPrimary
+    mutedColor: app.theme.textSecondary
+}

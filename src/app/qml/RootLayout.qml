@@ -1,0 +1,48 @@
+import QtQuick
+import Tarvexa.Frame
+import Tarvexa.App
+
+// Around every page: the update banner slot, the page itself, and the sync panel while someone
+// is signed in.
+Item {
+    id: root
+
+    required property AppServices app
+
+    PageRegistry { id: pages }
+
+    Column {
+        anchors.fill: parent
+
+        // Update banners go here.
+        Item {
+            id: bannerSlot
+            width: parent.width
+            height: childrenRect.height
+        }
+
+        Loader {
+            id: content
+            width: parent.width
+            height: parent.height - bannerSlot.height
+            focus: true
+        }
+    }
+
+    Connections {
+        target: root.app.router
+        function onRouteChanged() {
+            content.setSource(pages.urlFor(root.app.router.page), { app: root.app })
+        }
+    }
+
+    SyncProgressPanel {
+        sync: root.app.sync
+        signedIn: root.app.session.signedIn
+        darkTheme: root.app.theme.isDark
+        cardColor: root.app.theme.bgCard
+        textColor: root.app.theme.textPrimary
+        mutedColor: root.app.theme.textSecondary
+        borderColor: root.app.theme.borderPrimary
+    }
+}

@@ -1,0 +1,143 @@
+#include "inbox/board_startup.h"
+
+#include "core/logging.h"
+#include "frame/app_services.h"
+#include "frame/router.h"
+#include "i18n/message_catalog.h"
+#include "services/auth/account_session.h"
+#include "services/auth/auth_client.h"
+#include "services/backend/account_api.h"
+#include "services/backend/autopilot_api.h"
+#include "services/backend/backend_client.h"
+#include "shell/shell_bridge.h"
+#include "themes/theme_store.h"
+
+#include <QTimer>
+
+namespace tarvexa {
+
+BoardStartup::BoardStartup(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void BoardStartup::setApp(AppServices *app)
+{
+    if (m_app == app)
+        return;
+    m_app = app;
+    Q_EMIT appChanged();
+}
+
+void BoardStartup::start()
+{
+    if (m_started || !m_app)
+        return;
+    m_started = true;
+    if (m_app->router && m_app->router->query().value(QStringLiteral("auth")).toString() == u"success")
+        m_app->router->replaceQuietly(QStringLiteral("/"));
+    // The window is shown only after the page has had one turn of the event loop to draw, so
+    // the first thing the user sees is a finished frame.
+    QTimer::singleShot(0, this, [this] {
+        if (m_app && m_app->shell)
+            m_app->shell->showMainWindow();
+        check();
+    });
+}
+
+QCoro::Task<void> BoardStartup::check()
+{
+    QPointer<BoardStartup> self(this);
+    QPointer<AppServices> app = m_app;
+    if (!app || !app->auth || !app->backend)
+        co_return;
+    try {
+        const auto session = co_await app->auth->getSession();
+        if (!self)
+            co_return;
+        if (!session) {
+            leaveForSignIn();
+            co_return;
+        }
+        AccountApi account(*app->backend);
+        const AuthStatus status = co_await account.status();
+        if (!self || !app)
+            co_return;
+        m_userId = status.userId;
+        if (!status.authenticated) {
+            leaveForSignIn();
+            co_return;
+        }
+        m_timeFormat = status.timeFormat.isEmpty() ? QString::fromLatin1("24h") : status.timeFormat;
+        if (app->theme)
+            app->theme->loadUserTheme(status.theme);
+        if (!status.language.isEmpty() && app->catalog)
+            app->catalog->setLocale(status.language);
+        m_agentLanguage = !status.agentLanguage.isEmpty() ? status.agentLanguage
+                          : !status.language.isEmpty()    ? status.language
+                                                          : QString::fromLatin1("en");
+        m_timezone = status.timezone.isEmpty() ? QString::fromLatin1("Europe/Stockholm")
+                                               : status.timezone;
+        readAutopilot();
+        const bool setupDone = status.onboardingInitialFormComplete
+                               && status.onboardingSetNewEmailsComplete;
+        setPhase(setupDone ? Phase::Ready : Phase::SetupRequired);
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Failed to check auth status:" << error.what();
+        if (self)
+            self->leaveForSignIn();
+    }
+}
+
+QCoro::Task<void> BoardStartup::readAutopilot()
+{
+    QPointer<BoardStartup> self(this);
+    try {
+        AutopilotApi autopilot(*m_app->backend);
+        const AutopilotSettings settings = co_await autopilot.settings();
+        if (self && self->m_autopilotEnabled != settings.enabled) {
+            self->m_autopilotEnabled = settings.enabled;
+            Q_EMIT self->autopilotEnabledChanged();
+        }
+    } catch (...) {
+        // The flag only decorates the header; without it the board works the same.
+    }
+}
+
+void BoardStartup::leaveForSignIn()
+{
+    setPhase(Phase::Left);
+    if (m_app && m_app->router)
+        m_app->router->navigate(QStringLiteral("/login"));
+}
+
+void BoardStartup::signOut()
+{
+    runSignOut();
+}
+
+QCoro::Task<void> BoardStartup::runSignOut()
+{
+    QPointer<BoardStartup> self(this);
+    QPointer<AppServices> app = m_app;
+    if (!app || !app->auth || !app->backend)
+        co_return;
+    try {
+        AccountSession account(*app->auth, *app->backend);
+        co_await account.logout();
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Error signing out:" << error.what();
+    }
+    if (app && app->router)
+        app->router->navigate(QString::fromLatin1("/login"));
+}
+
+void BoardStartup::setPhase(Phase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+} // namespace tarvexa

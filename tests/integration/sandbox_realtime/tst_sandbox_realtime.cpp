@@ -246,6 +246,80 @@ private Q_SLOTS:
         QVERIFY(!deleted.contains("record"));
     }
 
+    void filterOperators_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("delivered");
+
+        QTest::newRow("eq text") << "subject=eq.s p" << true;
+        QTest::newRow("eq other text") << "subject=eq.t" << false;
+        QTest::newRow("neq") << "subject=neq.s p" << false;
+        QTest::newRow("gt number") << "internal_date=gt.100" << true;
+        QTest::newRow("lt number") << "internal_date=lt.100" << false;
+        QTest::newRow("gte equal") << "internal_date=gte.200" << true;
+        QTest::newRow("lte below") << "internal_date=lte.199" << false;
+        QTest::newRow("in") << "subject=in.(a,s p,b)" << true;
+        QTest::newRow("not in") << "subject=in.(a,b)" << false;
+        QTest::newRow("boolean") << "is_starred=eq.false" << true;
+        QTest::newRow("null never matches") << "thread_id=eq.null" << false;
+    }
+
+    void filterOperators()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, delivered);
+        const User user = newUser();
+        auto peer = subscribed("2.0.0", user, "realtime:f", {binding("INSERT", "emails"), binding("INSERT", "emails", filter)});
+        QVERIFY(peer);
+        const QJsonArray bound = peer->frames().first().payload.value("response").toObject().value("postgres_changes").toArray();
+        const QJsonValue filteredId = bound.at(1).toObject().value("id");
+        const RestReply reply = rest(user, "POST", "emails", R"({"subject":"s p","internal_date":200})");
+        QCOMPARE(reply.status, 201);
+        const QJsonArray ids = peer->waitFor(isChange).payload.value("ids").toArray();
+        QVERIFY(ids.contains(bound.at(0).toObject().value("id")));
+        QCOMPARE(ids.contains(filteredId), delivered);
+    }
+
+    void unusableBindingsAreReported()
+    {
+        const User user = newUser();
+        PhoenixPeer peer("1.0.0");
+        QVERIFY(peer.open(socketUrl()));
+        const QString ref = peer.join("realtime:bad", {binding("*", "no_such_table"), binding("*", "emails", "nope")},
+                                      user.token);
+        QCOMPARE(peer.waitForReply(ref).payload.value("status").toString(), QStringLiteral("ok"));
+        const PhoenixFrame system = peer.waitFor([](const PhoenixFrame &f) { return f.event == QStringLiteral("system"); });
+        QCOMPARE(system.payload.value("extension").toString(), QStringLiteral("postgres_changes"));
+        QCOMPARE(system.payload.value("status").toString(), QStringLiteral("error"));
+    }
+
+    void handshakeNeedsProjectKey_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("opens");
+
+        QTest::newRow("no key") << "vsn=1.0.0" << false;
+        QTest::newRow("wrong key") << "vsn=1.0.0&apikey=sb_publishable_wrong" << false;
+        QTest::newRow("unknown serializer") << "vsn=9.9.9&apikey={key}" << true;
+    }
+
+    void handshakeNeedsProjectKey()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, opens);
+        QUrl url(m_sandbox.authUrl() + QStringLiteral("/realtime/v1/websocket"));
+        url.setScheme(QStringLiteral("ws"));
+        url.setQuery(query.replace("{key}", encoded(m_sandbox.anonKey())));
+        QWebSocket socket;
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
+        socket.open(url);
+        QVERIFY(disconnected.wait(5000));
+        QCOMPARE(connected.count() > 0, opens);
+        if (opens)
+            QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+
     void filtersPickRowsAndEvents()
     {
         const User user = newUser();

@@ -5,6 +5,7 @@
 #include "fixtures/sandbox_instance.h"
 #include "rest_exchange.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -330,6 +331,7 @@ private Q_SLOTS:
         QTest::newRow("anonymous sees nothing") << QByteArray("project") << QByteArray("project") << 200 << "" << 0;
         QTest::newRow("no bearer is anonymous") << QByteArray("project") << QByteArray() << 200 << "" << 0;
         QTest::newRow("forged token") << QByteArray("project") << QByteArray("forged") << 401 << "PGRST301" << -1;
+        QTest::newRow("expired token") << QByteArray("project") << QByteArray("expired") << 401 << "PGRST303" << -1;
         QTest::newRow("no api key") << QByteArray() << QByteArray("user") << 401 << "" << -1;
         QTest::newRow("wrong api key") << QByteArray("sb_publishable_wrong") << QByteArray("user") << 401 << "" << -1;
     }
@@ -349,6 +351,13 @@ private Q_SLOTS:
         if (bearer == "forged") {
             token = m_reader.token;
             token[token.lastIndexOf('.') + 2] = token[token.lastIndexOf('.') + 2] == 'A' ? 'B' : 'A';
+        }
+        if (bearer == "expired") {
+            QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 1));
+            token = m_sandbox.signIn(m_reader.email, kPassword).value("access_token").toString().toUtf8();
+            QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
+            const qint64 expires = QDateTime::currentSecsSinceEpoch() + 1;
+            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > expires, 5000);
         }
         if (!token.isEmpty())
             headers.append({"Authorization", "Bearer " + token});

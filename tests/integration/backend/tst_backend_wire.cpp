@@ -3,6 +3,7 @@
 #include "scripted_http_peer.h"
 #include "task_wait.h"
 
+#include "services/backend/account_api.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 #include "services/backend/service_error.h"
@@ -201,6 +202,30 @@ private slots:
         else
             awaitTask(EmailsApi(*m_client).senders("me+x@y.z", query, limit));
         QCOMPARE(m_peer->received().first().target, target);
+    }
+
+    void initialFormSendsEveryKey_data()
+    {
+        QTest::addColumn<bool>("defaults");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("defaults") << true
+            << QByteArray("/auth/complete-initial-form?time_format=24h&language=en&theme=system&agent_language=en&timezone=auto");
+        QTest::newRow("zone with plus") << false
+            << QByteArray("/auth/complete-initial-form?time_format=12h&language=sv&theme=dark&agent_language=en&timezone=Etc%2FGMT%2B1");
+    }
+    void initialFormSendsEveryKey()
+    {
+        QFETCH(bool, defaults);
+        QFETCH(QByteArray, target);
+        m_peer->answer(200, R"({"success":true})");
+        InitialFormChoices choices;
+        if (!defaults)
+            choices = {"12h", "sv", "dark", "en", "Etc/GMT+1"};
+        awaitTask(AccountApi(*m_client).completeInitialForm(choices));
+        const auto &request = m_peer->received().first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, target);
+        QVERIFY(request.body.isEmpty());
     }
 
     void jsonBodiesLeaveOutAbsentFields_data()

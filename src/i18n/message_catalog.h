@@ -13,14 +13,15 @@ namespace tarvexa {
 // Every user-visible text of the interface, by key ("group.key", "chat.loading.tool"), in the
 // active language, with English behind it for whatever the active table lacks.
 //
-// There is no global instance. The application creates one catalog, hands it to the root view
-// as an initial property (`engine.setInitialProperties({{"catalog", QVariant::fromValue(&c)}})`)
-// and to the controllers that need the active locale; each page declares
-// `required property MessageCatalog catalog` and passes it on to the pages it creates.
-// Views read texts through `tr`, never through the catalog directly:
+// There is no global instance. The application creates one catalog and hands it to the root
+// view inside its services object, from where every page reads it as `app.catalog`; controllers
+// that need the active locale get the same pointer. Views read texts through `tr`, never
+// through the catalog directly:
 //
-//     Label { text: catalog.tr.t("inbox.newEmail") }
-//     Label { text: catalog.tr.t("time.minutesAgo", { minutes: 5 }) }
+//     Label { text: app.catalog.tr.t("inbox.newEmail") }
+//     Label { text: app.catalog.tr.t("time.minutesAgo", { minutes: 5 }) }
+//     readonly property var tr: app.catalog.tr      // kept for brevity: `var`, not a typed
+//     Label { text: tr.t("common.cancel") }         // property, which would miss the change
 //
 // `tr` is the catalog itself, but reading it makes the binding depend on the locale, so every
 // shown text is evaluated again, all at once, when the locale changes.
@@ -56,7 +57,7 @@ public:
     // given, else the key itself.
     Q_INVOKABLE QVariant translate(const QString &key, const QVariantMap &values = {},
                                    const QVariant &defaultText = {}) const;
-    // The text of `key` as a string: what views bind to.
+    // The text of `key` as a string: what views bind to. A phrase list gives its first phrase.
     Q_INVOKABLE QString t(const QString &key, const QVariantMap &values = {}) const;
     // The phrases of a list-valued key in `locale` (the active one when empty); the chat panel
     // speaks the agent language, which may differ from the interface language.

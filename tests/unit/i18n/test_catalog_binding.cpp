@@ -104,6 +104,21 @@ private slots:
                  catalog.t(QStringLiteral("time.minutesAgo"), {{QStringLiteral("minutes"), 5}}));
     }
 
+    // Pages keep `tr` in a `var` property of their own and call it from there. (A property typed
+    // MessageCatalog would not do: QML skips the change signal when the same object is written.)
+    void textThroughAKeptTr()
+    {
+        const QByteArray declaration = "readonly property var tr: catalog.tr";
+        MessageCatalog catalog({QStringLiteral("en")}, MessageCatalog::builtInTables());
+        const auto view = load("    " + declaration + "\n    property string shown: tr.t(\"common.cancel\")", &catalog);
+        QVERIFY(view);
+        const QString english = view->property("shown").toString();
+        QCOMPARE(english, catalog.t(QStringLiteral("common.cancel")));
+        catalog.setLocale(QStringLiteral("sv"));
+        QCOMPARE(view->property("shown").toString(), catalog.t(QStringLiteral("common.cancel")));
+        QVERIFY(view->property("shown").toString() != english);
+    }
+
     // The settings page and onboarding switch the language from QML.
     void viewCanChooseTheLocale()
     {

@@ -34,6 +34,7 @@ Rectangle {
 
     Grid {
         id: preview
+        objectName: "preview"
         x: card.borderWidth
         y: card.borderWidth
         width: card.width - 2 * card.borderWidth
@@ -73,14 +74,21 @@ Rectangle {
         }
         Text {
             width: parent.width - 2 * parent.padding
+            // Two lines always, so that every card of a row is as tall as the others.
+            height: 2 * descriptionMetrics.height
             text: card.description
             color: card.store.textSecondary
-            font.pixelSize: 12
+            font: descriptionMetrics.font
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
             Behavior on color { ColorAnimation { duration: card.store.transitionDuration } }
         }
+    }
+
+    FontMetrics {
+        id: descriptionMetrics
+        font.pixelSize: 12
     }
 
     CheckBadge {

@@ -1,0 +1,185 @@
+#include "themes_page_host.h"
+
+#include "themes/theme_store.h"
+#include "themes/themes_page_controller.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <QCoro/QCoroTimer>
+
+#include <stdexcept>
+
+Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
+
+using namespace tarvexa;
+using namespace std::chrono_literals;
+
+class TestThemesPage : public QObject
+{
+    Q_OBJECT
+
+    static QList<QQuickItem *> markedCards(const ThemesPageHost &host)
+    {
+        QList<QQuickItem *> marked;
+        for (QQuickItem *mark : host.items()) {
+            if (mark->objectName() == QLatin1String("currentMark") && mark->isVisible())
+                marked << mark->parentItem();
+        }
+        return marked;
+    }
+
+    static QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+private slots:
+    void clickingACardAppliesItAndStoresIt_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("userKnown");
+
+        QTest::newRow("dark") << "dark" << true;
+        QTest::newRow("system") << "system" << true;
+        QTest::newRow("dim-smalt") << "dim-smalt" << true;
+        QTest::newRow("user unreadable: applied, not stored") << "mocha" << false;
+    }
+
+    void clickingACardAppliesItAndStoresIt()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, userKnown);
+        const QString user = QStringLiteral("ada@example.com");
+
+        ThemeStore store;
+        QList<QStringList> started;
+        QList<QStringList> finished;
+        store.setThemeWriter([&](QString userId, QString name) -> QCoro::Task<void> {
+            started << QStringList{userId, name};
+            co_await QCoro::sleepFor(20ms);
+            finished << QStringList{userId, name};
+        });
+        ThemesPageController controller;
+        bool userRead = false;
+        controller.setUserIdReader([userKnown, user, &userRead]() -> QCoro::Task<QString> {
+            co_await QCoro::sleepFor(1ms);
+            userRead = true;
+            if (!userKnown)
+                throw std::runtime_error("offline");
+            co_return user;
+        });
+        if (!userKnown)
+            QTest::ignoreMessage(QtWarningMsg, "Failed to load user: offline");
+
+        ThemesPageHost host(&store, &controller, QSize(1200, 800));
+        QVERIFY2(host.window, qPrintable(host.error));
+        host.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QTRY_VERIFY(userRead);
+        QCOMPARE(controller.userId(), userKnown ? user : QString());
+
+        QCOMPARE(markedCards(host), QList<QQuickItem *>({host.find(QStringLiteral("themeCard_light"))}));
+        QQuickItem *card = host.find(QStringLiteral("themeCard_") + theme);
+        QVERIFY(card);
+        QTest::mouseClick(host.window.get(), Qt::LeftButton, {}, centreOf(card));
+
+        // The mark moves at once, before the write answers.
+        QCOMPARE(store.currentTheme(), theme);
+        QCOMPARE(markedCards(host), QList<QQuickItem *>({card}));
+        QVERIFY(finished.isEmpty());
+        if (userKnown) {
+            QCOMPARE(started, QList<QStringList>({{user, theme}}));
+            QTRY_COMPARE(finished, QList<QStringList>({{user, theme}}));
+        } else {
+            QVERIFY(started.isEmpty());
+        }
+        // The card recolours to the new palette once its transition ends.
+        QTRY_COMPARE(card->property("color").value<QColor>(), store.bgCard());
+    }
+
+    void gridNarrowsWithTheWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("previewHeight");
+
+        QTest::newRow("wide") << 1200 << 5 << 100;
+        QTest::newRow("just above narrow") << 481 << 5 << 100;
+        QTest::newRow("narrow edge") << 480 << 2 << 70;
+        QTest::newRow("phone") << 360 << 2 << 70;
+    }
+
+    void gridNarrowsWithTheWindow()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, columns);
+        QFETCH(int, previewHeight);
+
+        ThemeStore store;
+        ThemesPageController controller;
+        ThemesPageHost host(&store, &controller, QSize(windowWidth, 800));
+        QVERIFY2(host.window, qPrintable(host.error));
+        host.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+
+        QQuickItem *grid = host.find(QStringLiteral("themeGrid"));
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->property("columns").toInt(), columns);
+        const QStringList names = store.themeNames();
+        QList<QQuickItem *> cards;
+        for (const QString &name : names)
+            cards << host.find(QStringLiteral("themeCard_") + name);
+        QVERIFY(!cards.contains(nullptr));
+
+        // The first `columns` cards share a row 16 px apart; the next one starts the second row.
+        QTRY_VERIFY(cards[1]->x() > 0);
+        for (int i = 1; i < columns; ++i) {
+            QCOMPARE(cards[i]->y(), cards[0]->y());
+            QCOMPARE(cards[i]->x(), cards[i - 1]->x() + cards[i - 1]->width() + 16);
+        }
+        QCOMPARE(cards[columns]->x(), cards[0]->x());
+        QCOMPARE(cards[columns]->y(), cards[0]->y() + cards[0]->height() + 16);
+        QCOMPARE(cards[columns - 1]->x() + cards[columns - 1]->width(), grid->width());
+        QQuickItem *preview = nullptr;
+        for (QQuickItem *child : cards[0]->childItems()) {
+            if (child->objectName() == QLatin1String("preview"))
+                preview = child;
+        }
+        QVERIFY(preview);
+        QCOMPARE(preview->height(), previewHeight);
+    }
+
+    void textsComeFromTheGivenLookup_data()
+    {
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("dimSmaltName");
+
+        QTest::newRow("English without a catalog") << "" << "Themes" << "Dim Smalt";
+        QTest::newRow("function") << "(key) => \"<\" + key + \">\"" << "<themes.title>"
+                                  << "<themes.dimSmalt>";
+        QTest::newRow("catalog-like object") << "({ t: (key) => key.toUpperCase() })"
+                                             << "THEMES.TITLE" << "THEMES.DIMSMALT";
+    }
+
+    void textsComeFromTheGivenLookup()
+    {
+        QFETCH(QString, lookup);
+        QFETCH(QString, title);
+        QFETCH(QString, dimSmaltName);
+
+        ThemeStore store;
+        ThemesPageController controller;
+        ThemesPageHost host(&store, &controller, QSize(1200, 800), lookup);
+        QVERIFY2(host.window, qPrintable(host.error));
+        QCOMPARE(host.find(QStringLiteral("themesTitle"))->property("text").toString(), title);
+        QCOMPARE(host.find(QStringLiteral("themeCard_dim-smalt"))->property("name").toString(),
+                 dimSmaltName);
+    }
+};
+
+QTEST_MAIN(TestThemesPage)
+#include "test_themes_page.moc"

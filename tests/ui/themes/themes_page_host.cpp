@@ -1,0 +1,87 @@
+#include "themes_page_host.h"
+
+#include "themes/theme_store.h"
+#include "themes/themes_page_controller.h"
+
+#include <QQmlComponent>
+#include <QQuickItem>
+
+namespace {
+
+// `tr` is left out unless the caller gives one, so that the page's own default shows.
+const char *kHost = R"(
+import QtQuick
+import Tarvexa.Themes
+
+Window {
+    id: host
+    required property ThemeStore store
+    required property ThemesPageController controller
+    color: store.bgPrimary
+    Behavior on color { ColorAnimation { duration: host.store.transitionDuration } }
+
+    ThemesPage {
+        objectName: "themesPage"
+        anchors.fill: parent
+        anchors.topMargin: 32
+        anchors.bottomMargin: 32
+        anchors.leftMargin: 48
+        anchors.rightMargin: 48
+        store: host.store
+        controller: host.controller
+        %1
+    }
+}
+)";
+
+} // namespace
+
+ThemesPageHost::ThemesPageHost(tarvexa::ThemeStore *store, tarvexa::ThemesPageController *controller,
+                               QSize size, const QString &textsFunction)
+{
+    const QString trLine = textsFunction.isEmpty() ? QString()
+                                                   : QStringLiteral("tr: ") + textsFunction;
+    // Modules compiled into the program keep their qmldir under qrc:/<URI path>.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(QString::fromLatin1(kHost).arg(trLine).toUtf8(),
+                      QUrl(QStringLiteral("qrc:/themes_page_host.qml")));
+    // This Qt crashes when a component that failed to compile is given initial properties.
+    if (component.isError()) {
+        error = component.errorString();
+        return;
+    }
+    QObject *object = component.createWithInitialProperties(
+        {{QStringLiteral("store"), QVariant::fromValue(store)},
+         {QStringLiteral("controller"), QVariant::fromValue(controller)}});
+    window.reset(qobject_cast<QQuickWindow *>(object));
+    if (!window) {
+        error = component.errorString();
+        delete object;
+        return;
+    }
+    window->resize(size);
+}
+
+QList<QQuickItem *> ThemesPageHost::items() const
+{
+    QList<QQuickItem *> all;
+    if (!window)
+        return all;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        all << item;
+        pending << item->childItems();
+    }
+    return all;
+}
+
+QQuickItem *ThemesPageHost::find(const QString &objectName) const
+{
+    for (QQuickItem *item : items()) {
+        if (item->objectName() == objectName)
+            return item;
+    }
+    return nullptr;
+}

@@ -66,6 +66,7 @@ bool SandboxDatabase::open(QString *error)
 
 void SandboxDatabase::close()
 {
+    m_statements.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -97,6 +98,19 @@ QSqlQuery SandboxDatabase::exec(const QString &sql, const QVariantList &binds)
     if (!query.exec())
         throwSqlError(query.lastError(), sql);
     return query;
+}
+
+QSqlQuery &SandboxDatabase::cachedStatement(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throwSqlError(q.lastError(), sql);
+        it = m_statements.insert(sql, q);
+    }
+    return *it;
 }
 
 const TableInfo &SandboxDatabase::tableOrThrow(const QString &table) const
@@ -165,17 +179,15 @@ QList<QJsonObject> SandboxDatabase::selectByRowids(const TableInfo &info, const 
     QList<QJsonObject> rows;
     if (rowids.isEmpty())
         return rows;
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(info.name));
-    if (!q.prepare(sql))
-        throwSqlError(q.lastError(), sql);
+    QSqlQuery &q = cachedStatement(sql);
     for (qint64 id : rowids) {
         q.addBindValue(id);
         if (!q.exec())
             throwSqlError(q.lastError(), sql);
         if (q.next())
             rows.append(TableCatalog::recordToJson(info, q.record()));
+        q.finish();
     }
     return rows;
 }
@@ -197,8 +209,13 @@ QJsonObject SandboxDatabase::insert(const QString &table, const QJsonObject &val
                   .arg(quoted(table), quotedCols.join(QStringLiteral(", ")),
                        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     }
-    QSqlQuery q = exec(sql, binds);
+    QSqlQuery &q = cachedStatement(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throwSqlError(q.lastError(), sql);
     const qint64 rowid = q.lastInsertId().toLongLong();
+    q.finish();
     const auto rows = selectByRowids(info, {rowid});
     const QJsonObject row = rows.value(0);
     reportChange({table, QStringLiteral("INSERT"), row, {}});

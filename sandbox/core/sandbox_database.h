@@ -2,6 +2,7 @@
 
 #include "core/table_catalog.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSqlDatabase>
@@ -110,6 +111,9 @@ private:
     const TableInfo &tableOrThrow(const QString &table) const;
     void bindJson(const TableInfo &info, const QJsonObject &values, QStringList *columns, QVariantList *binds) const;
     QList<QJsonObject> selectByRowids(const TableInfo &info, const QList<qint64> &rowids);
+    // A prepared statement kept for reuse; only for statements run to completion inside one
+    // helper call (never handed out), so that reuse cannot disturb a caller's iteration.
+    QSqlQuery &cachedStatement(const QString &sql);
 
     QString m_filePath;
     QString m_connectionName;
@@ -117,6 +121,7 @@ private:
     bool m_inTransaction = false;
     QList<qsizetype> m_savepoints;   // pending-change count at each open savepoint
     QList<RowChange> m_pending;
+    QHash<QString, QSqlQuery> m_statements;
 };
 
 // Commits on scope exit unless dismissed or an exception is unwinding (then rolls back).

@@ -138,6 +138,10 @@ QString columnKindName(ColumnKind kind)
 
 const ColumnInfo *TableInfo::column(const QString &columnName) const
 {
+    if (!columnIndex.isEmpty()) {
+        const auto it = columnIndex.constFind(columnName);
+        return it == columnIndex.constEnd() ? nullptr : &columns.at(*it);
+    }
     for (const auto &c : columns) {
         if (c.name == columnName)
             return &c;
@@ -630,6 +634,11 @@ TableCatalog::TableCatalog()
         .json(QStringLiteral("passthrough"), QStringLiteral("{}"))
         .time(QStringLiteral("created_at"), true)
         .build());
+
+    for (TableInfo &t : m_tables) {
+        for (qsizetype i = 0; i < t.columns.size(); ++i)
+            t.columnIndex.insert(t.columns.at(i).name, i);
+    }
 }
 
 const TableInfo *TableCatalog::table(const QString &name) const

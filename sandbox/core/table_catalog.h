@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -72,6 +73,7 @@ struct TableInfo
     QList<ForeignKey> foreignKeys;
     OwnerScope owner;
     QStringList indexSql;           // extra CREATE INDEX statements
+    QHash<QString, qsizetype> columnIndex; // name -> position in `columns` (filled by the catalog)
 
     const ColumnInfo *column(const QString &name) const;
     bool hasColumn(const QString &name) const { return column(name) != nullptr; }

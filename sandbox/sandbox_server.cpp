@@ -1,6 +1,7 @@
 #include "sandbox_server.h"
 
 #include "auth/auth_service.h"
+#include "auth/oauth_service.h"
 #include "backend/backend_auth_service.h"
 #include "control/control_service.h"
 #include "core/change_feed.h"
@@ -108,6 +109,7 @@ void SandboxServer::installModules()
     // Routes match in installation order; the missing handler answers what none matched.
     m_modules.push_back(std::make_unique<ControlService>(m_context));
     m_modules.push_back(std::make_unique<AuthService>(m_context));
+    m_modules.push_back(std::make_unique<OAuthService>(m_context));
     m_modules.push_back(std::make_unique<BackendAuthService>(m_context));
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
     m_modules.push_back(std::make_unique<RealtimeModule>(m_context));

@@ -79,7 +79,10 @@ QCoro::Task<void> AuthClient::loadStored()
     std::optional<AuthSession> stored;
     bool unreadable = false;
     try {
-        const std::optional<QByteArray> bytes = m_store ? co_await m_store->load() : std::nullopt;
+        // Not a conditional expression: g++ 12 miscompiles co_await inside one.
+        std::optional<QByteArray> bytes;
+        if (m_store)
+            bytes = co_await m_store->load();
         if (bytes) {
             QJsonParseError parseError{};
             const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);

@@ -72,17 +72,21 @@ Rectangle {
             elide: Text.ElideRight
             Behavior on color { ColorAnimation { duration: card.store.transitionDuration } }
         }
-        Text {
+        // Two lines always, so that every card of a row is as tall as the others.
+        Item {
             width: parent.width - 2 * parent.padding
-            // Two lines always, so that every card of a row is as tall as the others.
-            height: 2 * descriptionMetrics.height
-            text: card.description
-            color: card.store.textSecondary
-            font: descriptionMetrics.font
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            Behavior on color { ColorAnimation { duration: card.store.transitionDuration } }
+            height: Math.ceil(2 * descriptionMetrics.lineSpacing)
+
+            Text {
+                width: parent.width
+                text: card.description
+                color: card.store.textSecondary
+                font: descriptionMetrics.font
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Behavior on color { ColorAnimation { duration: card.store.transitionDuration } }
+            }
         }
     }
 

@@ -17,6 +17,26 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 using namespace tarvexa;
 using namespace std::chrono_literals;
 
+// Shaped like the message catalog: `tr` re-notifies on every locale change and has `t(key)`.
+class FakeCatalog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *tr READ self NOTIFY localeChanged)
+public:
+    QString prefix = QStringLiteral("en:");
+
+    QObject *self() { return this; }
+    Q_INVOKABLE QString t(const QString &key) const { return prefix + key; }
+    void setPrefix(const QString &value)
+    {
+        prefix = value;
+        Q_EMIT localeChanged();
+    }
+
+Q_SIGNALS:
+    void localeChanged();
+};
+
 class TestThemesPage : public QObject
 {
     Q_OBJECT
@@ -178,6 +198,23 @@ private slots:
         QCOMPARE(host.find(QStringLiteral("themesTitle"))->property("text").toString(), title);
         QCOMPARE(host.find(QStringLiteral("themeCard_dim-smalt"))->property("name").toString(),
                  dimSmaltName);
+    }
+
+    void textsFollowALocaleChange()
+    {
+        ThemeStore store;
+        ThemesPageController controller;
+        FakeCatalog catalog;
+        ThemesPageHost host(&store, &controller, QSize(1200, 800),
+                            QStringLiteral("host.catalog ? host.catalog.tr : null"));
+        QVERIFY2(host.window, qPrintable(host.error));
+        QVERIFY(host.window->setProperty("catalog", QVariant::fromValue(&catalog)));
+        QQuickItem *title = host.find(QStringLiteral("themesTitle"));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("en:themes.title"));
+        catalog.setPrefix(QStringLiteral("sv:"));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("sv:themes.title"));
+        QCOMPARE(host.find(QStringLiteral("themeCard_ale"))->property("description").toString(),
+                 QStringLiteral("sv:themes.aleDesc"));
     }
 };
 

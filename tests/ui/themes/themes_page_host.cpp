@@ -17,6 +17,7 @@ Window {
     id: host
     required property ThemeStore store
     required property ThemesPageController controller
+    property QtObject catalog: null
     color: store.bgPrimary
     Behavior on color { ColorAnimation { duration: host.store.transitionDuration } }
 

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/service_doctor.h"
 #include "core/app_config.h"
 #include "core/app_identity.h"
 #include "core/config_error.h"
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQuickStyle>
+#include <QCoro/QCoroTask>
 
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -62,6 +64,14 @@ int main(int argc, char *argv[])
         config = loadConfig({defaultConfigFilePath(), tarvexaEnvironment(), options.configFile});
     } catch (const ConfigError &error) {
         return fail(QString::fromUtf8(error.what()));
+    }
+
+    if (options.mode == u"doctor") {
+        ServiceDoctor doctor(config, [](const QString &line) {
+            std::fprintf(stdout, "%s\n", qPrintable(line));
+            std::fflush(stdout);
+        });
+        return QCoro::waitFor(doctor.run()) ? 0 : 1;
     }
 
     loadFonts();

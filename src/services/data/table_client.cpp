@@ -47,6 +47,8 @@ TableClient::TableClient(SessionSource &session, QNetworkAccessManager &network)
 {
 }
 
+// Callers name the request before awaiting: GCC 12 destroys a braced temporary passed to a
+// coroutine inside a co_await expression twice.
 QCoro::Task<TableClient::Response> TableClient::send(TableQuery query, Request spec)
 {
     const QString token = co_await m_session.freshAccessToken();
@@ -110,7 +112,8 @@ QCoro::Task<TableClient::Response> TableClient::send(TableQuery query, Request s
 
 QCoro::Task<QByteArray> TableClient::selectBytes(TableQuery query)
 {
-    Response response = co_await send(std::move(query), {"GET", {}, {}, {}});
+    Request request{"GET", {}, {}, {}};
+    Response response = co_await send(std::move(query), std::move(request));
     co_return std::move(response.body);
 }
 
@@ -122,7 +125,8 @@ QCoro::Task<QJsonArray> TableClient::select(TableQuery query)
 
 QCoro::Task<QJsonObject> TableClient::selectSingle(TableQuery query)
 {
-    const Response response = co_await send(std::move(query), {"GET", {}, kObjectMediaType, {}});
+    Request request{"GET", {}, kObjectMediaType, {}};
+    const Response response = co_await send(std::move(query), std::move(request));
     co_return parseRowObject(response.body);
 }
 
@@ -142,7 +146,8 @@ QCoro::Task<std::optional<QJsonObject>> TableClient::selectMaybeSingle(TableQuer
 
 QCoro::Task<qint64> TableClient::count(TableQuery query)
 {
-    const Response response = co_await send(std::move(query), {"HEAD", {}, {}, "count=exact"});
+    Request request{"HEAD", {}, {}, "count=exact"};
+    const Response response = co_await send(std::move(query), std::move(request));
     const qsizetype slash = response.contentRange.lastIndexOf('/');
     bool ok = false;
     const qint64 total = slash < 0 ? -1 : response.contentRange.mid(slash + 1).toLongLong(&ok);
@@ -155,7 +160,8 @@ QCoro::Task<qint64> TableClient::count(TableQuery query)
 
 QCoro::Task<QJsonArray> TableClient::insert(TableQuery target, QJsonValue rows)
 {
-    const Response response = co_await send(std::move(target), {"POST", bodyOf(rows), {}, kReturnRows});
+    Request request{"POST", bodyOf(rows), {}, kReturnRows};
+    const Response response = co_await send(std::move(target), std::move(request));
     co_return rowsOrEmpty(response.body);
 }
 
@@ -165,19 +171,22 @@ QCoro::Task<QJsonArray> TableClient::upsert(TableQuery target, QJsonValue rows, 
                                              ? "resolution=merge-duplicates"
                                              : "resolution=ignore-duplicates")
                               + ", " + kReturnRows;
-    const Response response = co_await send(std::move(target), {"POST", bodyOf(rows), {}, prefer});
+    Request request{"POST", bodyOf(rows), {}, prefer};
+    const Response response = co_await send(std::move(target), std::move(request));
     co_return rowsOrEmpty(response.body);
 }
 
 QCoro::Task<QJsonArray> TableClient::update(TableQuery filters, QJsonObject changes)
 {
-    const Response response = co_await send(std::move(filters), {"PATCH", bodyOf(changes), {}, kReturnRows});
+    Request request{"PATCH", bodyOf(changes), {}, kReturnRows};
+    const Response response = co_await send(std::move(filters), std::move(request));
     co_return rowsOrEmpty(response.body);
 }
 
 QCoro::Task<QJsonArray> TableClient::remove(TableQuery filters)
 {
-    const Response response = co_await send(std::move(filters), {"DELETE", {}, {}, kReturnRows});
+    Request request{"DELETE", {}, {}, kReturnRows};
+    const Response response = co_await send(std::move(filters), std::move(request));
     co_return rowsOrEmpty(response.body);
 }
 

@@ -1,0 +1,128 @@
+#include "app/service_doctor.h"
+
+#include "services/auth/auth_client.h"
+#include "services/auth/memory_session_store.h"
+#include "services/backend/account_api.h"
+#include "services/backend/backend_client.h"
+#include "services/data/realtime_channel.h"
+#include "services/data/realtime_client.h"
+#include "services/data/table_client.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+
+#include <chrono>
+
+namespace tarvexa {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kProbeTimeout = 10s;
+
+// A probe answers an empty text when the service is fine, else the reason.
+QCoro::Task<QString> probeBackend(BackendClient &backend)
+{
+    AccountApi account(backend);
+    const AuthStatus status = co_await account.status();
+    Q_UNUSED(status)
+    co_return QString();
+}
+
+QCoro::Task<QString> probeAuthSettings(const AppConfig &config, QNetworkAccessManager &network)
+{
+    QNetworkRequest request(QUrl(config.authServiceUrl + QStringLiteral("/auth/v1/settings")));
+    request.setRawHeader("apikey", config.authServiceAnonKey.toUtf8());
+    request.setTransferTimeout(int(std::chrono::milliseconds(kProbeTimeout).count()));
+    std::unique_ptr<QNetworkReply> reply(co_await network.get(request));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && status == 0)
+        co_return reply->errorString();
+    const QJsonDocument body = QJsonDocument::fromJson(reply->readAll());
+    if (status != 200)
+        co_return QStringLiteral("HTTP %1 %2").arg(status).arg(
+            body.object().value(QLatin1String("message")).toString());
+    if (!body.isObject())
+        co_return QStringLiteral("the answer is not a JSON object");
+    co_return QString();
+}
+
+QCoro::Task<QString> probeTable(SessionSource &session, QNetworkAccessManager &network)
+{
+    data::TableClient tables(session, network);
+    tables.setTransferTimeout(std::chrono::duration_cast<std::chrono::milliseconds>(kProbeTimeout));
+    data::TableQuery query(QStringLiteral("boards"));
+    query.select(QStringLiteral("id")).limit(1);
+    co_await tables.select(std::move(query));
+    co_return QString();
+}
+
+QCoro::Task<QString> probeRealtime(SessionSource &session)
+{
+    data::RealtimeClient realtime(session);
+    data::RealtimeChannel *channel = realtime.channel(QStringLiteral("tarvexa-doctor"));
+    data::ChangeBinding binding;
+    binding.table = QStringLiteral("boards");
+    channel->onPostgresChanges(binding);
+    channel->subscribe();
+    const auto answer = co_await qCoro(channel, &data::RealtimeChannel::statusChanged,
+                                       std::chrono::duration_cast<std::chrono::milliseconds>(kProbeTimeout));
+    if (!answer)
+        co_return QStringLiteral("no answer to the join within 10 s");
+    const auto [status, reason] = *answer;
+    if (status == data::RealtimeChannel::Status::Subscribed)
+        co_return QString();
+    co_return data::RealtimeChannel::statusText(status)
+        + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+}
+
+} // namespace
+
+ServiceDoctor::ServiceDoctor(AppConfig config, Printer print)
+    : m_config(std::move(config))
+    , m_print(std::move(print))
+{
+}
+
+QCoro::Task<void> ServiceDoctor::check(const QString &name, std::function<QCoro::Task<QString>()> probe)
+{
+    QString problem;
+    try {
+        problem = co_await probe();
+    } catch (const std::exception &error) {
+        problem = QString::fromUtf8(error.what());
+    }
+    if (problem.isEmpty()) {
+        m_print(QStringLiteral("OK    ") + name);
+    } else {
+        m_allPassed = false;
+        m_print(QStringLiteral("FAIL  ") + name + QStringLiteral(": ") + problem);
+    }
+}
+
+QCoro::Task<bool> ServiceDoctor::run()
+{
+    if (m_config.backendBaseUrl.isEmpty() || m_config.authServiceUrl.isEmpty()
+        || m_config.authServiceAnonKey.isEmpty()) {
+        m_print(QStringLiteral("FAIL  configuration: backend_base_url, auth_service_url and "
+                               "auth_service_anon_key must all be set"));
+        co_return false;
+    }
+    MemorySessionStore store;
+    AuthClient auth(m_config.authServiceUrl, m_config.authServiceAnonKey, &store);
+    BackendClient backend(m_config.backendBaseUrl, &auth);
+    QNetworkAccessManager network;
+
+    co_await check(QStringLiteral("backend auth status"), [&] { return probeBackend(backend); });
+    co_await check(QStringLiteral("auth service settings"),
+                   [&] { return probeAuthSettings(m_config, network); });
+    co_await check(QStringLiteral("table read"), [&] { return probeTable(auth, network); });
+    co_await check(QStringLiteral("realtime join"), [&] { return probeRealtime(auth); });
+    co_return m_allPassed;
+}
+
+} // namespace tarvexa

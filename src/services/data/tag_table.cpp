@@ -58,7 +58,8 @@ QCoro::Task<QHash<QString, QList<Tag>>> TagTable::fetchTagsForEmails(QStringList
 QCoro::Task<> TagTable::addTagToEmail(QString emailId, QString tagId)
 {
     try {
-        co_await m_client.insert(TableQuery(QStringLiteral("email_tags")), EmailTag{emailId, tagId}.toJson());
+        const QJsonObject link = EmailTag{emailId, tagId}.toJson();
+        co_await m_client.insert(TableQuery(QStringLiteral("email_tags")), link);
     } catch (const DataError &error) {
         if (error.isDuplicateKey())
             co_return;

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tarvexa.Frame
+import Tarvexa.SignIn
+
+// Shown instead of the sign-in choices when no outside service is configured: the program can
+// still be tried against the local sandbox.
+Column {
+    id: offer
+
+    required property AppServices app
+
+    signal demoReady(var config)
+
+    spacing: 14
+
+    DemoLauncher {
+        id: launcher
+        onDemoReady: config => offer.demoReady(config)
+    }
+
+    Text {
+        objectName: "noServiceTitle"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: "No service is configured"
+        color: offer.app.theme.textPrimary
+        font.pixelSize: 17
+        font.weight: Font.DemiBold
+        Accessible.role: Accessible.Heading
+    }
+    Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: "Tarvexa has no backend or sign-in service to talk to. Set them in the configuration "
+              + "file, or try Tarvexa offline against the local sandbox with its demo mailbox."
+        color: offer.app.theme.textSecondary
+        font.pixelSize: 14
+    }
+    Button {
+        id: startButton
+        objectName: "startDemoButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: launcher.starting ? "Starting the demo..." : "Start the offline demo"
+        enabled: !launcher.starting
+        activeFocusOnTab: true
+        Accessible.name: text
+        onClicked: launcher.start()
+        Keys.onReturnPressed: launcher.start()
+        contentItem: Text {
+            text: startButton.text
+            color: offer.app.theme.bgPrimary
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            horizontalAlignment: Text.AlignHCenter
+        }
+        background: Rectangle {
+            implicitWidth: 220
+            implicitHeight: 42
+            radius: 8
+            color: offer.app.theme.accentPrimary
+            opacity: startButton.enabled ? 1 : 0.6
+        }
+    }
+    Text {
+        objectName: "demoError"
+        width: parent.width
+        visible: launcher.errorText.length > 0
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: launcher.errorText
+        color: offer.app.theme.textRed
+        font.pixelSize: 13
+    }
+}

@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tarvexa.Frame
+import Tarvexa.SignIn
+
+// The IMAP and SMTP servers of the account. They must pass a test before they can be connected.
+Column {
+    id: step
+
+    required property AppServices app
+    required property MailServerController controller
+    readonly property var tr: app.catalog.tr
+
+    spacing: 14
+
+    Text {
+        objectName: "serverTitle"
+        width: parent.width
+        text: step.tr.t("smtp.title")
+        color: step.app.theme.textPrimary
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.Heading
+    }
+    Text {
+        width: parent.width
+        text: step.tr.t("smtp.description")
+        color: step.app.theme.textSecondary
+        font.pixelSize: 14
+        wrapMode: Text.Wrap
+    }
+
+    Text {
+        text: step.tr.t("smtp.quickSetup")
+        color: step.app.theme.textSecondary
+        font.pixelSize: 13
+        font.weight: Font.Medium
+    }
+    Flow {
+        width: parent.width
+        spacing: 8
+        Repeater {
+            model: step.controller.presetNames
+            delegate: Button {
+                id: preset
+                required property string modelData
+                objectName: "preset_" + modelData
+                text: modelData
+                activeFocusOnTab: true
+                Accessible.name: text
+                onClicked: step.controller.applyPreset(modelData)
+                contentItem: Text {
+                    text: preset.text
+                    color: step.app.theme.textPrimary
+                    font.pixelSize: 13
+                }
+                background: Rectangle {
+                    implicitHeight: 32
+                    radius: 6
+                    color: preset.hovered ? step.app.theme.bgHover : step.app.theme.bgCard
+                    border.width: 1
+                    border.color: preset.activeFocus ? step.app.theme.borderActive : step.app.theme.borderPrimary
+                }
+            }
+        }
+    }
+
+    FormField {
+        objectName: "serverUsername"
+        width: parent.width
+        app: step.app
+        label: step.tr.t("smtp.email")
+        text: step.controller.username
+        onTextChanged: step.controller.username = text
+        onSubmitted: step.controller.testConnection()
+    }
+    FormField {
+        objectName: "serverPassword"
+        width: parent.width
+        app: step.app
+        label: step.tr.t("smtp.password")
+        echoMode: TextInput.Password
+        text: step.controller.password
+        onTextChanged: step.controller.password = text
+        onSubmitted: step.controller.testConnection()
+    }
+    Text {
+        width: parent.width
+        text: step.tr.t("smtp.passwordHint")
+        color: step.app.theme.textMuted
+        font.pixelSize: 12
+        wrapMode: Text.Wrap
+    }
+
+    Switch {
+        id: settingsToggle
+        objectName: "serverSettingsToggle"
+        text: step.tr.t("smtp.serverSettings")
+        checked: step.controller.serverSettingsShown
+        activeFocusOnTab: true
+        Accessible.name: text
+        onToggled: step.controller.serverSettingsShown = checked
+        contentItem: Text {
+            leftPadding: settingsToggle.indicator.width + 8
+            text: settingsToggle.text
+            color: step.app.theme.textPrimary
+            font.pixelSize: 14
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    Column {
+        objectName: "serverSettings"
+        width: parent.width
+        spacing: 10
+        visible: step.controller.serverSettingsShown
+
+        ServerRow {
+            hostName: "imap"
+            hostLabel: step.tr.t("smtp.imapServer")
+            host: step.controller.imapHost
+            port: step.controller.imapPort
+            onHostEdited: value => step.controller.imapHost = value
+            onPortEdited: value => step.controller.imapPort = value
+        }
+        ServerRow {
+            hostName: "smtp"
+            hostLabel: step.tr.t("smtp.smtpServer")
+            host: step.controller.smtpHost
+            port: step.controller.smtpPort
+            onHostEdited: value => step.controller.smtpHost = value
+            onPortEdited: value => step.controller.smtpPort = value
+        }
+    }
+
+    ErrorLine {
+        objectName: "serverError"
+        app: step.app
+        text: step.controller.errorText
+    }
+
+    TestResultBox {
+        objectName: "testResult"
+        width: parent.width
+        visible: step.controller.hasTestResult
+        app: step.app
+        controller: step.controller
+    }
+
+    Row {
+        width: parent.width
+        spacing: 10
+        PrimaryButton {
+            objectName: "testConnection"
+            width: (parent.width - parent.spacing) / 2
+            app: step.app
+            text: step.tr.t(step.controller.testLabelKey)
+            enabled: !step.controller.busy
+            onClicked: step.controller.testConnection()
+        }
+        PrimaryButton {
+            objectName: "connectContinue"
+            width: (parent.width - parent.spacing) / 2
+            app: step.app
+            text: step.tr.t(step.controller.connectLabelKey)
+            enabled: step.controller.canConnect && !step.controller.busy
+            onClicked: step.controller.connectAndContinue()
+        }
+    }
+
+    component ServerRow: Row {
+        id: row
+        property string hostName
+        property string hostLabel
+        property string host
+        property int port
+        signal hostEdited(string value)
+        signal portEdited(int value)
+
+        width: step.width
+        spacing: 10
+
+        FormField {
+            objectName: row.hostName + "Host"
+            width: row.width - portBox.width - row.spacing
+            app: step.app
+            label: row.hostLabel
+            text: row.host
+            onTextChanged: row.hostEdited(text)
+            onSubmitted: step.controller.testConnection()
+        }
+        Column {
+            id: portBox
+            width: 120
+            spacing: 6
+            Text {
+                text: step.tr.t("smtp.port")
+                color: step.app.theme.textSecondary
+                font.pixelSize: 13
+                font.weight: Font.Medium
+            }
+            SpinBox {
+                objectName: row.hostName + "Port"
+                width: parent.width
+                from: step.controller.minPort
+                to: step.controller.maxPort
+                editable: true
+                value: row.port
+                activeFocusOnTab: true
+                Accessible.name: row.hostLabel + " " + step.tr.t("smtp.port")
+                textFromValue: (value, locale) => String(value)
+                onValueModified: row.portEdited(value)
+            }
+        }
+    }
+}

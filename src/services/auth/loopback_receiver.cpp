@@ -11,6 +11,7 @@ namespace tarvexa {
 namespace {
 
 constexpr qsizetype maxRequestBytes = 16 * 1024;
+constexpr std::chrono::seconds socketGracePeriod{30};
 
 QByteArray page(const char *heading, const char *text)
 {
@@ -85,8 +86,16 @@ CallbackParams LoopbackReceiver::parseQuery(const QByteArray &query)
 void LoopbackReceiver::onConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        // The socket outlives this receiver so that the answer page is still flushed to the
+        // browser after the callback has been taken; it goes when the peer is done, or after a
+        // grace period.
+        socket->setParent(nullptr);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(socketGracePeriod, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
     }
 }
 

@@ -81,7 +81,7 @@ void BackendAuthService::install(QHttpServer &server)
 
 QJsonObject BackendAuthService::ensureUserRow(const BackendUser &user)
 {
-    // The backend creates the user's record on first contact (Part 2.2, callback step 3).
+    // The backend creates the user's record on first contact.
     AuthStore(m_context).ensureAppAccount(user.email, false, mailProviderFor(user.provider));
     return *m_context.database->selectOne(QStringLiteral("users"), QStringLiteral("email = ?"), {user.email});
 }

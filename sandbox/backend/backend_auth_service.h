@@ -11,7 +11,7 @@ namespace tarvexa::sandbox {
 
 struct BackendUser;
 
-// The backend's account endpoints (Part 2.1): /auth/status, /auth/logout, provider tokens and
+// The backend's account endpoints: /auth/status, /auth/logout, provider tokens and
 // status, the IMAP/SMTP test and connect, the first-run form and onboarding, the heartbeat.
 class BackendAuthService : public SandboxModule
 {

@@ -181,7 +181,7 @@ TableCatalog::TableCatalog()
     const auto T = ColumnKind::Text;
     Q_UNUSED(T);
 
-    // ---- Public tables (Part 2.3), reached through /rest/v1 and realtime ----------------------
+    // ---- Public tables, reached through /rest/v1 and realtime ----------------------
 
     m_tables.append(TableBuilder(QStringLiteral("boards"), true)
         .uuidKey()

@@ -1,4 +1,4 @@
-// The backend's account endpoints of the sandbox (Part 2.1 / 2.2 / 3.13).
+// The backend's account endpoints of the sandbox.
 
 #include "fixtures/sandbox_instance.h"
 #include "sandbox_http.h"

@@ -1,39 +1,28 @@
 #include "rest/json_text.h"
 
+#include "rest/sqlite_rows.h"
+
+#include <array>
+
 namespace tarvexa::sandbox {
 
 namespace {
 
 const char kHex[] = "0123456789abcdef";
 
-void appendEscapedUtf8(QByteArray &out, const QByteArray &utf8)
-{
-    out.append('"');
-    for (const char raw : utf8) {
-        const auto c = static_cast<unsigned char>(raw);
-        switch (c) {
-        case '"': out.append("\\\"", 2); break;
-        case '\\': out.append("\\\\", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        case '\b': out.append("\\b", 2); break;
-        case '\f': out.append("\\f", 2); break;
-        default:
-            if (c < 0x20) {
-                const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
-                out.append(escape, sizeof escape);
-            } else {
-                out.append(raw);
-            }
-        }
-    }
-    out.append('"');
-}
+// Bytes that JSON strings cannot hold as they are: quote, backslash and control characters.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    table['"'] = true;
+    table['\\'] = true;
+    return table;
+}();
 
 // Stored JSON is written compactly by the catalog; anything else (hand-edited seeds) is served
 // as a string rather than breaking the whole answer.
-bool looksLikeJson(const QByteArray &text)
+bool looksLikeJson(QByteArrayView text)
 {
     if (text.isEmpty())
         return false;
@@ -46,43 +35,66 @@ bool looksLikeJson(const QByteArray &text)
 
 } // namespace
 
-void appendJsonString(QByteArray &out, QStringView text)
+void appendJsonString(QByteArray &out, QByteArrayView utf8)
 {
-    appendEscapedUtf8(out, text.toUtf8());
+    out.append('"');
+    const char *data = utf8.data();
+    const qsizetype size = utf8.size();
+    qsizetype plainStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (!kNeedsEscape[c])
+            continue;
+        out.append(data + plainStart, i - plainStart);
+        plainStart = i + 1;
+        switch (c) {
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+            out.append(escape, sizeof escape);
+        }
+        }
+    }
+    out.append(data + plainStart, size - plainStart);
+    out.append('"');
 }
 
-void appendJsonValue(QByteArray &out, ColumnKind kind, const QVariant &value)
+void appendJsonValue(QByteArray &out, ColumnKind kind, const SqliteRows &rows, int column)
 {
-    if (value.isNull() || !value.isValid()) {
+    if (rows.isNull(column)) {
         out.append("null", 4);
         return;
     }
     switch (kind) {
     case ColumnKind::Integer:
-        out.append(QByteArray::number(value.toLongLong()));
+        out.append(QByteArray::number(rows.integer(column)));
         return;
     case ColumnKind::Boolean:
-        if (value.toLongLong() != 0)
+        if (rows.integer(column) != 0)
             out.append("true", 4);
         else
             out.append("false", 5);
         return;
     case ColumnKind::Json: {
-        const QByteArray text = value.toByteArray().trimmed();
+        const QByteArrayView text = rows.text(column).trimmed();
         if (looksLikeJson(text))
             out.append(text);
         else
-            appendEscapedUtf8(out, text);
+            appendJsonString(out, text);
         return;
     }
     case ColumnKind::Blob:
-        appendEscapedUtf8(out, value.toByteArray().toBase64());
+        appendJsonString(out, rows.blob(column).toByteArray().toBase64());
         return;
     case ColumnKind::Text:
     case ColumnKind::Timestamp:
         break;
     }
-    appendEscapedUtf8(out, value.toString().toUtf8());
+    appendJsonString(out, rows.text(column));
 }
 
 } // namespace tarvexa::sandbox

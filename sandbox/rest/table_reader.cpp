@@ -6,9 +6,11 @@
 #include "rest/filter_condition.h"
 #include "rest/json_text.h"
 #include "rest/rest_error.h"
+#include "rest/sqlite_rows.h"
 #include "rest/table_query.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace tarvexa::sandbox {
@@ -29,7 +31,7 @@ struct OutputColumn
 QByteArray keyText(const QString &name)
 {
     QByteArray key;
-    appendJsonString(key, name);
+    appendJsonString(key, name.toUtf8());
     key.append(':');
     return key;
 }
@@ -70,21 +72,27 @@ QString orderSql(const TableInfo &table, const QList<OrderTerm> &terms, const QS
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
-QString joinKey(const QVariant &value)
+// The listed columns of the current row as `"key":value` pairs, comma-separated.
+void appendFields(QByteArray &out, const QList<OutputColumn> &outputs, const SqliteRows &rows, int firstColumn = 0)
 {
-    return value.toString();
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        out.append(outputs.at(i).key);
+        appendJsonValue(out, outputs.at(i).kind, rows, firstColumn + int(i));
+    }
 }
 
-// Embedded rows of one embed, keyed by the join value, each entry a JSON object text.
+// Embedded rows of one embed, keyed by the join value's text, each entry a JSON object text.
 struct EmbeddedRows
 {
     QByteArray key;
     bool toOne = false;
-    QHash<QString, QList<QByteArray>> byJoinValue;
+    QHash<QByteArray, QList<QByteArray>> byJoinValue;
 };
 
 EmbeddedRows fetchEmbedded(SandboxDatabase &database, const QString &userId, const SelectEmbed &embed,
-                           const EmbedRelation &relation, const TableQuery &query, const QList<QVariant> &joinValues)
+                           const EmbedRelation &relation, const TableQuery &query, const QList<QByteArray> &joinValues)
 {
     EmbeddedRows result;
     result.key = keyText(embed.outputName());
@@ -101,26 +109,23 @@ EmbeddedRows fetchEmbedded(SandboxDatabase &database, const QString &userId, con
     const QString order = orderSql(target, query.embedOrder.value(embed.outputName()), kEmbedAlias);
 
     for (qsizetype start = 0; start < joinValues.size(); start += kEmbedBatch) {
-        const QList<QVariant> batch = joinValues.mid(start, kEmbedBatch);
+        const QList<QByteArray> batch = joinValues.mid(start, kEmbedBatch);
         SqlCondition membership{quotedIdentifier(kEmbedAlias) + u'.' + quotedIdentifier(relation.targetColumn)
                                     + QStringLiteral(" IN (") + QStringList(batch.size(), QStringLiteral("?")).join(u',')
                                     + u')',
-                                QVariantList(batch.begin(), batch.end())};
+                                {}};
+        for (const QByteArray &value : batch)
+            membership.binds.append(QString::fromUtf8(value));
         const SqlCondition where = allOf({membership, TableReader::scope(target, userId, kEmbedAlias), filters});
         const QString sql = QStringLiteral("SELECT %1 FROM %2 AS %3 WHERE %4%5")
                                 .arg(selectSql.join(u','), quotedIdentifier(target.name), quotedIdentifier(kEmbedAlias),
                                      where.sql, order);
-        QSqlQuery rows = database.exec(sql, where.binds);
+        SqliteRows rows(database.connection(), sql, where.binds);
         while (rows.next()) {
             QByteArray object("{");
-            for (qsizetype i = 0; i < outputs.size(); ++i) {
-                if (i > 0)
-                    object.append(',');
-                object.append(outputs.at(i).key);
-                appendJsonValue(object, outputs.at(i).kind, rows.value(int(i + 1)));
-            }
+            appendFields(object, outputs, rows, 1);
             object.append('}');
-            result.byJoinValue[joinKey(rows.value(0))].append(object);
+            result.byJoinValue[rows.text(0).toByteArray()].append(object);
         }
     }
     return result;
@@ -202,67 +207,65 @@ TableReader::Page TableReader::read(const TableQuery &query) const
     binds.append(query.limit ? *query.limit : qint64(-1));
     binds.append(query.offset);
 
-    QSqlQuery rows = m_database.exec(sql, binds);
+    SqliteRows rows(m_database.connection(), sql, binds);
     Page page;
-    page.json.reserve(4096);
+    page.json.reserve(64 * 1024);
     page.json.append('[');
-
-    const auto appendFields = [&](const auto &valueAt) {
-        for (qsizetype i = 0; i < outputs.size(); ++i) {
-            if (i > 0)
-                page.json.append(',');
-            page.json.append(outputs.at(i).key);
-            appendJsonValue(page.json, outputs.at(i).kind, valueAt(int(i)));
-        }
-    };
 
     if (relations.isEmpty()) {
         while (rows.next()) {
             if (page.rows++ > 0)
                 page.json.append(',');
             page.json.append('{');
-            appendFields([&](int i) { return rows.value(i); });
+            appendFields(page.json, outputs, rows);
             page.json.append('}');
         }
         page.json.append(']');
         return page;
     }
 
-    // Embeds need every parent's join value first; hold the parent rows meanwhile.
-    QList<QVariantList> parents;
-    const int width = int(selectSql.size());
+    // Embeds need every parent's join value first; hold the parents' own fields meanwhile.
+    struct Parent
+    {
+        QByteArray fields;
+        QList<std::optional<QByteArray>> joins;
+    };
+    QList<Parent> parents;
+    QList<QList<QByteArray>> joinValues(relations.size());
+    QList<QSet<QByteArray>> seen(relations.size());
     while (rows.next()) {
-        QVariantList values;
-        values.reserve(width);
-        for (int i = 0; i < width; ++i)
-            values.append(rows.value(i));
-        parents.append(values);
-    }
-    QList<EmbeddedRows> embedded;
-    for (qsizetype e = 0; e < relations.size(); ++e) {
-        QList<QVariant> joinValues;
-        QSet<QString> seen;
-        for (const QVariantList &parent : parents) {
-            const QVariant &value = parent.at(firstJoinIndex + int(e));
-            if (!value.isNull() && !seen.contains(joinKey(value))) {
-                seen.insert(joinKey(value));
-                joinValues.append(value);
+        Parent parent;
+        appendFields(parent.fields, outputs, rows);
+        for (qsizetype e = 0; e < relations.size(); ++e) {
+            const int column = firstJoinIndex + int(e);
+            if (rows.isNull(column)) {
+                parent.joins.append(std::nullopt);
+                continue;
+            }
+            const QByteArray value = rows.text(column).toByteArray();
+            parent.joins.append(value);
+            if (!seen[e].contains(value)) {
+                seen[e].insert(value);
+                joinValues[e].append(value);
             }
         }
-        embedded.append(fetchEmbedded(m_database, m_userId, query.select.embeds.at(e), relations.at(e), query, joinValues));
+        parents.append(parent);
     }
-    for (const QVariantList &parent : parents) {
+    QList<EmbeddedRows> embedded;
+    for (qsizetype e = 0; e < relations.size(); ++e)
+        embedded.append(fetchEmbedded(m_database, m_userId, query.select.embeds.at(e), relations.at(e), query, joinValues.at(e)));
+
+    for (const Parent &parent : parents) {
         if (page.rows++ > 0)
             page.json.append(',');
         page.json.append('{');
-        appendFields([&](int i) { return parent.at(i); });
+        page.json.append(parent.fields);
         for (qsizetype e = 0; e < embedded.size(); ++e) {
             if (!outputs.isEmpty() || e > 0)
                 page.json.append(',');
             page.json.append(embedded.at(e).key);
-            const QVariant &value = parent.at(firstJoinIndex + int(e));
-            const QList<QByteArray> matches = value.isNull() ? QList<QByteArray>()
-                                                              : embedded.at(e).byJoinValue.value(joinKey(value));
+            const auto &join = parent.joins.at(e);
+            const QList<QByteArray> matches = join ? embedded.at(e).byJoinValue.value(*join) : QList<QByteArray>();
             if (embedded.at(e).toOne) {
                 page.json.append(matches.isEmpty() ? QByteArray("null") : matches.first());
             } else {

@@ -24,7 +24,7 @@ PostgresBinding PostgresBinding::fromJson(const QJsonObject &requested, const Ta
     PostgresBinding binding;
     binding.requested = requested;
     binding.event = requested.value(QStringLiteral("event")).toString().toUpper();
-    binding.schema = requested.value(QStringLiteral("schema")).toString();
+    binding.schema = requested.value(QStringLiteral("schema")).toString(QStringLiteral("public"));
     binding.table = requested.value(QStringLiteral("table")).toString(QStringLiteral("*"));
     const QString filterText = requested.value(QStringLiteral("filter")).toString();
     binding.id = bindingId(binding.event, binding.schema, binding.table, filterText);

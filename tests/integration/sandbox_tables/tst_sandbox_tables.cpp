@@ -148,6 +148,14 @@ private Q_SLOTS:
             << "from_name=eq.Ann,+Lee" << QByteArray() << QStringList{"alpha"};
         QTest::newRow("or") << "or=(internal_date.eq.100,subject.eq.gamma)&order=subject" << QByteArray()
                             << QStringList{"Beta invoice", "gamma"};
+        QTest::newRow("nested and in or")
+            << "or=(and(internal_date.gte.200,is_read_internal.is.true),subject.eq.gamma)&order=subject" << QByteArray()
+            << QStringList{"gamma", drop};
+        QTest::newRow("negated or") << "not.or=(subject.eq.alpha,subject.eq.gamma)&order=subject" << QByteArray()
+                                    << QStringList{"Beta invoice", drop};
+        QTest::newRow("quoted value in or")
+            << "or=(" + encoded(QStringLiteral("from_name.eq.\"Ann, Lee\",from_name.eq.Bob")) + ")&order=subject"
+            << QByteArray() << QStringList{"alpha", "Beta invoice"};
         QTest::newRow("injection is data") << "subject=eq." + encoded(drop) << QByteArray() << QStringList{drop};
         QTest::newRow("limit offset") << "order=internal_date.asc&limit=2&offset=1" << QByteArray()
                                       << QStringList{drop, "alpha"};
@@ -417,6 +425,9 @@ private Q_SLOTS:
         QTest::newRow("one-to-many array")
             << "tags?select=name,email_tags(email_id)&name=eq.todo-x"
             << QByteArray(R"([{"name":"todo-x","email_tags":[{"email_id":"{alpha}"}]}])");
+        QTest::newRow("ordered embedded array")
+            << "tags?select=name,email_tags(email_id)&name=eq.work-x&email_tags.order=email_id.desc"
+            << QByteArray(R"([{"name":"work-x","email_tags":[{"email_id":"{hi}"},{"email_id":"{lo}"}]}])");
         QTest::newRow("empty array") << "emails?select=subject,email_tags(tag_id)&subject=eq.gamma"
                                      << QByteArray(R"([{"subject":"gamma","email_tags":[]}])");
         QTest::newRow("aliased embed") << "suggestion_emails?select=is_excluded,mail:emails(subject)"
@@ -447,7 +458,9 @@ private Q_SLOTS:
                QJsonDocument(QJsonObject{{"suggestion_id", suggestion}, {"email_id", alpha}}).toJson());
 
         query.replace("{alpha}", alpha).replace("{beta}", beta);
-        expected.replace("{alpha}", alpha.toUtf8());
+        expected.replace("{alpha}", alpha.toUtf8())
+            .replace("{hi}", std::max(alpha, beta).toUtf8())
+            .replace("{lo}", std::min(alpha, beta).toUtf8());
         const RestReply reply = call(user, "GET", query);
         QCOMPARE(reply.status, 200);
         const QJsonValue want = QJsonDocument::fromJson(expected).isArray()

@@ -17,6 +17,16 @@ class SystemAppearance;
 // The one source of colours for every view. Views bind to the palette properties, which share
 // one change signal so that a theme switch recolours everything in the same frame, and animate
 // colour changes over `transitionDuration`.
+//
+// There is no global instance: the application creates one store (with the platform's
+// appearance from createSystemAppearance), hands it to the root view as an initial property and
+// each page declares `required property ThemeStore theme` and passes it on:
+//
+//     Rectangle {
+//         color: theme.bgCard
+//         border.color: theme.borderPrimary
+//         Behavior on color { ColorAnimation { duration: theme.transitionDuration } }
+//     }
 class ThemeStore : public QObject
 {
     Q_OBJECT

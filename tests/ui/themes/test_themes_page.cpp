@@ -3,11 +3,15 @@
 #include "themes/theme_store.h"
 #include "themes/themes_page_controller.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include <stdexcept>
@@ -77,9 +81,12 @@ private slots:
         ThemeStore store;
         QList<QStringList> started;
         QList<QStringList> finished;
+        // Holds the write open until the test has looked at the page.
+        QTimer answer;
+        answer.setSingleShot(true);
         store.setThemeWriter([&](QString userId, QString name) -> QCoro::Task<void> {
             started << QStringList{userId, name};
-            co_await QCoro::sleepFor(20ms);
+            co_await qCoro(&answer, &QTimer::timeout);
             finished << QStringList{userId, name};
         });
         ThemesPageController controller;
@@ -112,6 +119,7 @@ private slots:
         QVERIFY(finished.isEmpty());
         if (userKnown) {
             QCOMPARE(started, QList<QStringList>({{user, theme}}));
+            answer.start(0);
             QTRY_COMPARE(finished, QList<QStringList>({{user, theme}}));
         } else {
             QVERIFY(started.isEmpty());
@@ -198,6 +206,46 @@ private slots:
         QCOMPARE(host.find(QStringLiteral("themesTitle"))->property("text").toString(), title);
         QCOMPARE(host.find(QStringLiteral("themeCard_dim-smalt"))->property("name").toString(),
                  dimSmaltName);
+    }
+
+    void paletteReachesQml_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dim-smalt") << "dim-smalt";
+    }
+
+    // What a view binds to: colours, shadow parts and the transition, all through one store.
+    void paletteReachesQml()
+    {
+        QFETCH(QString, theme);
+
+        ThemeStore store;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Tarvexa.Themes
+            QtObject {
+                required property ThemeStore store
+                property color bgRed: store.bgRed
+                property real dragBlur: store.shadowDrag.blur
+                property real dragY: store.shadowDrag.offsetY
+                property color dragColor: store.shadowDrag.color
+                property int duration: store.transitionDuration
+            })",
+                          QUrl(QStringLiteral("qrc:/palette_view.qml")));
+        QVERIFY2(!component.isError(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({{"store", QVariant::fromValue(&store)}}));
+        QVERIFY(view);
+        store.setTheme(theme);
+        QCOMPARE(view->property("bgRed").value<QColor>(), store.bgRed());
+        QCOMPARE(view->property("dragBlur").toReal(), 28.0);
+        QCOMPARE(view->property("dragY").toReal(), 12.0);
+        QCOMPARE(view->property("dragColor").value<QColor>(), store.shadowDrag().color);
+        QCOMPARE(view->property("duration").toInt(), 200);
     }
 
     void textsFollowALocaleChange()

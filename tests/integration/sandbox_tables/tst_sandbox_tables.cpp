@@ -291,6 +291,14 @@ private Q_SLOTS:
                                                << "42703";
         QTest::newRow("unknown order column") << QByteArray("GET") << "emails?order=nope.desc" << QByteArray() << 400
                                               << "42703";
+        QTest::newRow("statement in table name") << QByteArray("GET") << "emails" + encoded(";DROP TABLE emails")
+                                                 << QByteArray() << 404 << "PGRST205";
+        QTest::newRow("statement in select") << QByteArray("GET") << "emails?select=" + encoded("id;DROP TABLE emails")
+                                             << QByteArray() << 400 << "PGRST100";
+        QTest::newRow("statement in order") << QByteArray("GET") << "emails?order=" + encoded("id;DROP TABLE emails")
+                                            << QByteArray() << 400 << "42703";
+        QTest::newRow("statement as column") << QByteArray("GET") << "emails?" + encoded("id) OR (1=1") + "=eq.1"
+                                             << QByteArray() << 400 << "42703";
         QTest::newRow("unknown operator") << QByteArray("GET") << "emails?subject=eqq.1" << QByteArray() << 400
                                           << "PGRST100";
         QTest::newRow("unbalanced in") << QByteArray("GET") << "emails?subject=in.(a,b" << QByteArray() << 400

@@ -34,6 +34,18 @@ RealtimeConnection::RealtimeConnection(std::unique_ptr<QWebSocket> socket, Phoen
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &RealtimeConnection::receiveText);
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &RealtimeConnection::receiveBinary);
     connect(m_socket.get(), &QWebSocket::disconnected, this, &RealtimeConnection::finished);
+    // The service's transport closes sockets that stay silent; clients must heartbeat.
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        qCInfo(lcSandboxRealtime) << "closing a silent realtime socket";
+        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("idle"));
+    });
+    restartIdleTimer();
+}
+
+void RealtimeConnection::restartIdleTimer()
+{
+    m_idle.start(RealtimeFaults::from(m_context.switches.realtimeFaults).idleTimeoutMs);
 }
 
 RealtimeConnection::~RealtimeConnection()
@@ -48,12 +60,14 @@ void RealtimeConnection::abort()
 
 void RealtimeConnection::receiveBinary(const QByteArray &frame)
 {
+    restartIdleTimer();
     // Binary frames carry only broadcasts, which the sandbox does not serve.
     qCWarning(lcSandboxRealtime) << "dropping binary frame of" << frame.size() << "bytes";
 }
 
 void RealtimeConnection::receiveText(const QString &frame)
 {
+    restartIdleTimer();
     QString why;
     const auto message = m_serializer.decode(frame, &why);
     if (!message) {
@@ -137,6 +151,9 @@ void RealtimeConnection::join(const PhoenixMessage &message)
                                    + problems.join(QStringLiteral("; "))},
                          {QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("error")}});
     }
+    // Older servers always sent it; current ones only when the client enabled presence.
+    if (config.value(QStringLiteral("presence")).toObject().value(QStringLiteral("enabled")).toBool())
+        push(stored, QStringLiteral("presence_state"), {});
     armExpiry(stored, verdict.expiresAt);
 }
 

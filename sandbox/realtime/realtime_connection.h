@@ -49,7 +49,10 @@ private:
     void push(const RealtimeChannel &channel, const QString &event, const QJsonObject &payload, int delayMs = 0);
     void send(const PhoenixMessage &message);
 
+    void restartIdleTimer();
+
     std::unique_ptr<QWebSocket> m_socket;
+    QTimer m_idle;
     PhoenixSerializer m_serializer;
     QString m_apiKey;
     SandboxContext &m_context;

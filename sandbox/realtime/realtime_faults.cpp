@@ -8,6 +8,9 @@ RealtimeFaults RealtimeFaults::from(const QJsonObject &switches)
     faults.refuseJoins = switches.value(QStringLiteral("refuse_joins")).toBool();
     faults.pushDelayMs = qMax(0, switches.value(QStringLiteral("push_delay_ms")).toInt());
     faults.dropSockets = switches.value(QStringLiteral("drop_sockets")).toBool();
+    const int idle = switches.value(QStringLiteral("idle_timeout_ms")).toInt();
+    if (idle > 0)
+        faults.idleTimeoutMs = idle;
     return faults;
 }
 

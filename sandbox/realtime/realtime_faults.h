@@ -8,11 +8,15 @@ namespace tarvexa::sandbox {
 //   "refuse_joins": true      every phx_join gets an error reply
 //   "push_delay_ms": N        change pushes leave N ms after the commit
 //   "drop_sockets": true      open sockets are aborted (and new ones right after they open)
+//   "idle_timeout_ms": N      a socket silent for N ms is closed (the service's ~60 s otherwise)
 struct RealtimeFaults
 {
+    static constexpr int kDefaultIdleTimeoutMs = 60000;
+
     bool refuseJoins = false;
     int pushDelayMs = 0;
     bool dropSockets = false;
+    int idleTimeoutMs = kDefaultIdleTimeoutMs;
 
     static RealtimeFaults from(const QJsonObject &switches);
 };

@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using tarvexa::testing::SandboxInstance;
 
@@ -484,6 +485,41 @@ private Q_SLOTS:
         QCOMPARE(reply.payload.value("status").toString(), QStringLiteral("ok"));
         QCOMPARE(peer.frames().size(), 1);   // the junk got no answer
         QCOMPARE(disconnected.count(), 0);
+    }
+
+    void silentSocketsAreClosed()
+    {
+        QVERIFY(setFaults({{"idle_timeout_ms", 600}}));
+        PhoenixPeer quiet("1.0.0");
+        PhoenixPeer chatty("2.0.0");
+        QVERIFY(quiet.open(socketUrl()));
+        QVERIFY(chatty.open(socketUrl()));
+        QSignalSpy quietClosed(&quiet.socket(), &QWebSocket::disconnected);
+        QSignalSpy chattyClosed(&chatty.socket(), &QWebSocket::disconnected);
+        QTimer heartbeat;
+        heartbeat.setInterval(100);
+        connect(&heartbeat, &QTimer::timeout, &chatty,
+                [&chatty] { chatty.send(QJsonValue::Null, chatty.nextRef(), "phoenix", "heartbeat", {}); });
+        heartbeat.start();
+        QVERIFY(quietClosed.wait(5000));
+        QCOMPARE(quiet.socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        QElapsedTimer since;
+        since.start();
+        QTRY_VERIFY_WITH_TIMEOUT(since.elapsed() > 1200, 3000);
+        QCOMPARE(chattyClosed.count(), 0);
+    }
+
+    void presenceStateWhenEnabled()
+    {
+        const User user = newUser();
+        PhoenixPeer peer("1.0.0");
+        QVERIFY(peer.open(socketUrl()));
+        const QJsonObject config{{"presence", QJsonObject{{"key", ""}, {"enabled", true}}}, {"postgres_changes", QJsonArray{}}};
+        peer.send("1", "1", "realtime:room", "phx_join", {{"config", config}, {"access_token", user.token}});
+        QCOMPARE(peer.waitForReply("1").payload.value("status").toString(), QStringLiteral("ok"));
+        const PhoenixFrame presence = peer.waitFor([](const PhoenixFrame &f) { return f.event == QStringLiteral("presence_state"); });
+        QCOMPARE(presence.topic, QStringLiteral("realtime:room"));
+        QCOMPARE(presence.payload, QJsonObject{});
     }
 
     void refusedJoins()

@@ -1,5 +1,7 @@
 #include "themes_page_host.h"
 
+#include "fake_appearance.h"
+
 #include "themes/theme_store.h"
 #include "themes/themes_page_controller.h"
 
@@ -61,6 +63,8 @@ class TestThemesPage : public QObject
     }
 
 private slots:
+    void initTestCase() { ThemesPageHost::useProgramFont(); }
+
     void clickingACardAppliesItAndStoresIt_data()
     {
         QTest::addColumn<QString>("theme");
@@ -246,6 +250,51 @@ private slots:
         QCOMPARE(view->property("dragY").toReal(), 12.0);
         QCOMPARE(view->property("dragColor").value<QColor>(), store.shadowDrag().color);
         QCOMPARE(view->property("duration").toInt(), 200);
+    }
+
+    void drawsInTheChosenPalette_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("systemDark");
+        QTest::addColumn<QString>("markedCard");
+
+        QTest::newRow("light") << "light" << 1200 << false << "light";
+        QTest::newRow("dark") << "dark" << 1200 << false << "dark";
+        QTest::newRow("mocha") << "mocha" << 1200 << false << "mocha";
+        QTest::newRow("mocha-narrow") << "mocha" << 420 << false << "mocha";
+        QTest::newRow("system-dark-narrow") << "system" << 420 << true << "system";
+    }
+
+    // The pixels, not just the properties: background, card and the chosen card's border.
+    void drawsInTheChosenPalette()
+    {
+        QFETCH(QString, theme);
+        QFETCH(int, windowWidth);
+        QFETCH(bool, systemDark);
+        QFETCH(QString, markedCard);
+
+        FakeAppearance appearance;
+        appearance.setPrefersDark(systemDark);
+        ThemeStore store(&appearance);
+        store.setTheme(theme);
+        ThemesPageController controller;
+        // Narrow windows are tall enough to hold every card of the two-column grid.
+        ThemesPageHost host(&store, &controller, QSize(windowWidth, windowWidth > 480 ? 800 : 1300));
+        QVERIFY2(host.window, qPrintable(host.error));
+        host.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+
+        QQuickItem *card = host.find(QStringLiteral("themeCard_") + markedCard);
+        QVERIFY(card);
+        QTRY_VERIFY(card->width() > 0);
+        const QImage image = host.window->grabWindow();
+        QCOMPARE(image.pixelColor(4, 4).name(), store.bgPrimary().name());
+        const QPointF middle = card->mapToScene(QPointF(card->width() / 2, card->height() - 10));
+        QCOMPARE(image.pixelColor(middle.toPoint()).name(), store.bgCard().name());
+        const QPointF border = card->mapToScene(QPointF(0.5, card->height() - 20));
+        QCOMPARE(image.pixelColor(border.toPoint()).name(), store.accentPrimary().name());
+        QVERIFY(host.screenshot(QString::fromLatin1(QTest::currentDataTag())));
     }
 
     void textsFollowALocaleChange()

@@ -3,6 +3,9 @@
 #include "themes/theme_store.h"
 #include "themes/themes_page_controller.h"
 
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
 
@@ -85,4 +88,24 @@ QQuickItem *ThemesPageHost::find(const QString &objectName) const
             return item;
     }
     return nullptr;
+}
+
+bool ThemesPageHost::screenshot(const QString &name) const
+{
+    const QString dir = qEnvironmentVariable("TARVEXA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return true;
+    QDir().mkpath(dir);
+    return window->grabWindow().save(dir + QStringLiteral("/themes-") + name + QStringLiteral(".png"));
+}
+
+void ThemesPageHost::useProgramFont()
+{
+    for (const char *weight : {"Regular", "Medium", "SemiBold", "Bold"}) {
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/tarvexa/fonts/inter/Inter-%1.otf").arg(QLatin1String(weight)));
+    }
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(14);
+    QGuiApplication::setFont(font);
 }

@@ -14,6 +14,9 @@ class ThemesPageController;
 // by the frame's content spacing.
 struct ThemesPageHost
 {
+    // The program's own font, so that pictures match what users see.
+    static void useProgramFont();
+
     ThemesPageHost(tarvexa::ThemeStore *store, tarvexa::ThemesPageController *controller,
                    QSize size, const QString &textsFunction = {});
 
@@ -24,4 +27,6 @@ struct ThemesPageHost
     // Searches the visual tree: delegates of a Repeater are not QObject children of the page.
     QQuickItem *find(const QString &objectName) const;
     QList<QQuickItem *> items() const;
+    // Saves the window as themes-NAME.png when TARVEXA_SCREENSHOT_DIR is set; true otherwise too.
+    bool screenshot(const QString &name) const;
 };

@@ -13,7 +13,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
@@ -26,18 +25,6 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 using namespace tarvexa;
 
 namespace {
-
-// The program's own font, so that the pictures match what users see.
-void loadFonts()
-{
-    for (const char *weight : {"Regular", "Medium", "SemiBold", "Bold"}) {
-        QFontDatabase::addApplicationFont(
-            QStringLiteral(":/tarvexa/fonts/inter/Inter-%1.otf").arg(QLatin1String(weight)));
-    }
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(14);
-    QGuiApplication::setFont(font);
-}
 
 // Layout settles only once the window is shown and has been polished.
 bool showAndSettle(QQuickWindow *window)
@@ -70,7 +57,7 @@ int main(int argc, char *argv[])
                       QStringLiteral("Let \"system\" resolve to dark.")});
     parser.addPositionalArgument(QStringLiteral("themes"), QStringLiteral("Themes to render."));
     parser.process(app);
-    loadFonts();
+    ThemesPageHost::useProgramFont();
 
     if (!parser.isSet(QStringLiteral("screenshot"))) {
         std::fprintf(stderr, "themes_page_preview: --screenshot DIR is required\n");

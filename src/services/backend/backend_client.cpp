@@ -53,6 +53,14 @@ BackendClient::BackendClient(const QString &baseUrl, SessionSource *session, QOb
 
 BackendClient::~BackendClient() = default;
 
+QString BackendClient::webSocketBaseUrl() const
+{
+    if (m_baseUrl.startsWith(QLatin1String("https")))
+        return QStringLiteral("wss") + m_baseUrl.mid(5);
+    const qsizetype colon = m_baseUrl.indexOf(u':');
+    return QStringLiteral("ws") + (colon < 0 ? QString() : m_baseUrl.mid(colon));
+}
+
 QUrl BackendClient::url(const QString &path, const net::QueryItems &query) const
 {
     return net::buildUrl(m_baseUrl, path, query);

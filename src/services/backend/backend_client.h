@@ -36,6 +36,8 @@ public:
     ~BackendClient() override;
 
     QString baseUrl() const { return m_baseUrl; }
+    // The backend's WebSocket base: same host, "wss" when the base is https, else "ws".
+    QString webSocketBaseUrl() const;
     QUrl url(const QString &path, const net::QueryItems &query = {}) const;
     // The access manager whose cookie jar every backend call shares.
     QNetworkAccessManager *network() const { return m_network; }

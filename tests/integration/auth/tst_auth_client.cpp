@@ -1,5 +1,6 @@
 // Password sign-up, sign-in and sign-out against the sandbox's auth service.
 #include "log_capture.h"
+#include "scripted_http_peer.h"
 #include "task_wait.h"
 
 #include "fixtures/sandbox_instance.h"
@@ -154,6 +155,44 @@ private slots:
             QCOMPARE(session->accessToken, m_auth->currentSession()->accessToken);
         else
             QVERIFY(!awaitTask(m_store->load()));
+    }
+
+    void signOutEndsLocallyWhateverTheService_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no content") << 204 << QString();
+        QTest::newRow("token already invalid") << 401 << QString();
+        QTest::newRow("session gone") << 404 << QString();
+        QTest::newRow("server error") << 500 << "Scripted failure";
+    }
+    void signOutEndsLocallyWhateverTheService()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, failure);
+        ScriptedHttpPeer peer;
+        peer.answer(status, status == 204 ? QByteArray() : QByteArray(R"({"code":"unexpected_failure","message":"Scripted failure"})"));
+        AuthSession session;
+        session.accessToken = QStringLiteral("live-access");
+        session.refreshToken = QStringLiteral("live-refresh");
+        session.expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
+        awaitTask(m_store->save(sessionToJson(session)));
+        AuthClient auth(peer.baseUrl(), QStringLiteral("anon"), m_store.get());
+        QVERIFY(awaitTask(auth.getSession()).has_value());
+        if (!failure.isEmpty())
+            QTest::ignoreMessage(QtCriticalMsg, qPrintable("Error signing out: " + failure));
+
+        try {
+            awaitTask(auth.signOut());
+            QVERIFY2(failure.isEmpty(), "a failed sign-out at the service was not reported");
+        } catch (const ServiceError &error) {
+            QCOMPARE(error.message(), failure);
+        }
+        QVERIFY(!auth.currentSession());
+        QVERIFY(!awaitTask(m_store->load()));
+        QCOMPARE(peer.received().size(), 1);
+        QCOMPARE(peer.received().first().target, QByteArray("/auth/v1/logout?scope=global"));
+        QCOMPARE(peer.received().first().header("Authorization"), QByteArray("Bearer live-access"));
     }
 
 private:

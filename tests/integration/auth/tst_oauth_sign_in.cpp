@@ -1,5 +1,6 @@
 // OAuth sign-in through the sandbox's consent page: system browser stand-in, loopback redirect
 // on 127.0.0.1, state check, PKCE exchange and the provider's tokens.
+#include "log_capture.h"
 #include "task_wait.h"
 
 #include "fixtures/sandbox_instance.h"
@@ -63,6 +64,7 @@ private slots:
         QFETCH(bool, omitEmail);
         QFETCH(QString, provider);
         QFETCH(QString, error);
+        LogCapture logs;
         QVERIFY(m_sandbox.setSwitch(QStringLiteral("oauth_omit_email"), omitEmail));
         const QString email = SandboxInstance::uniqueEmail(QStringLiteral("oauth"));
         QUrl opened;
@@ -108,6 +110,8 @@ private slots:
         QVERIFY(session.providerToken.startsWith(google ? "ya29.sandbox-" : "EwB.sandbox-"));
         QVERIFY(!session.providerRefreshToken.isEmpty());
         QCOMPARE(m_auth->currentSession()->accessToken, session.accessToken);
+        QVERIFY(!LogCapture::leaks({session.accessToken, session.refreshToken, session.providerToken,
+                                    session.providerRefreshToken, QUrlQuery(page->url()).queryItemValue("code")}));
         QVERIFY(awaitTask(m_store->load()).has_value());
         // The listener took its one callback and is gone.
         QTcpSocket probe;
@@ -152,6 +156,30 @@ private slots:
         awaitTask(m_auth->signInWithGoogle());
         QVERIFY(callbacks.wait(10000));
         QCOMPARE(callbacks.first().first().value<AuthCallbackResult>().session->email(), email);
+    }
+
+    void abandonedSignInTimesOut()
+    {
+        AuthTiming timing;
+        timing.oauthTimeout = std::chrono::milliseconds(200);
+        m_auth->setTiming(timing);
+        QUrl redirect;
+        m_auth->setUrlOpener([&](const QUrl &url) {
+            redirect = QUrl(QUrlQuery(url).queryItemValue("redirect_to", QUrl::FullyDecoded));
+            return true;
+        });
+        QSignalSpy callbacks(m_auth.get(), &AuthClient::callbackReached);
+        QTest::ignoreMessage(QtWarningMsg, "Error signing in with Google: Sign-in timed out. Please try again.");
+
+        awaitTask(m_auth->signInWithGoogle());
+        QVERIFY(callbacks.wait(5000));
+
+        const auto result = callbacks.first().first().value<AuthCallbackResult>();
+        QVERIFY(!result.session);
+        QCOMPARE(result.errorDescription, QStringLiteral("Sign-in timed out. Please try again."));
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, redirect.port());
+        QVERIFY(!probe.waitForConnected(2000));
     }
 
     void browserThatCannotOpenFails()

@@ -54,6 +54,21 @@ private slots:
         m_peer.reset();
     }
 
+    void derivesWebSocketBase_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("webSocket");
+        QTest::newRow("https") << "https://api.tarvexa.com" << "wss://api.tarvexa.com";
+        QTest::newRow("http with port") << "http://127.0.0.1:8000" << "ws://127.0.0.1:8000";
+        QTest::newRow("trailing slash") << "https://api.tarvexa.com/" << "wss://api.tarvexa.com";
+    }
+    void derivesWebSocketBase()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, webSocket);
+        QCOMPARE(BackendClient(base, nullptr).webSocketBaseUrl(), webSocket);
+    }
+
     void sendsConventionHeaders()
     {
         m_peer->answer(200, R"({"teams":[]})");

@@ -192,6 +192,33 @@ QCoro::Task<void> AuthClient::refreshSession()
     Q_EMIT refreshFinished(renewed);
 }
 
+QCoro::Task<void> AuthClient::reloadUser()
+{
+    const QString token = co_await freshAccessToken();
+    if (token.isEmpty())
+        co_return;
+    const quint64 generation = m_generation;
+    std::optional<QJsonObject> user;
+    std::optional<ServiceError> failure;
+    try {
+        user = co_await m_api->user(token);
+    } catch (const ServiceError &error) {
+        failure = error;
+    }
+    if (generation != m_generation || !m_session)
+        co_return;
+    if (user) {
+        AuthSession updated = *m_session;
+        updated.user = *user;
+        co_await adopt(std::move(updated));
+    } else if (endsSession(*failure)) {
+        qCWarning(lcAuth).noquote() << "Session no longer valid, signing out:" << failure->message();
+        co_await drop();
+    } else {
+        throw *failure;
+    }
+}
+
 QCoro::Task<SignUpResult> AuthClient::signUpWithEmail(QString email, QString password)
 {
     try {

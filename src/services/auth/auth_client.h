@@ -59,6 +59,9 @@ public:
     // callbackReached.
     QCoro::Task<void> signInWithGoogle();
     QCoro::Task<void> signInWithMicrosoft();
+    // Reads the user anew from the service (after a profile change) and announces it. A
+    // session the service no longer knows is signed out.
+    QCoro::Task<void> reloadUser();
     // Renews now unless a renewal is already running, in which case it joins that one.
     QCoro::Task<void> refreshSession();
 

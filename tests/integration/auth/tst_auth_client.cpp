@@ -127,6 +127,40 @@ private slots:
         QVERIFY(!LogCapture::leaks({session.accessToken, session.refreshToken, password}));
     }
 
+    void reloadUser_data()
+    {
+        QTest::addColumn<bool>("revoked");
+        QTest::newRow("live session") << false;
+        QTest::newRow("revoked elsewhere") << true;
+    }
+    void reloadUser()
+    {
+        QFETCH(bool, revoked);
+        const QString email = SandboxInstance::uniqueEmail();
+        QVERIFY(!m_sandbox.createUser(email, password, "empty").isEmpty());
+        const AuthSession session = awaitTask(m_auth->signInWithEmail(email, password));
+        if (revoked) {
+            // Another device signs the user out everywhere.
+            int status = 0;
+            m_sandbox.request("POST", "/auth/v1/logout?scope=global", {}, &status, false,
+                              {{"apikey", m_sandbox.anonKey().toUtf8()},
+                               {"Authorization", "Bearer " + session.accessToken.toUtf8()}});
+            QCOMPARE(status, 204);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Session no longer valid, signing out: "));
+        }
+        QSignalSpy changed(m_auth.get(), &SessionSource::sessionChanged);
+
+        awaitTask(m_auth->reloadUser());
+
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(m_auth->currentSession().has_value(), !revoked);
+        if (!revoked) {
+            QCOMPARE(m_auth->currentSession()->email(), email);
+            QCOMPARE(m_auth->currentSession()->user.value("id"), session.user.value("id"));
+            QCOMPARE(m_auth->currentSession()->refreshToken, session.refreshToken);
+        }
+    }
+
     void restoresStoredSession_data()
     {
         QTest::addColumn<QByteArray>("stored");

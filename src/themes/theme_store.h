@@ -2,6 +2,7 @@
 
 #include "themes/theme_palette.h"
 #include "themes/theme_writer.h"
+#include "themes/user_id_reader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -92,6 +93,9 @@ class ThemeStore : public QObject
     // A user's pick: applied at once, then stored when the user is known.
     Q_INVOKABLE void chooseTheme(const QString &name, const QString &userId);
     void setThemeWriter(ThemeWriter writer) { m_writer = std::move(writer); }
+    // Who the theme page stores the choice for; the application wires it next to the writer.
+    void setUserIdReader(UserIdReader reader) { m_userIdReader = std::move(reader); }
+    UserIdReader userIdReader() const { return m_userIdReader; }
 
     QColor bgPrimary() const { return m_palette.color(ThemeVariable::BgPrimary); }
     QColor bgSecondary() const { return m_palette.color(ThemeVariable::BgSecondary); }
@@ -132,6 +136,7 @@ private:
     QString m_applied;
     ThemePalette m_palette;
     ThemeWriter m_writer;
+    UserIdReader m_userIdReader;
 };
 
 } // namespace tarvexa

@@ -39,14 +39,16 @@ QVariantList ThemesPageController::cards() const
 
 void ThemesPageController::load()
 {
-    if (m_reader)
-        readUser();
+    UserIdReader reader = m_reader;
+    if (!reader && m_store)
+        reader = m_store->userIdReader();
+    if (reader)
+        readUser(std::move(reader));
 }
 
-QCoro::Task<void> ThemesPageController::readUser()
+QCoro::Task<void> ThemesPageController::readUser(UserIdReader reader)
 {
     QPointer<ThemesPageController> self(this);
-    const UserIdReader reader = m_reader;
     try {
         const QString userId = co_await reader();
         if (!self || userId == m_userId)

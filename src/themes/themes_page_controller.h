@@ -6,9 +6,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroTask>
-
-#include <functional>
+#include "themes/user_id_reader.h"
 
 namespace tarvexa {
 
@@ -29,15 +27,13 @@ public:
     static constexpr int kColumns = 5;
     static constexpr int kNarrowColumns = 2;
 
-    // Gives the signed-in user's identifier (the auth status' user_id); throws on failure.
-    using UserIdReader = std::function<QCoro::Task<QString>()>;
-
     explicit ThemesPageController(QObject *parent = nullptr);
 
     ThemeStore *store() const { return m_store; }
     void setStore(ThemeStore *store);
     QString userId() const { return m_userId; }
     QVariantList cards() const;
+    // Without a reader of its own the page asks the store's.
     void setUserIdReader(UserIdReader reader) { m_reader = std::move(reader); }
 
     // Page entry: learns who to store the choice for.
@@ -53,7 +49,7 @@ Q_SIGNALS:
     void userIdChanged();
 
 private:
-    QCoro::Task<void> readUser();
+    QCoro::Task<void> readUser(UserIdReader reader);
 
     QPointer<ThemeStore> m_store;
     QString m_userId;

@@ -69,17 +69,19 @@ private slots:
     {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<bool>("userKnown");
+        QTest::addColumn<bool>("readerOnStore");
 
-        QTest::newRow("dark") << "dark" << true;
-        QTest::newRow("system") << "system" << true;
-        QTest::newRow("dim-smalt") << "dim-smalt" << true;
-        QTest::newRow("user unreadable: applied, not stored") << "mocha" << false;
+        QTest::newRow("dark") << "dark" << true << false;
+        QTest::newRow("system") << "system" << true << false;
+        QTest::newRow("dim-smalt, page's own controller") << "dim-smalt" << true << true;
+        QTest::newRow("user unreadable: applied, not stored") << "mocha" << false << false;
     }
 
     void clickingACardAppliesItAndStoresIt()
     {
         QFETCH(QString, theme);
         QFETCH(bool, userKnown);
+        QFETCH(bool, readerOnStore);
         const QString user = QStringLiteral("ada@example.com");
 
         ThemeStore store;
@@ -93,24 +95,32 @@ private slots:
             co_await qCoro(&answer, &QTimer::timeout);
             finished << QStringList{userId, name};
         });
-        ThemesPageController controller;
         bool userRead = false;
-        controller.setUserIdReader([userKnown, user, &userRead]() -> QCoro::Task<QString> {
+        const UserIdReader reader = [userKnown, user, &userRead]() -> QCoro::Task<QString> {
             co_await QCoro::sleepFor(1ms);
             userRead = true;
             if (!userKnown)
                 throw std::runtime_error("offline");
             co_return user;
-        });
+        };
+        ThemesPageController ownController;
+        if (readerOnStore)
+            store.setUserIdReader(reader);
+        else
+            ownController.setUserIdReader(reader);
         if (!userKnown)
             QTest::ignoreMessage(QtWarningMsg, "Failed to load user: offline");
 
-        ThemesPageHost host(&store, &controller, QSize(1200, 800));
+        ThemesPageHost host(&store, readerOnStore ? nullptr : &ownController, QSize(1200, 800));
         QVERIFY2(host.window, qPrintable(host.error));
         host.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
         QTRY_VERIFY(userRead);
-        QCOMPARE(controller.userId(), userKnown ? user : QString());
+        auto *controller = host.find(QStringLiteral("themesPage"))
+                               ->property("controller").value<ThemesPageController *>();
+        QVERIFY(controller);
+        QCOMPARE(controller == &ownController, !readerOnStore);
+        QCOMPARE(controller->userId(), userKnown ? user : QString());
 
         QCOMPARE(markedCards(host), QList<QQuickItem *>({host.find(QStringLiteral("themeCard_light"))}));
         QQuickItem *card = host.find(QStringLiteral("themeCard_") + theme);

@@ -11,7 +11,8 @@
 
 namespace {
 
-// `tr` is left out unless the caller gives one, so that the page's own default shows.
+// `tr` and the controller are left out unless the caller gives them, so that the page's own
+// defaults show.
 const char *kHost = R"(
 import QtQuick
 import Tarvexa.Themes
@@ -19,7 +20,7 @@ import Tarvexa.Themes
 Window {
     id: host
     required property ThemeStore store
-    required property ThemesPageController controller
+    %2
     property QtObject catalog: null
     color: store.bgPrimary
     Behavior on color { ColorAnimation { duration: host.store.transitionDuration } }
@@ -32,8 +33,8 @@ Window {
         anchors.leftMargin: 48
         anchors.rightMargin: 48
         store: host.store
-        controller: host.controller
         %1
+        %3
     }
 }
 )";
@@ -47,17 +48,22 @@ ThemesPageHost::ThemesPageHost(tarvexa::ThemeStore *store, tarvexa::ThemesPageCo
                                                    : QStringLiteral("tr: ") + textsFunction;
     // Modules compiled into the program keep their qmldir under qrc:/<URI path>.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Without a controller the page makes its own, as a route that passes none would.
+    const QString controllerProperty =
+        controller ? QStringLiteral("required property ThemesPageController controller") : QString();
+    const QString controllerLine = controller ? QStringLiteral("controller: host.controller") : QString();
     QQmlComponent component(&engine);
-    component.setData(QString::fromLatin1(kHost).arg(trLine).toUtf8(),
+    component.setData(QString::fromLatin1(kHost).arg(trLine, controllerProperty, controllerLine).toUtf8(),
                       QUrl(QStringLiteral("qrc:/themes_page_host.qml")));
     // This Qt crashes when a component that failed to compile is given initial properties.
     if (component.isError()) {
         error = component.errorString();
         return;
     }
-    QObject *object = component.createWithInitialProperties(
-        {{QStringLiteral("store"), QVariant::fromValue(store)},
-         {QStringLiteral("controller"), QVariant::fromValue(controller)}});
+    QVariantMap properties{{QStringLiteral("store"), QVariant::fromValue(store)}};
+    if (controller)
+        properties.insert(QStringLiteral("controller"), QVariant::fromValue(controller));
+    QObject *object = component.createWithInitialProperties(properties);
     window.reset(qobject_cast<QQuickWindow *>(object));
     if (!window) {
         error = component.errorString();

@@ -17,6 +17,7 @@ struct ThemesPageHost
     // The program's own font, so that pictures match what users see.
     static void useProgramFont();
 
+    // `controller` may be null: the page then makes its own.
     ThemesPageHost(tarvexa::ThemeStore *store, tarvexa::ThemesPageController *controller,
                    QSize size, const QString &textsFunction = {});
 

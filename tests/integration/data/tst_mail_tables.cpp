@@ -1,0 +1,405 @@
+#include "signed_in_mailbox.h"
+#include "task_result.h"
+
+#include "fixtures/sandbox_instance.h"
+#include "services/data/data_error.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvexa;
+using namespace tarvexa::data;
+using tarvexa::testing::SandboxInstance;
+using tarvexa::testing::SignedInMailbox;
+using tarvexa::testing::taskResult;
+
+namespace {
+
+QJsonObject message(const QString &thread, qint64 internalDate, qint64 position, bool draft = false,
+                    const QString &providerId = {}, const QString &boardId = {})
+{
+    return {{"thread_id", thread.isEmpty() ? QJsonValue() : QJsonValue(thread)},
+            {"provider_message_id", providerId.isEmpty() ? QJsonValue() : QJsonValue(providerId)},
+            {"subject", "Quarterly numbers"},
+            {"internal_date", internalDate},
+            {"board_position", position},
+            {"is_draft", draft},
+            {"board_id", boardId}};
+}
+
+QJsonArray onBoard(QJsonArray rows, const QString &boardId)
+{
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        QJsonObject o = it->toObject();
+        o.insert("board_id", boardId);
+        *it = o;
+    }
+    return rows;
+}
+
+QStringList idsOf(const QList<Email> &emails)
+{
+    QStringList ids;
+    for (const Email &e : emails)
+        ids.append(e.id);
+    return ids;
+}
+
+} // namespace
+
+class TestMailTables : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void threadShownOnce_data();
+    void threadShownOnce();
+    void draftsOnlyInDrafts_data();
+    void draftsOnlyInDrafts();
+    void pagesOfOrderedColumn_data();
+    void pagesOfOrderedColumn();
+    void moveEmailToBoardMovesThread_data();
+    void moveEmailToBoardMovesThread();
+    void updateEmailPositionsWritesSparse_data();
+    void updateEmailPositionsWritesSparse();
+    void threadWithoutRepeats_data();
+    void threadWithoutRepeats();
+    void addTagTwice();
+    void tagsForNoEmailsMakesNoRequest();
+    void fetchBoardsWithoutSession();
+    void fetchBoardsHidesNegativeOrder_data();
+    void fetchBoardsHidesNegativeOrder();
+    void singleRowReads_data();
+    void singleRowReads();
+    void databaseErrorsCarryCodes_data();
+    void databaseErrorsCarryCodes();
+
+private:
+    SandboxInstance m_sandbox;
+    std::unique_ptr<SignedInMailbox> m_box;
+};
+
+void TestMailTables::initTestCase()
+{
+    QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+}
+
+void TestMailTables::init()
+{
+    QString error;
+    m_box = SignedInMailbox::create(m_sandbox, &error);
+    QVERIFY2(m_box, qPrintable(error));
+}
+
+void TestMailTables::cleanup()
+{
+    m_box.reset();
+}
+
+void TestMailTables::threadShownOnce_data()
+{
+    QTest::addColumn<bool>("chronological");
+    QTest::addColumn<int>("expectedIndex");
+    // Inserted: middle (t=200, pos 0), earliest (t=100, pos 1000), latest (t=300, pos 2000).
+    QTest::newRow("ordered column shows the earliest") << false << 1;
+    QTest::newRow("date-ordered column shows the latest") << true << 2;
+}
+
+void TestMailTables::threadShownOnce()
+{
+    QFETCH(bool, chronological);
+    QFETCH(int, expectedIndex);
+    const QString board = m_box->createBoard(QStringLiteral("Projects"));
+    const QStringList ids = m_box->insertEmails(onBoard(
+        {message("t1", 200, 0), message("t1", 100, 1000), message("t1", 300, 2000), message("", 50, 3000)}, board));
+    QCOMPARE(ids.size(), 4);
+
+    ColumnOptions options;
+    options.chronological = chronological;
+    options.initialLoad = !chronological;
+    const ColumnPage page = taskResult(m_box->emails.fetchEmailsByBoard(board, 0, options));
+    const QStringList shown = idsOf(page.emails);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.count(ids[expectedIndex]), 1);
+    QVERIFY(shown.contains(ids[3]));
+    QCOMPARE(page.rowCount, 4);
+    QCOMPARE(page.hasMore, false);
+}
+
+void TestMailTables::draftsOnlyInDrafts_data()
+{
+    QTest::addColumn<bool>("draftsBoard");
+    QTest::addColumn<int>("expectedCount");
+    QTest::newRow("drafts column keeps the draft") << true << 2;
+    QTest::newRow("other column drops it") << false << 1;
+}
+
+void TestMailTables::draftsOnlyInDrafts()
+{
+    QFETCH(bool, draftsBoard);
+    QFETCH(int, expectedCount);
+    const QString board = m_box->createBoard(QStringLiteral("Mixed"));
+    const QStringList ids = m_box->insertEmails(onBoard({message("", 10, 0, true), message("", 20, 1000)}, board));
+
+    ColumnOptions options;
+    options.chronological = true;
+    options.isDraftsBoard = draftsBoard;
+    const ColumnPage page = taskResult(m_box->emails.fetchEmailsByBoard(board, 0, options));
+    QCOMPARE(page.emails.size(), expectedCount);
+    QCOMPARE(idsOf(page.emails).contains(ids[0]), draftsBoard);
+}
+
+void TestMailTables::pagesOfOrderedColumn_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("hasMore");
+    QTest::newRow("first page") << 0 << 0 << 100 << true;
+    QTest::newRow("page 1 starts at row 100") << 1 << 100 << 50 << true;
+    QTest::newRow("page 2 starts at row 150") << 2 << 150 << 50 << true;
+    QTest::newRow("page 3 is the rest") << 3 << 200 << 30 << false;
+}
+
+void TestMailTables::pagesOfOrderedColumn()
+{
+    QFETCH(int, page);
+    QFETCH(int, firstRow);
+    QFETCH(int, count);
+    QFETCH(bool, hasMore);
+
+    const QString board = m_box->createBoard(QStringLiteral("Long"));
+    QJsonArray rows;
+    // Inserted in reverse so that only the position order can produce the expected page.
+    for (int i = 229; i >= 0; --i)
+        rows.append(message(QStringLiteral("thread-%1").arg(i), 1000 + i, qint64(i) * 10, false, {}, board));
+    QStringList ids = m_box->insertEmails(rows);
+    std::reverse(ids.begin(), ids.end());
+
+    ColumnOptions options;
+    options.initialLoad = page == 0;
+    const ColumnPage result = taskResult(m_box->emails.fetchEmailsByBoard(board, page, options));
+    QCOMPARE(result.emails.size(), count);
+    QCOMPARE(idsOf(result.emails), ids.mid(firstRow, count));
+    QCOMPARE(result.hasMore, hasMore);
+}
+
+void TestMailTables::moveEmailToBoardMovesThread_data()
+{
+    QTest::addColumn<bool>("threaded");
+    QTest::addColumn<int>("moved");
+    QTest::newRow("whole thread") << true << 3;
+    QTest::newRow("message without thread") << false << 1;
+}
+
+void TestMailTables::moveEmailToBoardMovesThread()
+{
+    QFETCH(bool, threaded);
+    QFETCH(int, moved);
+    const QString from = m_box->createBoard(QStringLiteral("From"));
+    const QString to = m_box->createBoard(QStringLiteral("To"));
+    const QString thread = threaded ? QStringLiteral("t-move") : QString();
+    const QStringList ids = m_box->insertEmails(
+        onBoard({message(thread, 1, 0), message(threaded ? thread : "", 2, 1000),
+                 message(threaded ? thread : "", 3, 2000), message("other", 4, 3000)}, from));
+
+    const QStringList result = taskResult(m_box->emails.moveEmailToBoard(ids[1], to, 7));
+    QCOMPARE(result.size(), moved);
+    QVERIFY(result.contains(ids[1]));
+
+    const QJsonArray arrived = m_box->rowsOfBoard(to, QStringLiteral("id,board_position"));
+    QCOMPARE(arrived.size(), moved);
+    for (const QJsonValue &row : arrived)
+        QCOMPARE(row.toObject().value("board_position").toInteger(), 7);
+    QCOMPARE(m_box->rowsOfBoard(from, QStringLiteral("id")).size(), 4 - moved);
+}
+
+void TestMailTables::updateEmailPositionsWritesSparse_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("three") << 3;
+    QTest::newRow("three batches") << 120;
+}
+
+void TestMailTables::updateEmailPositionsWritesSparse()
+{
+    QFETCH(int, count);
+    const QString board = m_box->createBoard(QStringLiteral("Sorted"));
+    const QString elsewhere = m_box->createBoard(QStringLiteral("Elsewhere"));
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(message("", i, 5, false, {}, elsewhere));
+    QStringList ids = m_box->insertEmails(rows);
+    std::reverse(ids.begin(), ids.end());
+
+    taskResult(m_box->emails.updateEmailPositions(board, ids));
+
+    const QJsonArray written = m_box->rowsOfBoard(board, QStringLiteral("id,board_position"));
+    QCOMPARE(written.size(), count);
+    for (const QJsonValue &row : written) {
+        const QJsonObject o = row.toObject();
+        QCOMPARE(o.value("board_position").toInteger(), qint64(ids.indexOf(o.value("id").toString())) * 1000);
+    }
+}
+
+void TestMailTables::threadWithoutRepeats_data()
+{
+    QTest::addColumn<QStringList>("providerIds");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("pending and confirmed both kept") << QStringList{"pending-42", "m-42"} << 2;
+    QTest::newRow("same confirmed id once") << QStringList{"m-1", "m-1"} << 1;
+}
+
+void TestMailTables::threadWithoutRepeats()
+{
+    QFETCH(QStringList, providerIds);
+    QFETCH(int, expected);
+    const QString board = m_box->createBoard(QStringLiteral("Thread"));
+    QJsonArray rows;
+    for (qsizetype i = 0; i < providerIds.size(); ++i)
+        rows.append(message("t-dup", 100 + i, 0, false, providerIds[i], board));
+    m_box->insertEmails(rows);
+
+    const QList<Email> thread = taskResult(m_box->emails.fetchEmailThread(QStringLiteral("t-dup")));
+    QCOMPARE(thread.size(), expected);
+    for (qsizetype i = 1; i < thread.size(); ++i)
+        QVERIFY(thread[i - 1].time >= thread[i].time);
+}
+
+void TestMailTables::addTagTwice()
+{
+    const QString board = m_box->createBoard(QStringLiteral("Tagged"));
+    const QString email = m_box->insertEmails(onBoard({message("", 1, 0)}, board)).first();
+    const QString tag = m_box->createTag(QStringLiteral("work"));
+
+    taskResult(m_box->tags.addTagToEmail(email, tag));
+    taskResult(m_box->tags.addTagToEmail(email, tag));
+
+    const QStringList linked{email};
+    const auto tagsByEmail = taskResult(m_box->tags.fetchTagsForEmails(linked));
+    QCOMPARE(tagsByEmail.value(email).size(), 1);
+    QCOMPARE(tagsByEmail.value(email).first().id, tag);
+
+    taskResult(m_box->tags.removeTagFromEmail(email, tag));
+    QVERIFY(taskResult(m_box->tags.fetchTagsForEmails(linked)).isEmpty());
+}
+
+void TestMailTables::tagsForNoEmailsMakesNoRequest()
+{
+    QSignalSpy finished(&m_box->network, &QNetworkAccessManager::finished);
+    const QStringList none;
+    const auto tagsByEmail = taskResult(m_box->tags.fetchTagsForEmails(none));
+    QVERIFY(tagsByEmail.isEmpty());
+    QCOMPARE(finished.count(), 0);
+    // The spy does see requests: one real read is counted.
+    taskResult(m_box->tags.fetchTags(m_box->email));
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestMailTables::fetchBoardsWithoutSession()
+{
+    QString error;
+    auto signedOut = SignedInMailbox::create(m_sandbox, &error, false);
+    QVERIFY2(signedOut, qPrintable(error));
+    QSignalSpy finished(&signedOut->network, &QNetworkAccessManager::finished);
+    QTest::ignoreMessage(QtWarningMsg, "fetchBoards: No active session - RLS will block query");
+    try {
+        taskResult(signedOut->boards.fetchBoards());
+        QFAIL("fetchBoards succeeded without a session");
+    } catch (const DataError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Not authenticated - please log in again"));
+    }
+    QCOMPARE(finished.count(), 0);
+}
+
+void TestMailTables::fetchBoardsHidesNegativeOrder_data()
+{
+    QTest::addColumn<bool>("includeHidden");
+    QTest::newRow("normal list") << false;
+    QTest::newRow("with hidden") << true;
+}
+
+void TestMailTables::fetchBoardsHidesNegativeOrder()
+{
+    QFETCH(bool, includeHidden);
+    const QString hidden = m_box->createBoard(QStringLiteral("Hidden"), -5);
+    const QList<Board> boards = taskResult(m_box->boards.fetchBoards(includeHidden));
+    QVERIFY(!boards.isEmpty());
+    bool sawHidden = false;
+    for (qsizetype i = 0; i < boards.size(); ++i) {
+        sawHidden = sawHidden || boards[i].id == hidden;
+        if (i > 0)
+            QVERIFY(boards[i - 1].displayOrder <= boards[i].displayOrder);
+        QCOMPARE(boards[i].userId, m_box->email);
+    }
+    QCOMPARE(sawHidden, includeHidden);
+}
+
+void TestMailTables::singleRowReads_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("present") << true;
+    QTest::newRow("absent gives PGRST116") << false;
+}
+
+void TestMailTables::singleRowReads()
+{
+    QFETCH(bool, exists);
+    const QString board = m_box->createBoard(QStringLiteral("Single"));
+    const QString real = m_box->insertEmails(onBoard({message("", 1, 0)}, board)).first();
+    const QString id = exists ? real : QStringLiteral("00000000-0000-4000-8000-000000000000");
+
+    TableQuery query(QStringLiteral("emails"));
+    query.select(QStringLiteral("id")).eq(QStringLiteral("id"), id);
+    try {
+        const QJsonObject row = taskResult(m_box->client.selectSingle(query));
+        QVERIFY(exists);
+        QCOMPARE(row.value("id").toString(), id);
+    } catch (const DataError &e) {
+        QVERIFY2(!exists, qPrintable(e.message()));
+        QVERIFY(e.isNoRows());
+        QCOMPARE(e.status(), 406);
+    }
+    QCOMPARE(taskResult(m_box->client.selectMaybeSingle(query)).has_value(), exists);
+
+    if (!exists)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Error fetching email by ID:"));
+    const std::optional<Email> byId = taskResult(m_box->emails.fetchEmailById(id));
+    QCOMPARE(byId.has_value(), exists);
+}
+
+void TestMailTables::databaseErrorsCarryCodes_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("unknown column") << "no_such_column" << "1" << 400 << "42703";
+    QTest::newRow("value of the wrong type") << "internal_date" << "yesterday" << 400 << "22P02";
+}
+
+void TestMailTables::databaseErrorsCarryCodes()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    TableQuery query(QStringLiteral("emails"));
+    query.eq(column, value);
+    try {
+        taskResult(m_box->client.select(query));
+        QFAIL("a bad query succeeded");
+    } catch (const DataError &e) {
+        QCOMPARE(e.status(), status);
+        QCOMPARE(e.code(), code);
+        QVERIFY(!e.message().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMailTables)
+#include "tst_mail_tables.moc"

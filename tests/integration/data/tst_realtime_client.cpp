@@ -1,0 +1,259 @@
+#include "signed_in_mailbox.h"
+#include "task_result.h"
+
+#include "fixtures/sandbox_instance.h"
+#include "services/data/realtime_channel.h"
+#include "services/data/realtime_client.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvexa;
+using namespace tarvexa::data;
+using tarvexa::testing::SandboxInstance;
+using tarvexa::testing::SignedInMailbox;
+using tarvexa::testing::taskResult;
+
+namespace {
+
+using Status = RealtimeChannel::Status;
+
+// Real clocks at 1/20: heartbeats every 1.25 s, joins time out after 0.5 s.
+RealtimeTiming fastTiming()
+{
+    return RealtimeTiming().scaled(0.05);
+}
+
+int countStatus(const QSignalSpy &spy, Status status)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : spy)
+        n += args.at(0).value<Status>() == status ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestRealtimeClient : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void joinAndReceiveChange_data();
+    void joinAndReceiveChange();
+    void rejoinsAfterDroppedSocket();
+    void refusedJoinIsReportedAndRetried();
+    void tokenPushedAfterRefresh_data();
+    void tokenPushedAfterRefresh();
+    void removeChannels_data();
+    void removeChannels();
+
+private:
+    RealtimeChannel *subscribeToEmails(RealtimeClient &client, const QString &name);
+    void touchEmail(const QString &subject);
+
+    SandboxInstance m_sandbox;
+    std::unique_ptr<SignedInMailbox> m_box;
+    QString m_emailId;
+};
+
+void TestRealtimeClient::initTestCase()
+{
+    qRegisterMetaType<PostgresChange>();
+    QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+}
+
+void TestRealtimeClient::init()
+{
+    QString error;
+    m_box = SignedInMailbox::create(m_sandbox, &error);
+    QVERIFY2(m_box, qPrintable(error));
+    const QString board = m_box->createBoard(QStringLiteral("Live"));
+    m_emailId = m_box->insertEmails({QJsonObject{{"subject", "first"}, {"board_id", board}}}).first();
+}
+
+void TestRealtimeClient::cleanup()
+{
+    m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{});
+    m_box.reset();
+}
+
+RealtimeChannel *TestRealtimeClient::subscribeToEmails(RealtimeClient &client, const QString &name)
+{
+    RealtimeChannel *channel = client.channel(name);
+    ChangeBinding binding;
+    binding.event = QStringLiteral("UPDATE");
+    binding.table = QStringLiteral("emails");
+    binding.filter = QStringLiteral("user_id=eq.") + m_box->email;
+    channel->onPostgresChanges(binding);
+    return channel;
+}
+
+void TestRealtimeClient::touchEmail(const QString &subject)
+{
+    TableQuery target(QStringLiteral("emails"));
+    target.eq(QStringLiteral("id"), m_emailId);
+    QJsonObject changes;
+    changes.insert(QStringLiteral("subject"), subject);
+    taskResult(m_box->client.update(std::move(target), std::move(changes)));
+}
+
+void TestRealtimeClient::joinAndReceiveChange_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("vsn 1.0.0") << 1;
+    QTest::newRow("vsn 2.0.0") << 2;
+}
+
+void TestRealtimeClient::joinAndReceiveChange()
+{
+    QFETCH(int, version);
+    RealtimeClient client(m_box->auth, fastTiming(), version == 1 ? PhoenixVersion::V1 : PhoenixVersion::V2);
+    RealtimeChannel *channel = subscribeToEmails(client, QStringLiteral("mailbox-") + m_box->email);
+    QSignalSpy status(channel, &RealtimeChannel::statusChanged);
+    QSignalSpy changes(channel, &RealtimeChannel::changeReceived);
+    channel->subscribe();
+    QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Subscribed), 1, 10000);
+
+    touchEmail(QStringLiteral("second"));
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
+    const auto change = changes.first().first().value<PostgresChange>();
+    QCOMPARE(change.type, QStringLiteral("UPDATE"));
+    QCOMPARE(change.table, QStringLiteral("emails"));
+    QCOMPARE(change.record.value("id").toString(), m_emailId);
+    QCOMPARE(change.record.value("subject").toString(), QStringLiteral("second"));
+    QCOMPARE(channel->state(), RealtimeChannel::State::Joined);
+
+    // Heartbeats are answered: the socket outlives several intervals without reconnecting.
+    QSignalSpy connected(&client, &RealtimeClient::connectedChanged);
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + 3 * client.timing().heartbeatInterval.count();
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > until, 10000);
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(countStatus(status, Status::ChannelError), 0);
+}
+
+void TestRealtimeClient::rejoinsAfterDroppedSocket()
+{
+    RealtimeClient client(m_box->auth, fastTiming());
+    RealtimeChannel *channel = subscribeToEmails(client, QStringLiteral("mailbox-drop"));
+    QSignalSpy status(channel, &RealtimeChannel::statusChanged);
+    QSignalSpy changes(channel, &RealtimeChannel::changeReceived);
+    channel->subscribe();
+    QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Subscribed), 1, 10000);
+
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{{"drop_sockets", true}}));
+    QTRY_VERIFY_WITH_TIMEOUT(countStatus(status, Status::ChannelError) >= 1, 10000);
+    QVERIFY(!client.isConnected());
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{{"drop_sockets", false}}));
+
+    QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Subscribed), 2, 15000);
+    touchEmail(QStringLiteral("after reconnect"));
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
+}
+
+void TestRealtimeClient::refusedJoinIsReportedAndRetried()
+{
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{{"refuse_joins", true}}));
+    RealtimeClient client(m_box->auth, RealtimeTiming().scaled(0.2));
+    RealtimeChannel *channel = subscribeToEmails(client, QStringLiteral("mailbox-refused"));
+    QSignalSpy status(channel, &RealtimeChannel::statusChanged);
+    channel->subscribe();
+    QTRY_VERIFY_WITH_TIMEOUT(countStatus(status, Status::ChannelError) + countStatus(status, Status::TimedOut) >= 2,
+                             20000);
+    QCOMPARE(countStatus(status, Status::Subscribed), 0);
+
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{{"refuse_joins", false}}));
+    QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Subscribed), 1, 20000);
+}
+
+void TestRealtimeClient::tokenPushedAfterRefresh_data()
+{
+    QTest::addColumn<bool>("refresh");
+    QTest::newRow("refreshed token keeps the channel") << true;
+    QTest::newRow("expired token closes it") << false;
+}
+
+void TestRealtimeClient::tokenPushedAfterRefresh()
+{
+    QFETCH(bool, refresh);
+    // A short-lived token for this user only; the server closes a channel whose token expires.
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 4));
+    QString error;
+    auto box = SignedInMailbox::create(m_sandbox, &error);
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
+    QVERIFY2(box, qPrintable(error));
+    const qint64 firstExpiryMs = box->auth.currentSession()->expiresAt * 1000;
+
+    RealtimeClient client(box->auth, fastTiming());
+    RealtimeChannel *channel = client.channel(QStringLiteral("notifications-") + box->email);
+    ChangeBinding binding;
+    binding.table = QStringLiteral("emails");
+    channel->onPostgresChanges(binding);
+    QSignalSpy status(channel, &RealtimeChannel::statusChanged);
+    channel->subscribe();
+    QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Subscribed), 1, 10000);
+
+    if (refresh) {
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > firstExpiryMs - 2000, 10000);
+        taskResult(box->auth.refreshSession());
+        QVERIFY(box->auth.currentSession()->expiresAt * 1000 > firstExpiryMs);
+    }
+    // Past the first token's end (and its second-granular expiry) the server has decided.
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > firstExpiryMs + 1500
+                                 || countStatus(status, Status::Closed) > 0,
+                             15000);
+    if (refresh) {
+        QCOMPARE(countStatus(status, Status::Closed), 0);
+        QCOMPARE(channel->state(), RealtimeChannel::State::Joined);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Closed), 1, 5000);
+        QCOMPARE(channel->state(), RealtimeChannel::State::Closed);
+    }
+}
+
+void TestRealtimeClient::removeChannels_data()
+{
+    QTest::addColumn<bool>("removeAll");
+    QTest::newRow("one of two") << false;
+    QTest::newRow("all") << true;
+}
+
+void TestRealtimeClient::removeChannels()
+{
+    QFETCH(bool, removeAll);
+    RealtimeClient client(m_box->auth, fastTiming());
+    RealtimeChannel *first = subscribeToEmails(client, QStringLiteral("mailbox-one"));
+    RealtimeChannel *second = subscribeToEmails(client, QStringLiteral("mailbox-two"));
+    QSignalSpy firstStatus(first, &RealtimeChannel::statusChanged);
+    QSignalSpy secondStatus(second, &RealtimeChannel::statusChanged);
+    QSignalSpy secondChanges(second, &RealtimeChannel::changeReceived);
+    QSignalSpy connected(&client, &RealtimeClient::connectedChanged);
+    first->subscribe();
+    second->subscribe();
+    QTRY_COMPARE_WITH_TIMEOUT(countStatus(firstStatus, Status::Subscribed), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(countStatus(secondStatus, Status::Subscribed), 1, 10000);
+
+    if (removeAll)
+        client.removeAllChannels();
+    else
+        client.removeChannel(first);
+    QCOMPARE(countStatus(firstStatus, Status::Closed), 1);
+    QCOMPARE(countStatus(secondStatus, Status::Closed), removeAll ? 1 : 0);
+    QCOMPARE(client.channels().size(), removeAll ? 0 : 1);
+
+    if (removeAll) {
+        QTRY_VERIFY_WITH_TIMEOUT(!client.isConnected(), 5000);
+    } else {
+        touchEmail(QStringLiteral("still listening"));
+        QTRY_COMPARE_WITH_TIMEOUT(secondChanges.count(), 1, 10000);
+        QVERIFY(client.isConnected());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRealtimeClient)
+#include "tst_realtime_client.moc"

@@ -20,9 +20,8 @@ QString scalarText(const QJsonValue &value)
             return QString::number(static_cast<qint64>(d));
         return QString::number(d, 'g', 17);
     }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     default:
+        // A boolean or a container is no text: as an id it would merge unrelated rows.
         return {};
     }
 }

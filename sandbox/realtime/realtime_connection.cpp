@@ -29,7 +29,7 @@ QJsonObject reason(const QString &text)
 
 RealtimeConnection::RealtimeConnection(std::unique_ptr<QWebSocket> socket, PhoenixSerializer::Version version,
                                        const QString &apiKey, SandboxContext &context, QObject *parent)
-    : QObject(parent), m_socket(std::move(socket)), m_serializer(version), m_apiKey(apiKey), m_context(context)
+    : QObject(parent), m_socket(std::move(socket)), m_serializer(version), m_socketToken(apiKey), m_context(context)
 {
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &RealtimeConnection::receiveText);
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &RealtimeConnection::receiveBinary);
@@ -111,7 +111,7 @@ void RealtimeConnection::join(const PhoenixMessage &message)
     const QJsonValue offered = message.payload.value(QStringLiteral("access_token"));
     const QString token = offered.isString() && !offered.toString().startsWith(QStringLiteral("sb_"))
                               ? offered.toString()
-                              : m_apiKey;
+                              : m_socketToken;
     const ChannelToken verdict = ChannelToken::check(token, m_context.anonKey, *m_context.jwt);
     if (!verdict.valid) {
         reply(message, QStringLiteral("error"), reason(verdict.reason));
@@ -176,6 +176,7 @@ void RealtimeConnection::refreshToken(const PhoenixMessage &message)
     }
     channel.token = token;
     channel.userId = verdict.userId;
+    m_socketToken = token;
     armExpiry(channel, verdict.expiresAt);
 }
 

@@ -54,7 +54,7 @@ private:
     std::unique_ptr<QWebSocket> m_socket;
     QTimer m_idle;
     PhoenixSerializer m_serializer;
-    QString m_apiKey;
+    QString m_socketToken;   // used by joins that bring no token; starts as the project key
     SandboxContext &m_context;
     QHash<QString, RealtimeChannel> m_channels;
 };

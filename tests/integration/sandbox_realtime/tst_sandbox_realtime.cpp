@@ -365,8 +365,15 @@ private Q_SLOTS:
         QVERIFY(!peer->waitForReply("51").topic.isEmpty());
         for (const PhoenixFrame &frame : peer->frames())
             QVERIFY2(frame.ref != QJsonValue("50"), "access_token must not be answered");
+        // The socket keeps the new token: a join that brings none runs as the user, not anonymously.
+        const QJsonObject config{{"postgres_changes", QJsonArray{binding("INSERT", "emails")}}};
+        peer->send("60", "60", "realtime:second", "phx_join", {{"config", config}});
+        QCOMPARE(peer->waitForReply("60").payload.value("status").toString(), QStringLiteral("ok"));
         insertEmail(user, "still subscribed");
-        QVERIFY(!peer->waitFor(isChange).topic.isEmpty());
+        QSet<QString> reached;
+        for (int i = 0; i < 2; ++i)
+            reached.insert(peer->waitFor(isChange).topic);
+        QCOMPARE(reached, (QSet<QString>{"realtime:mail", "realtime:second"}));
 
         peer->send(joinRef, "52", "realtime:mail", "access_token", {{"access_token", "not-a-jwt"}});
         const PhoenixFrame system = peer->waitFor([](const PhoenixFrame &f) { return f.event == QStringLiteral("system"); });

@@ -425,6 +425,9 @@ private Q_SLOTS:
 
         QTest::newRow("many-to-one object")
             << "email_tags?select=tags(name)&email_id=eq.{beta}" << QByteArray(R"([{"tags":{"name":"work-x"}}])");
+        QTest::newRow("fully encoded select")
+            << "email_tags?select=" + encoded("tags(name)") + "&email_id=eq.{beta}"
+            << QByteArray(R"([{"tags":{"name":"work-x"}}])");
         QTest::newRow("inner join filter")
             << "email_tags?select=email_id,tags!inner(name)&tags.name=eq.todo-x"
             << QByteArray(R"([{"email_id":"{alpha}","tags":{"name":"todo-x"}}])");

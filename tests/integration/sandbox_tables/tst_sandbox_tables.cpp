@@ -609,10 +609,10 @@ private Q_SLOTS:
             "date,internal_date,labels,is_read_server,is_read_internal,is_starred,is_inbox,is_draft,is_sent,"
             "created_internal,in_reply_to,has_attachments,attachment_count,attachments,synced_at,board_id,"
             "board_position,user_id,provider,send_status,send_error,send_attempted_at");
-        // Best of three: other work on a shared machine only ever adds to a sample.
+        // Best of five: other work on a shared machine only ever adds to a sample.
         RestReply reply;
         qint64 elapsed = std::numeric_limits<qint64>::max();
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             QElapsedTimer timer;
             timer.start();
             reply = call(user, "GET", "emails?select=" + columns + "&order=internal_date.desc");

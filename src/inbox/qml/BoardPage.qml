@@ -3,51 +3,102 @@ import QtQuick.Controls.Basic
 import Tarvexa.Frame
 import Tarvexa.Inbox
 
-// The main page. Until the board's columns exist it shows who is signed in.
+// The inbox board: header, then the row of columns (wide) or one column under a tab row
+// (narrow). Everything it shows comes from the BoardPage controller.
 Rectangle {
     id: page
 
     required property AppServices app
+    readonly property alias board: controller
 
     color: app.theme.bgPrimary
     Behavior on color { ColorAnimation { duration: page.app.theme.transitionDuration } }
 
-    BoardStartup {
-        id: startup
+    BoardPage {
+        id: controller
         app: page.app
+        narrow: page.width <= 480
+        rowWidth: body.width
     }
-    Component.onCompleted: startup.start()
+    Component.onCompleted: controller.start()
 
     Image {
+        objectName: "checkingSplash"
         anchors.centerIn: parent
-        visible: startup.phase === BoardStartup.Checking
-        source: page.app.shell.assetUrl("/app-icon.png")
+        visible: controller.state === BoardPage.Checking
+        source: page.app.shell ? page.app.shell.assetUrl("/app-icon.png") : ""
         width: 72
         height: 72
         Accessible.name: "Tarvexa"
     }
 
-    Column {
+    Label {
+        objectName: "setupPlaceholder"
         anchors.centerIn: parent
-        spacing: 12
-        visible: startup.phase === BoardStartup.Ready || startup.phase === BoardStartup.SetupRequired
+        visible: controller.state === BoardPage.Setup
+        text: page.app.catalog.tr.t("common.loading")
+        color: page.app.theme.textSecondary
+    }
 
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: startup.phase === BoardStartup.SetupRequired ? "Setup required" : page.app.catalog.tr.t("inbox.title")
-            color: page.app.theme.textPrimary
-            font.pixelSize: 22
-            font.weight: Font.DemiBold
+    BoardHeader {
+        id: header
+        objectName: "boardHeader"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        visible: controller.state !== BoardPage.Checking && controller.state !== BoardPage.Setup
+        app: page.app
+        board: controller
+    }
+
+    BoardTabs {
+        id: tabs
+        objectName: "boardTabs"
+        anchors { left: parent.left; right: parent.right; top: header.bottom }
+        visible: controller.narrow && controller.state === BoardPage.Ready && !controller.filterOpen
+                 && !controller.searchActive && controller.openedEmailId === "" && !controller.composingNew
+        height: visible ? 44 : 0
+        app: page.app
+        board: controller
+    }
+
+    Item {
+        id: body
+        anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
+        anchors.margins: 8
+        visible: header.visible
+
+        BoardSkeleton {
+            anchors.fill: parent
+            visible: controller.state === BoardPage.Loading
+            app: page.app
+            columnCount: controller.narrow ? 1 : 4
         }
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: startup.userId
-            color: page.app.theme.textSecondary
+
+        Rectangle {
+            objectName: "loadErrorCard"
+            anchors.centerIn: parent
+            visible: controller.state === BoardPage.Failed
+            width: Math.min(parent.width - 32, 420)
+            height: errorText.implicitHeight + 40
+            radius: 10
+            color: page.app.theme.bgCard
+            border.color: page.app.theme.borderRed
+            Label {
+                id: errorText
+                anchors.centerIn: parent
+                width: parent.width - 40
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                text: controller.loadError
+                color: page.app.theme.textRed
+            }
         }
-        Button {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: page.app.catalog.tr.t("auth.logout")
-            onClicked: startup.signOut()
+
+        BoardRow {
+            objectName: "boardRow"
+            anchors.fill: parent
+            visible: controller.state === BoardPage.Ready
+            app: page.app
+            board: controller
         }
     }
 }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+
+namespace tarvexa {
+
+// A list model that takes each new list as a set of row moves rather than a reset: rows that
+// stay keep their delegates (and so the scroll position and any hover or animation state),
+// rows that went are removed, rows that came are inserted where they belong.
+template<typename Row>
+class KeyedRows : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    const QList<Row> &rows() const { return m_rows; }
+
+protected:
+    virtual QString rowKey(const Row &row) const = 0;
+    // Whether an existing row must be redrawn after an update.
+    virtual bool rowChanged(const Row &before, const Row &after) const = 0;
+
+    void syncRows(QList<Row> next)
+    {
+        QSet<QString> wanted;
+        QList<Row> unique;
+        for (const Row &row : std::as_const(next)) {
+            if (!wanted.contains(rowKey(row))) {
+                wanted.insert(rowKey(row));
+                unique.append(row);
+            }
+        }
+        next = std::move(unique);
+        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+            if (!wanted.contains(rowKey(m_rows.at(i)))) {
+                beginRemoveRows({}, i, i);
+                m_rows.removeAt(i);
+                endRemoveRows();
+            }
+        }
+        for (int i = 0; i < next.size(); ++i) {
+            const QString key = rowKey(next.at(i));
+            const int at = i < m_rows.size() && rowKey(m_rows.at(i)) == key ? i : indexFrom(key, i);
+            if (at < 0) {
+                beginInsertRows({}, i, i);
+                m_rows.insert(i, next.at(i));
+                endInsertRows();
+                continue;
+            }
+            if (at != i) {
+                beginMoveRows({}, at, at, {}, i);
+                m_rows.move(at, i);
+                endMoveRows();
+            }
+            if (rowChanged(m_rows.at(i), next.at(i))) {
+                m_rows[i] = next.at(i);
+                Q_EMIT dataChanged(index(i), index(i));
+            } else {
+                m_rows[i] = next.at(i);
+            }
+        }
+    }
+
+    void appendRows(const QList<Row> &more)
+    {
+        QList<Row> next = m_rows;
+        next.append(more);
+        syncRows(std::move(next));
+    }
+
+    void removeKeys(const QSet<QString> &keys)
+    {
+        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+            if (keys.contains(rowKey(m_rows.at(i)))) {
+                beginRemoveRows({}, i, i);
+                m_rows.removeAt(i);
+                endRemoveRows();
+            }
+        }
+    }
+
+    void rowsRedrawn(const QList<int> &roles)
+    {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), roles);
+    }
+
+    QList<Row> m_rows;
+
+private:
+    int indexFrom(const QString &key, int from) const
+    {
+        for (int j = from + 1; j < m_rows.size(); ++j) {
+            if (rowKey(m_rows.at(j)) == key)
+                return j;
+        }
+        return -1;
+    }
+};
+
+} // namespace tarvexa

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tarvexa.Frame
+import Tarvexa.Inbox
+
+// One column: title and count over a virtualised list of cards, with the paging line and
+// the badges that point at marked cards scrolled out of sight.
+Item {
+    id: view
+
+    required property AppServices app
+    required property BoardPage board
+    property BoardColumn column
+    property bool first: false
+    property bool last: false
+
+    objectName: column ? "column_" + column.slug : "column"
+    width: column ? column.width : 0
+    clip: true
+    opacity: !column ? 0 : column.disabled ? 0.4 : column.minimised ? 0.7 : 1
+    enabled: column !== null && !column.disabled
+    Behavior on width { NumberAnimation { duration: 175; easing.type: Easing.InOutQuad } }
+
+    Item {
+        id: inner
+        anchors { fill: parent; leftMargin: view.first ? 0 : 6; rightMargin: view.last ? 0 : 6 }
+        visible: view.column !== null && !view.column.minimised
+
+        Row {
+            id: title
+            height: 32
+            spacing: 6
+            Rectangle { width: 3; height: 18; radius: 1; anchors.verticalCenter: parent.verticalCenter
+                color: view.column ? view.column.color : "#666" }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: view.column !== null && view.column.shared
+                text: "⇄"
+                color: view.app.theme.textSecondary
+            }
+            Label {
+                objectName: "columnTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: !view.column ? "" : view.column.titleKey !== "" ? view.app.catalog.tr.t(view.column.titleKey) : view.column.name
+                color: view.app.theme.textPrimary
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "columnCount"
+                anchors.verticalCenter: parent.verticalCenter
+                text: view.column ? view.column.cards.count : ""
+                color: view.app.theme.textTertiary
+                font.pixelSize: 12
+            }
+        }
+
+        ListView {
+            id: cards
+            objectName: "cardList"
+            anchors { left: parent.left; right: parent.right; top: title.bottom; bottom: parent.bottom; topMargin: 6 }
+            model: view.column ? view.column.cards : null
+            spacing: 8
+            cacheBuffer: 240
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            onContentYChanged: view.column.viewportChanged(contentY - originY, height, contentHeight)
+            onHeightChanged: if (view.column) view.column.viewportChanged(contentY - originY, height, contentHeight)
+            onContentHeightChanged: if (view.column) view.column.viewportChanged(contentY - originY, height, contentHeight)
+            delegate: EmailCard {
+                width: cards.width
+                app: view.app
+                board: view.board
+                column: view.column
+            }
+            footer: Label {
+                width: cards.width
+                height: visible ? 32 : 0
+                visible: view.column !== null && view.column.loadingMore
+                text: "Loading..."
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: view.app.theme.textTertiary
+            }
+        }
+
+        MarkedBadge {
+            anchors { top: cards.top; horizontalCenter: cards.horizontalCenter; topMargin: 4 }
+            objectName: "markedAbove"
+            count: view.column ? view.column.markedAbove : 0
+            text: "↑ " + count + " more marked"
+            color: view.board.levitateColor
+        }
+        MarkedBadge {
+            anchors { bottom: cards.bottom; horizontalCenter: cards.horizontalCenter; bottomMargin: 4 }
+            objectName: "markedBelow"
+            count: view.column ? view.column.markedBelow : 0
+            text: "↓ " + count + " more marked"
+            color: view.board.levitateColor
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tarvexa.Frame
+import Tarvexa.Inbox
+
+// The board's header. Wide: system column toggles and the new-message button on the left,
+// the agent, search and settings on the right. Narrow: back, settings and write on the left,
+// search and the agent on the right.
+Rectangle {
+    id: header
+
+    required property AppServices app
+    required property BoardPage board
+    readonly property var tr: app.catalog.tr
+    readonly property bool showGroups: board.startup.phase === BoardStartup.Ready && board.hasBoards
+
+    implicitHeight: 52
+    color: app.theme.bgSecondary
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: header.app.theme.borderPrimary }
+
+    RowLayout {
+        objectName: "wideLeft"
+        visible: !header.board.narrow && header.showGroups
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+        spacing: 8
+        HeaderButton { objectName: "toggleSpam"; app: header.app; text: header.tr.t("inbox.spam"); active: header.board.showSpam
+            title: header.tr.t(active ? "inbox.hideSpam" : "inbox.showSpam"); onClicked: header.board.toggleSystemBoard("spam") }
+        HeaderButton { objectName: "toggleTrash"; app: header.app; text: header.tr.t("inbox.trash"); active: header.board.showTrash
+            title: header.tr.t(active ? "inbox.hideTrash" : "inbox.showTrash"); onClicked: header.board.toggleSystemBoard("trash") }
+        HeaderButton { objectName: "toggleDrafts"; app: header.app; text: header.tr.t("inbox.drafts"); active: header.board.showDrafts
+            badge: header.board.draftsCount
+            title: header.tr.t(active ? "inbox.hideDrafts" : "inbox.showDrafts"); onClicked: header.board.toggleSystemBoard("drafts") }
+        HeaderButton { objectName: "newEmail"; app: header.app; text: header.tr.t("inbox.newEmail"); active: header.board.composingNew
+            title: header.tr.t("inbox.composeNewEmail"); onClicked: header.board.startNewEmail() }
+    }
+
+    RowLayout {
+        objectName: "wideRight"
+        visible: !header.board.narrow && header.showGroups
+        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+        spacing: 8
+        HeaderButton { objectName: "toggleComplete"; app: header.app; text: header.tr.t("inbox.complete"); active: header.board.showComplete
+            title: active ? "Hide Complete" : "Show Complete"; onClicked: header.board.toggleSystemBoard("complete") }
+        HeaderButton { objectName: "toggleSent"; app: header.app; text: header.tr.t("inbox.sent"); active: header.board.showSent
+            title: active ? "Hide Sent" : "Show Sent"; onClicked: header.board.toggleSystemBoard("sent") }
+        HeaderButton { objectName: "chatButton"; app: header.app; text: "✦"; active: header.board.chatOpen
+            badge: header.board.pendingSuggestionCount
+            title: header.tr.t("inbox.openChat"); onClicked: header.board.toggleChat() }
+        Item {
+            implicitWidth: voice.implicitWidth; implicitHeight: voice.implicitHeight
+            HoverHandler { id: voiceHover }
+            ToolTip.visible: voiceHover.hovered
+            ToolTip.text: "Currently not supported in beta"
+            HeaderButton { id: voice; objectName: "voiceButton"; app: header.app; text: "🎙︎"; enabled: false }
+        }
+        HeaderButton { objectName: "autopilotButton"; app: header.app; text: "⟳"; visible: header.board.startup.autopilotEnabled
+            active: header.board.activityOpen; title: "Autopilot activity"; onClicked: header.board.toggleActivity() }
+        HeaderButton { objectName: "filterButton"; app: header.app; text: header.tr.t("filter.search"); active: header.board.filterOpen
+            title: header.board.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
+            onClicked: header.board.toggleFilter() }
+        HeaderButton { objectName: "settingsButton"; app: header.app; text: "⚙"; title: header.tr.t("settings.title")
+            onClicked: header.board.openSettings() }
+    }
+
+    RowLayout {
+        objectName: "narrowLeft"
+        visible: header.board.narrow && header.showGroups
+        anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+        spacing: 6
+        HeaderButton { objectName: "backButton"; app: header.app; text: "←"; visible: header.board.backVisible
+            title: header.tr.t("common.back"); onClicked: header.board.goBack() }
+        HeaderButton { app: header.app; text: "⚙"; title: header.tr.t("settings.title"); onClicked: header.board.openSettings() }
+        HeaderButton { objectName: "writeButton"; app: header.app; text: "+ Write"; title: header.tr.t("inbox.composeNewEmail")
+            onClicked: header.board.startNewEmail() }
+    }
+
+    RowLayout {
+        objectName: "narrowRight"
+        visible: header.board.narrow && header.showGroups
+        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        spacing: 6
+        HeaderButton { app: header.app; text: "⌕"; active: header.board.filterOpen
+            title: header.board.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
+            onClicked: header.board.toggleFilter() }
+        HeaderButton {
+            id: narrowChat
+            app: header.app; text: "✦"; active: header.board.chatOpen; badge: header.board.pendingSuggestionCount
+            title: header.tr.t("inbox.openChat"); onClicked: header.board.toggleChat()
+            Rectangle {
+                visible: header.board.chatOpen && header.board.chatMinimized
+                anchors { left: parent.left; top: parent.top }
+                width: 8; height: 8; radius: 4
+                color: header.app.theme.accentPrimary
+                SequentialAnimation on opacity {
+                    running: parent.visible; loops: Animation.Infinite
+                    NumberAnimation { to: 0.3; duration: 600 }
+                    NumberAnimation { to: 1; duration: 600 }
+                }
+            }
+        }
+        HeaderButton { app: header.app; text: "🎙︎"; enabled: false; title: "Currently not supported in beta" }
+    }
+}

@@ -71,8 +71,10 @@ TableQuery TableQuery::parse(const QList<QPair<QString, QString>> &parameters, c
         } else if (key == QStringLiteral("on_conflict")) {
             for (const QString &column : value.split(u','))
                 query.onConflict.append(column.trimmed());
-        } else if (key == QStringLiteral("columns")) {
-            continue;   // postgrest-js names the keys of bulk inserts; the body already holds them
+        } else if (key == QStringLiteral("columns") || key == QStringLiteral("apikey")) {
+            // postgrest-js names the keys of bulk inserts, which the body already holds; the
+            // gateway takes its key from the URL too and does not pass it on as a filter.
+            continue;
         } else if (isGroupKey(key)) {
             query.filters.append(RowFilter::parseGroup(key, value));
         } else if (key.contains(u'.')) {

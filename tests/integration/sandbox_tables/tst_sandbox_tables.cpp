@@ -351,6 +351,7 @@ private Q_SLOTS:
         QTest::newRow("forged token") << QByteArray("project") << QByteArray("forged") << 401 << "PGRST301" << -1;
         QTest::newRow("expired token") << QByteArray("project") << QByteArray("expired") << 401 << "PGRST303" << -1;
         QTest::newRow("no api key") << QByteArray() << QByteArray("user") << 401 << "" << -1;
+        QTest::newRow("api key in the url") << QByteArray("url") << QByteArray("user") << 200 << "" << 4;
         QTest::newRow("wrong api key") << QByteArray("sb_publishable_wrong") << QByteArray("user") << 401 << "" << -1;
     }
 
@@ -363,7 +364,7 @@ private Q_SLOTS:
         QFETCH(int, rows);
         const QByteArray project = m_sandbox.anonKey().toUtf8();
         HeaderList headers;
-        if (!apikey.isEmpty())
+        if (!apikey.isEmpty() && apikey != "url")
             headers.append({"apikey", apikey == "project" ? project : apikey});
         QByteArray token = bearer == "project" ? project : bearer == "user" ? m_reader.token : QByteArray();
         if (bearer == "forged") {
@@ -379,8 +380,10 @@ private Q_SLOTS:
         }
         if (!token.isEmpty())
             headers.append({"Authorization", "Bearer " + token});
-        const RestReply reply = exchange(m_network, "GET", QUrl(m_sandbox.authUrl() + "/rest/v1/emails?select=id"),
-                                         headers);
+        QString path = m_sandbox.authUrl() + "/rest/v1/emails?select=id";
+        if (apikey == "url")
+            path += "&apikey=" + encoded(m_sandbox.anonKey());
+        const RestReply reply = exchange(m_network, "GET", QUrl(path), headers);
         QCOMPARE(reply.status, status);
         if (!code.isEmpty())
             QCOMPARE(reply.code(), code);

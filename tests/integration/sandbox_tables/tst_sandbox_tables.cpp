@@ -574,29 +574,38 @@ private Q_SLOTS:
 
     void writesRaiseNotificationCounters_data()
     {
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("counter");
 
-        QTest::newRow("emails") << "emails" << QByteArray(R"({"subject":"n"})") << "emails_version";
-        QTest::newRow("suggestions") << "suggestions" << QByteArray(R"({"title":"n"})") << "suggestions_version";
-        QTest::newRow("tags raise nothing") << "tags" << QByteArray(R"({"name":"n"})") << "";
+        QTest::newRow("email insert") << QByteArray("POST") << "emails" << QByteArray(R"({"subject":"n"})")
+                                      << "emails_version";
+        QTest::newRow("suggestion insert") << QByteArray("POST") << "suggestions" << QByteArray(R"({"title":"n"})")
+                                           << "suggestions_version";
+        QTest::newRow("state update") << QByteArray("PATCH") << "user_states?user_id=eq.{me}"
+                                      << QByteArray(R"({"focused_suggestion_id":null})") << "user_state_version";
+        QTest::newRow("tags raise nothing") << QByteArray("POST") << "tags" << QByteArray(R"({"name":"n"})") << "";
+        QTest::newRow("no row, no raise") << QByteArray("PATCH") << "emails?id=eq.none"
+                                          << QByteArray(R"({"subject":"n"})") << "";
     }
 
     void writesRaiseNotificationCounters()
     {
-        QFETCH(QString, table);
-        QFETCH(QByteArray, row);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
         QFETCH(QString, counter);
         const User user = newUser();
         const QString counters = "user_notifications?select=emails_version,suggestions_version,user_state_version";
         const QJsonObject before = call(user, "GET", counters).rows().first().toObject();
-        const QString id = insert(user, table, row).first().toObject().value("id").toString();
-        QCOMPARE(call(user, "DELETE", table + "?id=eq." + id).status, 204);
+        const RestReply write = call(user, method, path.replace("{me}", user.email), body);
+        QVERIFY2(write.status < 300, write.body.constData());
         const QJsonObject after = call(user, "GET", counters).rows().first().toObject();
+        QCOMPARE(after.keys(), before.keys());
         for (const QString &key : before.keys()) {
             const qint64 raised = after.value(key).toInteger() - before.value(key).toInteger();
-            QCOMPARE(raised, key == counter ? 2 : 0);
+            QCOMPARE(raised, key == counter ? 1 : 0);
         }
     }
 

@@ -23,7 +23,9 @@ ColumnRow rowOf(const Email &e)
     return {e.threadKey(), e.time, e.internalDate.value_or(0), e.boardPosition, e.isDraft};
 }
 
-ColumnRow rowOf(const QJsonObject &row)
+// Reads only what the column's rules look at: each lookup costs about as much as the
+// record's share of the parse.
+ColumnRow rowOf(const QJsonObject &row, const ColumnOptions &options)
 {
     using namespace lenient;
     ColumnRow out;
@@ -33,8 +35,10 @@ ColumnRow rowOf(const QJsonObject &row)
     const std::optional<qint64> internalDate = optionalInteger(row, "internal_date");
     out.internalDate = internalDate.value_or(0);
     out.time = internalDate ? *internalDate : messageTime(std::nullopt, text(row, "date"));
-    out.position = integer(row, "board_position");
-    out.isDraft = flag(row, "is_draft");
+    if (!options.chronological && !options.isSentBoard)
+        out.position = integer(row, "board_position");
+    if (!options.isDraftsBoard && !options.isSentBoard)
+        out.isDraft = flag(row, "is_draft");
     return out;
 }
 
@@ -85,7 +89,7 @@ ColumnPage processColumn(const QByteArray &body, int page, const ColumnOptions &
         const QJsonValue row = rows.at(i);
         if (!row.isObject())
             throwNotAnObject(i);
-        keys.push_back(rowOf(row.toObject()));
+        keys.push_back(rowOf(row.toObject(), options));
     }
     PageWindow w;
     const std::vector<qsizetype> shown = selectColumnRows(keys, page, options, &w);

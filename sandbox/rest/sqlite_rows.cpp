@@ -1,6 +1,5 @@
 #include "rest/sqlite_rows.h"
 
-#include "core/change_feed.h"   // completes the QPointer<ChangeFeed> in sandbox_database.h
 #include "core/sandbox_database.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,5 @@
 #include "rest/table_reader.h"
 
-#include "core/change_feed.h"   // completes the QPointer<ChangeFeed> in sandbox_database.h
 #include "core/sandbox_database.h"
 #include "rest/embed_relation.h"
 #include "rest/filter_condition.h"

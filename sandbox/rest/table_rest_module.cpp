@@ -2,7 +2,6 @@
 
 #include "core/http_util.h"
 #include "core/request_identity.h"
-#include "core/change_feed.h"   // completes the QPointer<ChangeFeed> in sandbox_database.h
 #include "core/sandbox_database.h"
 #include "rest/preferences.h"
 #include "rest/request_caller.h"

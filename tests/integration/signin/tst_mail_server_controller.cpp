@@ -1,0 +1,419 @@
+#include "signin_services.h"
+
+#include "fixtures/sandbox_instance.h"
+#include "services/backend/account_api.h"
+#include "signin/mail_server_controller.h"
+
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvexa;
+using tarvexa::testing::SandboxInstance;
+using tarvexa::testing::SignInServices;
+
+namespace {
+
+const QString kImapHost = QStringLiteral("imap.sandbox.tarvexa.test");
+const QString kSmtpHost = QStringLiteral("smtp.sandbox.tarvexa.test");
+const QString kPassword = QStringLiteral("secret-pass");
+
+} // namespace
+
+class TestMailServerController : public QObject
+{
+    Q_OBJECT
+
+    SandboxInstance m_sandbox;
+
+    static void wire(MailServerController &form, SignInServices &services)
+    {
+        form.setAuth(&services.auth);
+        form.setBackend(&services.backend);
+        form.setRouter(&services.router);
+    }
+
+    // A new password account on the server step, with no mail server yet.
+    static bool openServerStep(SignInServices &services, MailServerController &form, QString *email = nullptr)
+    {
+        const QString address = SandboxInstance::uniqueEmail();
+        wire(form, services);
+        form.setProperty("accountEmail", address);
+        form.setProperty("accountPassword", kPassword);
+        form.setProperty("confirmPassword", kPassword);
+        form.submitAccount();
+        if (!QTest::qWaitFor([&] { return form.step() == MailServerController::Step::Server; }, 10000))
+            return false;
+        if (email)
+            *email = address;
+        return true;
+    }
+
+    static void fillServers(MailServerController &form, const QString &imapHost, const QString &smtpHost,
+                            const QString &password)
+    {
+        form.setProperty("imapHost", imapHost);
+        form.setProperty("smtpHost", smtpHost);
+        form.setImapPort(993);
+        form.setSmtpPort(587);
+        form.setProperty("password", password);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+    }
+
+    void cleanup()
+    {
+        QVERIFY(m_sandbox.setSwitch(QStringLiteral("require_email_confirmation"), false));
+    }
+
+    void accountFormRefusesBeforeAnyRequest_data()
+    {
+        QTest::addColumn<bool>("creating");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("expected");
+
+        const QString address = QStringLiteral("someone@example.test");
+        QTest::newRow("empty address") << true << "" << "secret-pass" << "secret-pass" << "Please enter email and password";
+        QTest::newRow("empty password") << true << address << "" << "" << "Please enter email and password";
+        QTest::newRow("log in, empty password") << false << address << "" << "" << "Please enter email and password";
+        QTest::newRow("mismatch") << true << address << "secret-pass" << "secret-pasz" << "Passwords do not match";
+        QTest::newRow("mismatch before length") << true << address << "abc" << "abd" << "Passwords do not match";
+        QTest::newRow("5 characters") << true << address << "abcde" << "abcde" << "Password must be at least 6 characters";
+    }
+
+    void accountFormRefusesBeforeAnyRequest()
+    {
+        QFETCH(bool, creating);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, confirm);
+        QFETCH(QString, expected);
+
+        SignInServices services(m_sandbox);
+        MailServerController form;
+        wire(form, services);
+        form.setCreatingAccount(creating);
+        form.setProperty("accountEmail", email);
+        form.setProperty("accountPassword", password);
+        form.setProperty("confirmPassword", confirm);
+        QSignalSpy busy(&form, &MailServerController::busyChanged);
+        QSignalSpy sessions(&services.auth, &SessionSource::sessionChanged);
+
+        form.submitAccount();
+        QCOMPARE(form.errorText(), expected);
+        QCOMPARE(busy.count(), 0);
+        QCOMPARE(form.step(), MailServerController::Step::Account);
+        // Nothing went out: no account exists for the address afterwards.
+        QVERIFY(m_sandbox.signIn(email, password).isEmpty());
+        QCOMPARE(sessions.count(), 0);
+    }
+
+    void accountStepLeadsToTheServers_data()
+    {
+        QTest::addColumn<bool>("creating");
+        QTest::addColumn<QString>("busyLabel");
+
+        QTest::newRow("create account") << true << "Creating account...";
+        QTest::newRow("log in") << false << "Logging in...";
+    }
+
+    void accountStepLeadsToTheServers()
+    {
+        QFETCH(bool, creating);
+        QFETCH(QString, busyLabel);
+
+        SignInServices services(m_sandbox);
+        const QString email = SandboxInstance::uniqueEmail();
+        if (!creating)
+            QVERIFY(!m_sandbox.createUser(email, kPassword, QStringLiteral("empty")).isEmpty());
+        MailServerController form;
+        wire(form, services);
+        form.setCreatingAccount(creating);
+        form.setProperty("accountEmail", email);
+        form.setProperty("accountPassword", kPassword);
+        form.setProperty("confirmPassword", kPassword);
+        const QString idleLabel = form.submitLabel();
+        QCOMPARE(idleLabel, creating ? QStringLiteral("Create Account & Continue") : QStringLiteral("Log In & Continue"));
+
+        form.submitAccount();
+        QCOMPARE(form.submitLabel(), busyLabel);
+        QVERIFY(form.busy());
+        QTRY_COMPARE(form.step(), MailServerController::Step::Server);
+        QCOMPARE(form.property("username").toString(), email);
+        QCOMPARE(form.errorText(), QString());
+        QCOMPARE(form.submitLabel(), idleLabel);
+        QVERIFY(services.auth.currentSession().has_value());
+    }
+
+    void failedAccountStepShowsTheReason_data()
+    {
+        QTest::addColumn<bool>("creating");
+        QTest::addColumn<QString>("password");
+
+        QTest::newRow("wrong password") << false << "wrong-password";
+        QTest::newRow("address taken") << true << kPassword;
+    }
+
+    void failedAccountStepShowsTheReason()
+    {
+        QFETCH(bool, creating);
+        QFETCH(QString, password);
+
+        SignInServices services(m_sandbox);
+        const QString email = SandboxInstance::uniqueEmail();
+        QVERIFY(!m_sandbox.createUser(email, kPassword, QStringLiteral("empty")).isEmpty());
+        MailServerController form;
+        wire(form, services);
+        form.setCreatingAccount(creating);
+        form.setProperty("accountEmail", email);
+        form.setProperty("accountPassword", password);
+        form.setProperty("confirmPassword", password);
+        form.submitAccount();
+        QTRY_VERIFY(!form.busy());
+        QVERIFY(!form.errorText().isEmpty());
+        QCOMPARE(form.step(), MailServerController::Step::Account);
+        QVERIFY(!services.auth.currentSession().has_value());
+    }
+
+    void signUpNeedingConfirmationSwitchesToLogIn()
+    {
+        QVERIFY(m_sandbox.setSwitch(QStringLiteral("require_email_confirmation"), true));
+        SignInServices services(m_sandbox);
+        MailServerController form;
+        wire(form, services);
+        QVERIFY(form.creatingAccount());
+        form.setProperty("accountEmail", SandboxInstance::uniqueEmail());
+        form.setProperty("accountPassword", kPassword);
+        form.setProperty("confirmPassword", kPassword);
+
+        form.submitAccount();
+        QTRY_COMPARE(form.noticeText(),
+                     QStringLiteral("Please check your email to confirm your account, then try logging in. "
+                                    "Don't forget to check your spam folder!"));
+        QVERIFY(!form.creatingAccount());
+        QCOMPARE(form.submitLabel(), QStringLiteral("Log In & Continue"));
+        QCOMPARE(form.step(), MailServerController::Step::Account);
+        QCOMPARE(form.errorText(), QString());
+        QVERIFY(!services.auth.currentSession().has_value());
+    }
+
+    void existingSessionSkipsTheAccountStep()
+    {
+        SignInServices services(m_sandbox);
+        const QString email = SandboxInstance::uniqueEmail();
+        QVERIFY(!m_sandbox.createUser(email, kPassword, QStringLiteral("empty")).isEmpty());
+        bool signedIn = false;
+        [&]() -> QCoro::Task<void> {
+            co_await services.auth.signInWithEmail(email, kPassword);
+            signedIn = true;
+        }();
+        QTRY_VERIFY(signedIn);
+
+        MailServerController form;
+        wire(form, services);
+        form.start();
+        QTRY_COMPARE(form.step(), MailServerController::Step::Server);
+        QCOMPARE(form.property("username").toString(), email);
+    }
+
+    void testNeedsEveryRequiredField_data()
+    {
+        QTest::addColumn<QString>("imapHost");
+        QTest::addColumn<QString>("smtpHost");
+        QTest::addColumn<bool>("clearUsername");
+        QTest::addColumn<QString>("password");
+
+        QTest::newRow("no IMAP host") << "" << kSmtpHost << false << "pw";
+        QTest::newRow("no SMTP host") << kImapHost << "  " << false << "pw";
+        QTest::newRow("no username") << kImapHost << kSmtpHost << true << "pw";
+        QTest::newRow("no password") << kImapHost << kSmtpHost << false << "";
+    }
+
+    void testNeedsEveryRequiredField()
+    {
+        QFETCH(QString, imapHost);
+        QFETCH(QString, smtpHost);
+        QFETCH(bool, clearUsername);
+        QFETCH(QString, password);
+
+        SignInServices services(m_sandbox);
+        MailServerController form;
+        QVERIFY(openServerStep(services, form));
+        fillServers(form, imapHost, smtpHost, password);
+        if (clearUsername)
+            form.setProperty("username", QString());
+        QSignalSpy busy(&form, &MailServerController::busyChanged);
+
+        form.testConnection();
+        QCOMPARE(form.errorText(), QStringLiteral("Please fill in all required fields"));
+        QCOMPARE(busy.count(), 0);
+        QVERIFY(!form.hasTestResult());
+    }
+
+    void testShowsWhatEachServerSaid_data()
+    {
+        QTest::addColumn<QString>("imapHost");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("imapLine");
+        QTest::addColumn<QString>("smtpLine");
+        QTest::addColumn<int>("errorCount");
+
+        QTest::newRow("demo servers") << kImapHost << "app-password" << true << "IMAP: ✓" << "SMTP: ✓" << 0;
+        QTest::newRow("unknown IMAP host") << "imap.example.com" << "app-password" << false << "IMAP: ✗" << "SMTP: ✓" << 1;
+        QTest::newRow("rejected login") << kImapHost << "invalid-password" << false << "IMAP: ✗" << "SMTP: ✗" << 2;
+    }
+
+    void testShowsWhatEachServerSaid()
+    {
+        QFETCH(QString, imapHost);
+        QFETCH(QString, password);
+        QFETCH(bool, success);
+        QFETCH(QString, imapLine);
+        QFETCH(QString, smtpLine);
+        QFETCH(int, errorCount);
+
+        SignInServices services(m_sandbox);
+        MailServerController form;
+        QVERIFY(openServerStep(services, form));
+        fillServers(form, imapHost, kSmtpHost, password);
+        QVERIFY(!form.canConnect());
+
+        form.testConnection();
+        QCOMPARE(form.testLabelKey(), QStringLiteral("smtp.testing"));
+        QTRY_VERIFY(form.hasTestResult());
+        QCOMPARE(form.testLabelKey(), QStringLiteral("smtp.testConnection"));
+        QCOMPARE(form.testSucceeded(), success);
+        QCOMPARE(form.testResultKey(), success ? QStringLiteral("smtp.connectionSuccess") : QStringLiteral("smtp.connectionFailed"));
+        QCOMPARE(form.imapStatusText(), imapLine);
+        QCOMPARE(form.smtpStatusText(), smtpLine);
+        QCOMPARE(form.testErrors().size(), errorCount);
+        QCOMPARE(form.canConnect(), success);
+        if (!success) {
+            // Only a passed test opens the way to the backend.
+            QSignalSpy busy(&form, &MailServerController::busyChanged);
+            form.connectAndContinue();
+            QCOMPARE(form.errorText(), QStringLiteral("Please test your connection first"));
+            QCOMPARE(busy.count(), 0);
+        }
+    }
+
+    void connectBeforeAnyTestSendsNothing()
+    {
+        SignInServices services(m_sandbox);
+        MailServerController form;
+        QVERIFY(openServerStep(services, form));
+        fillServers(form, kImapHost, kSmtpHost, QStringLiteral("app-password"));
+        QSignalSpy busy(&form, &MailServerController::busyChanged);
+
+        form.connectAndContinue();
+        QCOMPARE(form.errorText(), QStringLiteral("Please test your connection first"));
+        QCOMPARE(busy.count(), 0);
+        QCOMPARE(services.router.address(), QString());
+
+        bool checked = false;
+        ProviderStatus status;
+        [&]() -> QCoro::Task<void> {
+            status = co_await AccountApi(services.backend).providerStatus();
+            checked = true;
+        }();
+        QTRY_VERIFY(checked);
+        QVERIFY(!status.connected);
+    }
+
+    void connectAfterAPassedTestGoesHome()
+    {
+        SignInServices services(m_sandbox);
+        MailServerController form;
+        QVERIFY(openServerStep(services, form));
+        fillServers(form, kImapHost, kSmtpHost, QStringLiteral("app-password"));
+        services.router.navigate(QStringLiteral("/login"));
+        form.testConnection();
+        QTRY_VERIFY(form.canConnect());
+
+        form.connectAndContinue();
+        QCOMPARE(form.connectLabelKey(), QStringLiteral("smtp.connecting"));
+        QTRY_COMPARE(services.router.address(), QStringLiteral("/"));
+        QCOMPARE(form.errorText(), QString());
+
+        bool checked = false;
+        ProviderStatus status;
+        [&]() -> QCoro::Task<void> {
+            status = co_await AccountApi(services.backend).providerStatus();
+            checked = true;
+        }();
+        QTRY_VERIFY(checked);
+        QCOMPARE(status.provider, QStringLiteral("smtp"));
+        QVERIFY(status.connected);
+    }
+
+    void presetFillsTheServersAndDropsTheResult_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("imapHost");
+        QTest::addColumn<QString>("smtpHost");
+
+        QTest::newRow("Gmail") << "Gmail" << "imap.gmail.com" << "smtp.gmail.com";
+        QTest::newRow("Outlook") << "Outlook/Hotmail" << "outlook.office365.com" << "smtp.office365.com";
+        QTest::newRow("Yahoo") << "Yahoo" << "imap.mail.yahoo.com" << "smtp.mail.yahoo.com";
+        QTest::newRow("iCloud") << "iCloud" << "imap.mail.me.com" << "smtp.mail.me.com";
+    }
+
+    void presetFillsTheServersAndDropsTheResult()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, imapHost);
+        QFETCH(QString, smtpHost);
+
+        SignInServices services(m_sandbox);
+        MailServerController form;
+        QVERIFY(openServerStep(services, form));
+        fillServers(form, kImapHost, kSmtpHost, QStringLiteral("app-password"));
+        form.setImapPort(143);
+        form.setSmtpPort(465);
+        form.testConnection();
+        QTRY_VERIFY(form.canConnect());
+
+        QVERIFY(form.presetNames().contains(preset));
+        form.applyPreset(preset);
+        QCOMPARE(form.property("imapHost").toString(), imapHost);
+        QCOMPARE(form.property("smtpHost").toString(), smtpHost);
+        QCOMPARE(form.imapPort(), 993);
+        QCOMPARE(form.smtpPort(), 587);
+        QVERIFY(!form.hasTestResult());
+        QVERIFY(!form.canConnect());
+    }
+
+    void portsStayInRange_data()
+    {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("kept");
+
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("negative") << -5 << 1;
+        QTest::newRow("lowest") << 1 << 1;
+        QTest::newRow("highest") << 65535 << 65535;
+        QTest::newRow("above") << 70000 << 65535;
+    }
+
+    void portsStayInRange()
+    {
+        QFETCH(int, given);
+        QFETCH(int, kept);
+
+        MailServerController form;
+        form.setImapPort(given);
+        form.setSmtpPort(given);
+        QCOMPARE(form.imapPort(), kept);
+        QCOMPARE(form.smtpPort(), kept);
+    }
+};
+
+QTEST_MAIN(TestMailServerController)
+#include "tst_mail_server_controller.moc"

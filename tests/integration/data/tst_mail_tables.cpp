@@ -69,6 +69,11 @@ private Q_SLOTS:
     void updateEmailPositionsWritesSparse();
     void threadWithoutRepeats_data();
     void threadWithoutRepeats();
+    void sentListAcrossBoards_data();
+    void sentListAcrossBoards();
+    void exactCountWithoutRows_data();
+    void exactCountWithoutRows();
+    void upsertMergesOnKey();
     void addTagTwice();
     void tagsForNoEmailsMakesNoRequest();
     void fetchBoardsWithoutSession();
@@ -269,6 +274,97 @@ void TestMailTables::threadWithoutRepeats()
     QCOMPARE(thread.size(), expected);
     for (qsizetype i = 1; i < thread.size(); ++i)
         QVERIFY(thread[i - 1].time >= thread[i].time);
+}
+
+void TestMailTables::sentListAcrossBoards_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("hasMore");
+    QTest::newRow("page 0") << 0 << 20 << true;
+    QTest::newRow("page 1 is the rest") << 1 << 5 << false;
+}
+
+void TestMailTables::sentListAcrossBoards()
+{
+    QFETCH(int, page);
+    QFETCH(int, count);
+    QFETCH(bool, hasMore);
+    const QString a = m_box->createBoard(QStringLiteral("Sent A"));
+    const QString b = m_box->createBoard(QStringLiteral("Sent B"));
+    QJsonArray rows;
+    // 25 conversations of two sent messages each, split over two boards, plus unsent mail.
+    for (int i = 0; i < 25; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            QJsonObject row = message(QStringLiteral("s-%1").arg(i), 1000 * i + k, 0, false, {}, k ? b : a);
+            row.insert("is_sent", true);
+            rows.append(row);
+        }
+        QJsonObject unsent = message(QStringLiteral("u-%1").arg(i), 1000 * i + 500, 0, false, {}, a);
+        unsent.insert("is_sent", false);
+        rows.append(unsent);
+    }
+    m_box->insertEmails(rows);
+
+    ColumnOptions options;
+    options.isSentBoard = true;
+    options.chronological = true;
+    const ColumnPage result = taskResult(m_box->emails.fetchEmailsByBoard(QString(), page, options));
+    QCOMPARE(result.emails.size(), count);
+    QCOMPARE(result.hasMore, hasMore);
+    for (qsizetype i = 0; i < result.emails.size(); ++i) {
+        const Email &e = result.emails[i];
+        QVERIFY(e.isSent);
+        // newest message of each conversation, newest conversation first
+        const int conversation = 24 - page * 20 - int(i);
+        QCOMPARE(e.threadId, QStringLiteral("s-%1").arg(conversation));
+        QCOMPARE(e.time, qint64(1000 * conversation + 1));
+    }
+}
+
+void TestMailTables::exactCountWithoutRows_data()
+{
+    QTest::addColumn<bool>("drafts");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("drafts") << true << 3;
+    QTest::newRow("not drafts") << false << 4;
+}
+
+void TestMailTables::exactCountWithoutRows()
+{
+    QFETCH(bool, drafts);
+    QFETCH(int, expected);
+    const QString board = m_box->createBoard(QStringLiteral("Counted"));
+    QJsonArray rows;
+    for (int i = 0; i < 7; ++i)
+        rows.append(message("", i, 0, i < 3, {}, board));
+    m_box->insertEmails(rows);
+    TableQuery query(QStringLiteral("emails"));
+    query.select(QStringLiteral("id"))
+        .eq(QStringLiteral("board_id"), board)
+        .is(QStringLiteral("is_draft"), drafts ? TableQuery::IsValue::True : TableQuery::IsValue::False);
+    QCOMPARE(taskResult(m_box->client.count(query)), qint64(expected));
+}
+
+void TestMailTables::upsertMergesOnKey()
+{
+    const QString tag = m_box->createTag(QStringLiteral("before"));
+    TableQuery target(QStringLiteral("tags"));
+    target.onConflict({QStringLiteral("id")});
+    const QJsonObject changed{{"id", tag}, {"user_id", m_box->email}, {"name", "after"}};
+    const QJsonArray rows = taskResult(m_box->client.upsert(target, changed));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().toObject().value("name").toString(), QStringLiteral("after"));
+    const QList<Tag> tags = taskResult(m_box->tags.fetchTags(m_box->email));
+    QStringList names;
+    for (const Tag &t : tags) {
+        if (t.id == tag)
+            names.append(t.name);
+    }
+    QCOMPARE(names, QStringList{QStringLiteral("after")});
+    // Sorted by name as the service collates it (case does not come first).
+    for (qsizetype i = 1; i < tags.size(); ++i)
+        QVERIFY(tags[i - 1].name.compare(tags[i].name, Qt::CaseInsensitive) <= 0);
 }
 
 void TestMailTables::addTagTwice()

@@ -38,6 +38,13 @@ public:
     // A single-row read that found zero or several rows.
     bool isNoRows() const { return m_code == QLatin1String(kNoRowsCode); }
     bool isDuplicateKey() const { return m_code == QLatin1String(kDuplicateKeyCode); }
+    // 401 for an expired token: PGRST303 on current servers, PGRST301 with that text on older.
+    bool isExpiredToken() const
+    {
+        return m_status == 401
+               && (m_code == QLatin1String("PGRST303")
+                   || (m_code == QLatin1String("PGRST301") && m_message.contains(QLatin1String("expired"), Qt::CaseInsensitive)));
+    }
 
 private:
     QString m_message;

@@ -52,6 +52,22 @@ TableClient::TableClient(SessionSource &session, QNetworkAccessManager &network)
 QCoro::Task<TableClient::Response> TableClient::send(TableQuery query, Request spec)
 {
     const QString token = co_await m_session.freshAccessToken();
+    Response response = co_await exchange(query, spec, token);
+    // A token that expired between the renewal check and the server's clock: renew and try
+    // once more, as the service's own clients do. A second refusal is the caller's error.
+    if (response.status == 401 && DataError::fromResponse(response.status, response.body).isExpiredToken()) {
+        const QString renewed = co_await m_session.freshAccessToken();
+        if (!renewed.isEmpty() && renewed != token)
+            response = co_await exchange(query, spec, renewed);
+    }
+    if (response.status >= 400)
+        throw DataError::fromResponse(response.status, response.body);
+    co_return response;
+}
+
+QCoro::Task<TableClient::Response> TableClient::exchange(const TableQuery &query, const Request &spec,
+                                                         const QString &token)
+{
     const QString anonKey = m_session.anonKey();
 
     QNetworkRequest request(net::buildUrl(m_session.serviceUrl(),
@@ -105,8 +121,6 @@ QCoro::Task<TableClient::Response> TableClient::send(TableQuery query, Request s
         throw DataError(QStringLiteral("Request to %1 failed: %2").arg(table, raw->errorString()),
                         QString::fromLatin1(DataError::kNetworkCode));
     }
-    if (response.status >= 400)
-        throw DataError::fromResponse(response.status, response.body);
     co_return response;
 }
 

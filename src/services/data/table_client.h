@@ -70,6 +70,8 @@ private:
     };
 
     QCoro::Task<Response> send(TableQuery query, Request request);
+    // One round trip; HTTP error statuses come back as responses, transport failures throw.
+    QCoro::Task<Response> exchange(const TableQuery &query, const Request &request, const QString &token);
 
     SessionSource &m_session;
     QNetworkAccessManager &m_network;

@@ -1,9 +1,11 @@
 #include "signed_in_mailbox.h"
+#include "scripted_tokens.h"
 #include "task_result.h"
 
 #include "fixtures/sandbox_instance.h"
 #include "services/data/data_error.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void fetchBoardsHidesNegativeOrder();
     void singleRowReads_data();
     void singleRowReads();
+    void expiredTokenRenewedOnce_data();
+    void expiredTokenRenewedOnce();
     void databaseErrorsCarryCodes_data();
     void databaseErrorsCarryCodes();
 
@@ -467,6 +471,47 @@ void TestMailTables::singleRowReads()
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Error fetching email by ID:"));
     const std::optional<Email> byId = taskResult(m_box->emails.fetchEmailById(id));
     QCOMPARE(byId.has_value(), exists);
+}
+
+void TestMailTables::expiredTokenRenewedOnce_data()
+{
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("renewed token is retried once") << true;
+    QTest::newRow("unchanged token is not retried") << false;
+}
+
+void TestMailTables::expiredTokenRenewedOnce()
+{
+    QFETCH(bool, renewed);
+    const QString email = SandboxInstance::uniqueEmail(QStringLiteral("stale"));
+    QVERIFY(!m_sandbox.createUser(email, QStringLiteral("secret-pass-1"), QStringLiteral("empty")).isEmpty());
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 1));
+    const QJsonObject stale = m_sandbox.signIn(email, QStringLiteral("secret-pass-1"));
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
+    const QJsonObject fresh = m_sandbox.signIn(email, QStringLiteral("secret-pass-1"));
+    const qint64 staleUntil = stale.value("expires_at").toInteger() * 1000;
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > staleUntil + 1000, 5000);
+
+    QStringList tokens{stale.value("access_token").toString()};
+    if (renewed)
+        tokens.append(fresh.value("access_token").toString());
+    testing::ScriptedTokens session(m_sandbox.authUrl(), m_sandbox.anonKey(), tokens);
+    QNetworkAccessManager network;
+    TableClient client(session, network);
+    QSignalSpy finished(&network, &QNetworkAccessManager::finished);
+    TableQuery query(QStringLiteral("boards"));
+    query.select(QStringLiteral("id,user_id"));
+    try {
+        const QJsonArray rows = taskResult(client.select(query));
+        QVERIFY(renewed);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first().toObject().value("user_id").toString(), email);
+        QCOMPARE(finished.count(), 2);
+    } catch (const DataError &e) {
+        QVERIFY2(!renewed, qPrintable(e.message()));
+        QVERIFY(e.isExpiredToken());
+        QCOMPARE(finished.count(), 1);
+    }
 }
 
 void TestMailTables::databaseErrorsCarryCodes_data()

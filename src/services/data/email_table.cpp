@@ -7,6 +7,7 @@
 #include "services/data/table_client.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -41,23 +42,26 @@ QCoro::Task<ColumnPage> EmailTable::fetchEmailsByBoard(QString boardId, int page
             query.order(QStringLiteral("board_position"));
     }
 
-    QList<Email> rows;
+    ColumnPage result;
     try {
-        rows = recordsFrom<Email>(parseRowArray(co_await m_client.selectBytes(std::move(query))));
+        const QByteArray body = co_await m_client.selectBytes(std::move(query));
+        result = processColumn(body, page, options);
+        if (options.isDraftsBoard && lcData().isDebugEnabled()) {
+            // Rows carry message text, so they go to the debug level only.
+            for (const QJsonValue &row : parseRowArray(body)) {
+                qCDebug(lcData).noquote() << "fetchEmailsByBoard: draft row"
+                                          << QString::fromUtf8(QJsonDocument(row.toObject()).toJson(QJsonDocument::Compact));
+            }
+        }
     } catch (const DataError &error) {
         qCCritical(lcData).noquote() << "Error fetching emails by board:" << error.message() << boardId;
         throw;
     }
     if (!options.isSentBoard) {
         qCInfo(lcData).noquote() << "fetchEmailsByBoard: boardId=" << boardId
-                                 << "isDraftsBoard=" << options.isDraftsBoard << "rows=" << rows.size();
-        if (options.isDraftsBoard) {
-            // Rows carry message text, so they go to the debug level only.
-            for (const Email &row : std::as_const(rows))
-                qCDebug(lcData).noquote() << "fetchEmailsByBoard: draft row" << row.id << row.threadId;
-        }
+                                 << "isDraftsBoard=" << options.isDraftsBoard << "rows=" << result.rowCount;
     }
-    co_return shapeColumn(std::move(rows), page, options);
+    co_return result;
 }
 
 QCoro::Task<QStringList> EmailTable::moveEmailToBoard(QString emailId, QString boardId, qint64 position)

@@ -24,7 +24,7 @@ Rectangle {
 
         Text {
             objectName: "testResultTitle"
-            text: box.app.catalog.tr.t(box.controller.testResultKey)
+            text: box.controller.hasTestResult ? box.app.catalog.tr.t(box.controller.testResultKey) : ""
             color: box.controller.testSucceeded ? box.app.theme.textPrimary : box.app.theme.textRed
             font.pixelSize: 14
             font.weight: Font.DemiBold

@@ -12,6 +12,7 @@
 #include "services/data/row_parsing.h"
 #include "services/data/table_client.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void unreachableServiceIsANetworkError();
     void garbageFramesAreDropped_data();
     void garbageFramesAreDropped();
+    void peerFaultsReported_data();
+    void peerFaultsReported();
 
 private:
     CannedHttpPeer m_http;
@@ -219,6 +222,86 @@ void TestHostilePeer::garbageFramesAreDropped()
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.first().first().value<RealtimeChannel::Status>(), RealtimeChannel::Status::Subscribed);
     QCOMPARE(changes.first().first().value<PostgresChange>().record.value("id").toString(), QStringLiteral("e1"));
+}
+
+void TestHostilePeer::peerFaultsReported_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("expectedStatus");
+    QTest::addColumn<bool>("rejoins");
+    QTest::newRow("join never answered") << "silent-join" << int(RealtimeChannel::Status::TimedOut) << true;
+    QTest::newRow("bindings not echoed") << "mismatch" << int(RealtimeChannel::Status::ChannelError) << false;
+    QTest::newRow("heartbeats never answered") << "silent-heartbeat" << int(RealtimeChannel::Status::ChannelError)
+                                               << true;
+}
+
+void TestHostilePeer::peerFaultsReported()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, expectedStatus);
+    QFETCH(bool, rejoins);
+    QWebSocketServer server(QStringLiteral("peer"), QWebSocketServer::NonSecureMode);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int joins = 0;
+    int connections = 0;
+    connect(&server, &QWebSocketServer::newConnection, &server, [&] {
+        QWebSocket *socket = server.nextPendingConnection();
+        ++connections;
+        connect(socket, &QWebSocket::textMessageReceived, socket, [&, socket](const QString &text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            const QString event = frame.value("event").toString();
+            QJsonObject response;
+            if (event == QLatin1String("heartbeat")) {
+                if (fault == QLatin1String("silent-heartbeat"))
+                    return;
+            } else if (event == QLatin1String("phx_join")) {
+                ++joins;
+                if (fault == QLatin1String("silent-join"))
+                    return;
+                QJsonArray echoed = frame.value("payload").toObject().value("config").toObject()
+                                        .value("postgres_changes").toArray();
+                if (fault == QLatin1String("mismatch"))
+                    echoed = QJsonArray{QJsonObject{{"id", 1}, {"event", "*"}, {"schema", "public"}, {"table", "other"}}};
+                response.insert("postgres_changes", echoed);
+            } else {
+                return;
+            }
+            const QJsonObject reply{{"topic", frame.value("topic")}, {"event", "phx_reply"}, {"ref", frame.value("ref")},
+                                    {"payload", QJsonObject{{"status", "ok"}, {"response", response}}}};
+            socket->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        });
+    });
+
+    FixedSession session(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), QStringLiteral("anon"));
+    RealtimeClient client(session, RealtimeTiming().scaled(0.02));
+    RealtimeChannel *channel = client.channel(QStringLiteral("x"));
+    ChangeBinding binding;
+    binding.table = QStringLiteral("emails");
+    channel->onPostgresChanges(binding);
+    QSignalSpy status(channel, &RealtimeChannel::statusChanged);
+    QTest::failOnWarning(QRegularExpression("^Dropped"));
+    channel->subscribe();
+
+    const auto statusAt = [&](qsizetype i) { return int(status.at(i).first().value<RealtimeChannel::Status>()); };
+    const auto seen = [&](int wanted) {
+        for (qsizetype i = 0; i < status.count(); ++i) {
+            if (statusAt(i) == wanted)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(seen(expectedStatus), 10000);
+    if (rejoins) {
+        QTRY_VERIFY_WITH_TIMEOUT(joins >= 2, 10000);
+    } else {
+        // A channel whose bindings the server did not confirm is left, not retried.
+        QTRY_COMPARE_WITH_TIMEOUT(channel->state(), RealtimeChannel::State::Closed, 5000);
+        const qint64 until = QDateTime::currentMSecsSinceEpoch() + 500;
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > until, 2000);
+        QCOMPARE(joins, 1);
+    }
+    if (fault == QLatin1String("silent-heartbeat"))
+        QVERIFY(connections >= 2);
 }
 
 QTEST_GUILESS_MAIN(TestHostilePeer)

@@ -9,8 +9,10 @@
 #include "core/jwt_codec.h"
 #include "core/sandbox_database.h"
 #include "core/sandbox_secrets.h"
+#include "core/web_socket_routes.h"
 #include "realtime/realtime_module.h"
 #include "rest/table_rest_module.h"
+#include "sync/sync_service.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,6 +107,8 @@ bool SandboxServer::listen(quint16 port, QString *error)
 
 void SandboxServer::installModules()
 {
+    m_webSockets = std::make_unique<WebSocketRoutes>(m_server);
+    m_context.webSockets = m_webSockets.get();
     // ---- Every service module is installed here, in this order. ----
     // Routes match in installation order; the missing handler answers what none matched.
     m_modules.push_back(std::make_unique<ControlService>(m_context));
@@ -113,6 +117,7 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<BackendAuthService>(m_context));
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
     m_modules.push_back(std::make_unique<RealtimeModule>(m_context));
+    m_modules.push_back(std::make_unique<SyncService>(m_context, *m_webSockets));
     for (auto &module : m_modules)
         module->install(m_server);
 

@@ -15,6 +15,7 @@ namespace tarvexa::sandbox {
 class ChangeFeed;
 class JwtCodec;
 class SandboxDatabase;
+class WebSocketRoutes;
 
 // The whole stand-in: one QHttpServer on 127.0.0.1 with every service module installed on it,
 // sharing one SandboxContext (database, JWT codec, change feed, secrets, switches).
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<SandboxDatabase> m_database;
     std::unique_ptr<JwtCodec> m_jwt;
     std::unique_ptr<ChangeFeed> m_changeFeed;
+    std::unique_ptr<WebSocketRoutes> m_webSockets;
     std::vector<std::unique_ptr<SandboxModule>> m_modules;
     SandboxContext m_context;
     quint16 m_port = 0;

@@ -10,6 +10,7 @@ namespace tarvexa::sandbox {
 class ChangeFeed;
 class JwtCodec;
 class SandboxDatabase;
+class WebSocketRoutes;
 
 // Behaviour switches that tests flip at run time through POST /__sandbox/settings.
 struct SandboxSwitches
@@ -31,6 +32,7 @@ struct SandboxContext
     SandboxDatabase *database = nullptr;
     JwtCodec *jwt = nullptr;
     ChangeFeed *changeFeed = nullptr;
+    WebSocketRoutes *webSockets = nullptr;   // upgraded connections, split by path
 
     QString dataDir;
     QString anonKey;            // publishable key ("sb_publishable_…"), checked by the gateway

@@ -1,5 +1,7 @@
 #include "realtime/realtime_module.h"
 
+#include "core/web_socket_routes.h"
+
 #include "core/change_feed.h"
 #include "core/http_util.h"
 #include "core/sandbox_database.h"
@@ -49,7 +51,7 @@ void RealtimeModule::install(QHttpServer &server)
         if (auto refusal = http::checkApiKey(request, m_context))
             refusal->write(std::move(responder));
     });
-    connect(&server, &QAbstractHttpServer::newWebSocketConnection, this, [this, &server] { accept(server); });
+    m_context.webSockets->add(kSocketPath, [this](std::unique_ptr<QWebSocket> socket) { accept(std::move(socket)); });
     // Switches are plain data in the context; a change of them arrives as a request to the
     // control endpoint, which is the moment "drop the sockets" has to act.
     server.afterRequest([this](QHttpServerResponse &&response, const QHttpServerRequest &request) {
@@ -59,45 +61,36 @@ void RealtimeModule::install(QHttpServer &server)
     });
 }
 
-void RealtimeModule::accept(QHttpServer &server)
+void RealtimeModule::accept(std::unique_ptr<QWebSocket> socket)
 {
-    while (server.hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = server.nextPendingWebSocketConnection();
-        if (!socket)
-            continue;
-        const QUrl url = socket->requestUrl();
-        if (url.path() != kSocketPath) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("not found"));
-            continue;
-        }
-        const QUrlQuery query(url);
-        QString apiKey = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded);
-        if (apiKey.isEmpty())
-            apiKey = QString::fromUtf8(socket->request().rawHeader("x-api-key"));
-        const auto version = PhoenixSerializer::versionNamed(query.queryItemValue(QStringLiteral("vsn")));
-        if (apiKey.isEmpty()) {
-            refuse(*socket, QStringLiteral("API key is missing"));
-            continue;
-        }
-        if (apiKey != m_context.anonKey) {
-            refuse(*socket, QStringLiteral("Invalid API key"));
-            continue;
-        }
-        if (!version) {
-            refuse(*socket, QStringLiteral("Unsupported serializer version"));
-            continue;
-        }
-        if (RealtimeFaults::from(m_context.switches.realtimeFaults).dropSockets) {
-            socket->abort();
-            continue;
-        }
-        auto *connection = new RealtimeConnection(std::move(socket), *version, apiKey, m_context, this);
-        m_connections.append(connection);
-        connect(connection, &RealtimeConnection::finished, this, [this, connection] {
-            m_connections.removeAll(connection);
-            connection->deleteLater();
-        });
+    const QUrl url = socket->requestUrl();
+    const QUrlQuery query(url);
+    QString apiKey = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded);
+    if (apiKey.isEmpty())
+        apiKey = QString::fromUtf8(socket->request().rawHeader("x-api-key"));
+    const auto version = PhoenixSerializer::versionNamed(query.queryItemValue(QStringLiteral("vsn")));
+    if (apiKey.isEmpty()) {
+        refuse(*socket, QStringLiteral("API key is missing"));
+        return;
     }
+    if (apiKey != m_context.anonKey) {
+        refuse(*socket, QStringLiteral("Invalid API key"));
+        return;
+    }
+    if (!version) {
+        refuse(*socket, QStringLiteral("Unsupported serializer version"));
+        return;
+    }
+    if (RealtimeFaults::from(m_context.switches.realtimeFaults).dropSockets) {
+        socket->abort();
+        return;
+    }
+    auto *connection = new RealtimeConnection(std::move(socket), *version, apiKey, m_context, this);
+    m_connections.append(connection);
+    connect(connection, &RealtimeConnection::finished, this, [this, connection] {
+        m_connections.removeAll(connection);
+        connection->deleteLater();
+    });
 }
 
 void RealtimeModule::applyFaults()

@@ -6,6 +6,10 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
+class QWebSocket;
+
 namespace tarvexa::sandbox {
 
 class RealtimeConnection;
@@ -27,7 +31,7 @@ public:
     qsizetype connectionCount() const { return m_connections.size(); }
 
 private:
-    void accept(QHttpServer &server);
+    void accept(std::unique_ptr<QWebSocket> socket);
     void publish(const QString &table, const QString &type, const QJsonObject &record, const QJsonObject &oldRecord);
 
     SandboxContext &m_context;

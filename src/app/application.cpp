@@ -13,6 +13,7 @@
 #include "services/auth/auth_client.h"
 #include "services/auth/keychain_session_store.h"
 #include "services/auth/project_ref.h"
+#include "services/backend/account_api.h"
 #include "services/backend/activity_api.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/sync_api.h"
@@ -20,7 +21,7 @@
 #include "shell/asset_store.h"
 #include "shell/main_window_host.h"
 #include "shell/shell_bridge.h"
-#include "themes/portal_appearance.h"
+#include "themes/system_appearance_source.h"
 #include "themes/theme_store.h"
 
 #include <QNetworkAccessManager>
@@ -32,6 +33,13 @@ namespace tarvexa {
 namespace {
 
 constexpr auto kRootDocument = "qrc:/Tarvexa/App/qml/App.qml";
+
+QCoro::Task<QString> readUserId(BackendClient &backend)
+{
+    AccountApi account(backend);
+    const AuthStatus status = co_await account.status();
+    co_return QString(status.userId);
+}
 
 QCoro::Task<void> writeUserTheme(SessionSource &session, QNetworkAccessManager &network,
                                  QString userId, QString theme)
@@ -73,7 +81,7 @@ Application::Application(AppConfig config, QObject *parent)
         m_auth.get(), m_sync.get(),
         [backend = m_backend.get()] { return ActivityApi(*backend).heartbeat(); });
 
-    m_theme = std::make_unique<ThemeStore>(new PortalAppearance());
+    m_theme = std::make_unique<ThemeStore>(createSystemAppearance(this));
     m_catalog = std::make_unique<MessageCatalog>();
 
     wireServices();
@@ -91,6 +99,7 @@ void Application::wireServices()
     m_theme->setThemeWriter([this](QString userId, QString theme) {
         return writeUserTheme(*m_auth, *m_tableNetwork, std::move(userId), std::move(theme));
     });
+    m_theme->setUserIdReader([this] { return readUserId(*m_backend); });
 
     m_services = std::make_unique<AppServices>();
     m_services->auth = m_auth.get();

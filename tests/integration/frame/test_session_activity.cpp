@@ -1,0 +1,180 @@
+#include "frame/session_activity.h"
+#include "frame/sync_progress_store.h"
+#include "services/auth/auth_client.h"
+#include "services/auth/memory_session_store.h"
+#include "services/backend/activity_api.h"
+#include "services/backend/backend_client.h"
+#include "services/backend/sync_api.h"
+#include "fixtures/sandbox_instance.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QCoro/QCoroTask>
+
+using namespace tarvexa;
+using namespace std::chrono_literals;
+using testing::SandboxInstance;
+
+namespace {
+
+SyncTiming fastTiming()
+{
+    SyncTiming timing;
+    timing.reconnectStep = 20ms;
+    timing.pollInterval = 100ms;
+    timing.completeVisibleFor = 200ms;
+    timing.heartbeatInterval = 400ms;
+    return timing;
+}
+
+} // namespace
+
+// The background work of a signed-in user against the sandbox's sync channel and heartbeat.
+class TestSessionActivity : public QObject
+{
+    Q_OBJECT
+
+    SandboxInstance m_sandbox;
+
+    struct Client
+    {
+        MemorySessionStore store;
+        AuthClient auth;
+        BackendClient backend;
+        SyncProgressStore sync;
+        SessionActivity activity;
+
+        explicit Client(const SandboxInstance &sandbox)
+            : auth(sandbox.authUrl(), sandbox.anonKey(), &store)
+            , backend(sandbox.backendUrl(), &auth)
+            , sync(SyncProgressStore::webSocketBase(sandbox.backendUrl()),
+                   [this] { return SyncApi(backend).progress(); })
+            , activity(&auth, &sync, [this] { return ActivityApi(backend).heartbeat(); })
+        {
+            activity.setTiming(fastTiming());
+        }
+    };
+
+    QString newUser()
+    {
+        const QString email = SandboxInstance::uniqueEmail(QStringLiteral("sync"));
+        m_sandbox.createUser(email, QStringLiteral("secret-pass"), QStringLiteral("empty"));
+        return email;
+    }
+
+    QJsonObject activityOf(const QString &email)
+    {
+        return m_sandbox.request("GET", QStringLiteral("/__sandbox/activity?email=") + QUrl::toPercentEncoding(email));
+    }
+
+    QJsonObject sync(const QJsonObject &command)
+    {
+        return m_sandbox.request("POST", QStringLiteral("/__sandbox/sync"), command);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+    }
+
+    void signInStartsChannelAndHeartbeatSignOutStopsThem()
+    {
+        const QString email = newUser();
+        Client client(m_sandbox);
+        client.activity.start();
+        QVERIFY(!client.activity.heartbeatRunning());
+
+        QCoro::waitFor(client.auth.signInWithEmail(email, QStringLiteral("secret-pass")));
+        QTRY_VERIFY(client.sync.connected());
+        QVERIFY(client.activity.heartbeatRunning());
+        QTRY_COMPARE(activityOf(email).value("heartbeats").toInt(), 1);
+        // The next one follows one period later, not at once.
+        QTRY_COMPARE_WITH_TIMEOUT(activityOf(email).value("heartbeats").toInt(), 2, 3000);
+
+        QCoro::waitFor(client.auth.signOut());
+        QVERIFY(!client.activity.heartbeatRunning());
+        QVERIFY(!client.sync.connected());
+        const int after = activityOf(email).value("heartbeats").toInt();
+        QTest::qWait(900); // two periods: no further heartbeat may arrive
+        QCOMPARE(activityOf(email).value("heartbeats").toInt(), after);
+        QTRY_COMPARE(activityOf(email).value("sync_connections").toInt(), 0);
+    }
+
+    void progressPingAndComplete()
+    {
+        const QString email = newUser();
+        Client client(m_sandbox);
+        client.activity.start();
+        QCoro::waitFor(client.auth.signInWithEmail(email, QStringLiteral("secret-pass")));
+        QTRY_VERIFY(client.sync.connected());
+
+        sync({{"email", email}, {"push", QJsonObject{{"stage", "tagging"}, {"percentage", 40}, {"message", "Tagging 4 of 10"}}}});
+        QTRY_VERIFY(client.sync.isSyncing());
+        QCOMPARE(client.sync.stage(), QStringLiteral("tagging"));
+        QCOMPARE(client.sync.percentage(), 40);
+        QCOMPARE(client.sync.message(), QStringLiteral("Tagging 4 of 10"));
+
+        // A ping is answered and leaves the panel as it was.
+        sync({{"email", email}, {"ping", true}});
+        QTRY_COMPARE(activityOf(email).value("sync_pongs").toInt(), 1);
+        QCOMPARE(client.sync.stage(), QStringLiteral("tagging"));
+
+        // A frame that is not JSON is dropped with a warning.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[SyncStore\\] Failed to parse message:"));
+        sync({{"email", email}, {"push", "not json {"}});
+        QTest::qWait(100);
+        QCOMPARE(client.sync.stage(), QStringLiteral("tagging"));
+
+        sync({{"email", email}, {"push", QJsonObject{{"stage", "complete"}}}});
+        QTRY_COMPARE(client.sync.stage(), QStringLiteral("complete"));
+        QVERIFY(!client.sync.isSyncing());
+        QVERIFY(client.sync.lastSync().isValid());
+        QVERIFY(client.sync.barColor().isEmpty());
+        // The complete view stays for its period, then the panel empties.
+        QTRY_VERIFY(!client.sync.progress().has_value());
+        QVERIFY(client.sync.connected());
+    }
+
+    void fiveFailedReconnectsFallBackToPolling()
+    {
+        const QString email = newUser();
+        Client client(m_sandbox);
+        client.activity.start();
+        QCoro::waitFor(client.auth.signInWithEmail(email, QStringLiteral("secret-pass")));
+        QTRY_VERIFY(client.sync.connected());
+        QCOMPARE(activityOf(email).value("sync_connections_accepted").toInt(), 1);
+
+        sync({{"email", email}, {"refuse", true},
+              {"poll_progress", QJsonObject{{"stage", "storing"}, {"percentage", 70}}}});
+        QTest::ignoreMessage(QtWarningMsg, "[SyncStore] Max reconnect attempts reached, falling back to polling");
+        sync({{"email", email}, {"close", true}});
+        // The first connection and five reconnects (20, 40, 60, 80, 100 ms apart), then no more.
+        QTRY_COMPARE_WITH_TIMEOUT(activityOf(email).value("sync_upgrade_requests").toInt(), 6, 5000);
+        QTRY_COMPARE(client.sync.reconnectAttempts(), 5);
+        QVERIFY(client.sync.isPolling());
+        QVERIFY(!client.sync.connected());
+        QTRY_COMPARE(client.sync.stage(), QStringLiteral("storing"));
+        QCOMPARE(client.sync.percentage(), 70);
+        QTest::qWait(400);
+        QCOMPARE(activityOf(email).value("sync_upgrade_requests").toInt(), 6);
+        QCOMPARE(activityOf(email).value("sync_connections_accepted").toInt(), 1);
+    }
+
+    void renewedTokenReconnects()
+    {
+        const QString email = newUser();
+        Client client(m_sandbox);
+        client.activity.start();
+        QCoro::waitFor(client.auth.signInWithEmail(email, QStringLiteral("secret-pass")));
+        QTRY_COMPARE(activityOf(email).value("sync_connections_accepted").toInt(), 1);
+
+        QCoro::waitFor(client.auth.refreshSession());
+        QTRY_COMPARE(activityOf(email).value("sync_connections_accepted").toInt(), 2);
+        QTRY_VERIFY(client.sync.connected());
+        QTRY_COMPARE(activityOf(email).value("sync_connections").toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionActivity)
+#include "test_session_activity.moc"

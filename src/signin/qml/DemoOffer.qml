@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tarvexa.Frame
 import Tarvexa.SignIn
 
@@ -38,30 +37,14 @@ Column {
         color: offer.app.theme.textSecondary
         font.pixelSize: 14
     }
-    Button {
-        id: startButton
+    PrimaryButton {
         objectName: "startDemoButton"
+        width: 220
         anchors.horizontalCenter: parent.horizontalCenter
+        app: offer.app
         text: launcher.starting ? "Starting the demo..." : "Start the offline demo"
         enabled: !launcher.starting
-        activeFocusOnTab: true
-        Accessible.name: text
         onClicked: launcher.start()
-        Keys.onReturnPressed: launcher.start()
-        contentItem: Text {
-            text: startButton.text
-            color: offer.app.theme.bgPrimary
-            font.pixelSize: 14
-            font.weight: Font.Medium
-            horizontalAlignment: Text.AlignHCenter
-        }
-        background: Rectangle {
-            implicitWidth: 220
-            implicitHeight: 42
-            radius: 8
-            color: offer.app.theme.accentPrimary
-            opacity: startButton.enabled ? 1 : 0.6
-        }
     }
     Text {
         objectName: "demoError"

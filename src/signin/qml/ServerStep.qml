@@ -101,8 +101,26 @@ Column {
         activeFocusOnTab: true
         Accessible.name: text
         onToggled: step.controller.serverSettingsShown = checked
+        indicator: Rectangle {
+            x: settingsToggle.leftPadding
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 40
+            implicitHeight: 22
+            radius: 11
+            color: settingsToggle.checked ? step.app.theme.accentPrimary : step.app.theme.borderPrimary
+            border.width: settingsToggle.activeFocus ? 2 : 0
+            border.color: step.app.theme.borderActive
+            Rectangle {
+                x: settingsToggle.checked ? parent.width - width - 3 : 3
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                radius: 8
+                color: step.app.theme.bgCard
+            }
+        }
         contentItem: Text {
-            leftPadding: settingsToggle.indicator.width + 8
+            leftPadding: settingsToggle.indicator.width + 10
             text: settingsToggle.text
             color: step.app.theme.textPrimary
             font.pixelSize: 14

@@ -197,7 +197,7 @@ private slots:
         SignInServices services(m_sandbox);
         services.router.navigate(QStringLiteral("/login"));
         SignInPageHost host(services);
-        QVERIFY2(host.load(QStringLiteral("LoginPage.qml")), qPrintable(host.error));
+        QVERIFY2(host.load(QStringLiteral("LoginPage.qml"), QSize(1000, 1060)), qPrintable(host.error));
         QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
         QTRY_VERIFY(host.find(QStringLiteral("smtpButton"))->isVisible());
         // Signed in after the page settled: the form opens on its server step.

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "frame/app_services.h"
+#include "frame/router.h"
+#include "i18n/message_catalog.h"
+#include "services/auth/auth_client.h"
+#include "services/auth/memory_session_store.h"
+#include "services/backend/backend_client.h"
+#include "services/data/table_client.h"
+#include "themes/theme_store.h"
+
+#include <QJsonArray>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+
+namespace tarvexa::testing {
+
+class SandboxInstance;
+
+// The services the board page takes from the program, pointed at one sandbox, built the way
+// the program's composition root builds them. A second table client reads and writes rows
+// for the test's own set-up and checks.
+struct BoardServices
+{
+    explicit BoardServices(const SandboxInstance &sandbox);
+
+    // A fresh user with the seeded mailbox, signed in; false with the reason in *error.
+    bool createSignedInUser(SandboxInstance &sandbox, const QString &seed, QString *error);
+
+    // Rows of `emails` matching the filter, with the given columns.
+    QJsonArray emailRows(const QString &column, const QString &value, const QString &columns);
+    // Sets is_hidden on the user's boards with these slugs, as the hosted service keeps its
+    // on-demand columns.
+    void hideBoards(const QStringList &slugs);
+    void updateEmails(const QString &column, const QStringList &values, const QJsonObject &changes);
+
+    MemorySessionStore store;
+    AuthClient auth;
+    BackendClient backend;
+    Router router;
+    ThemeStore theme;
+    MessageCatalog catalog;
+    AppServices app;
+    QNetworkAccessManager network;
+    data::TableClient tables;
+    QString email;
+};
+
+// Blocks on a task in a nested event loop and rethrows what it threw.
+template<typename T>
+T awaitTask(QCoro::Task<T> &&task, int timeoutMs = 60000)
+{
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    auto run = [&](QCoro::Task<T> pending) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await pending;
+            else
+                value = co_await pending;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto runner = run(std::move(task));
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
+        if (loop.exec() != 0 && !done)
+            throw std::runtime_error("task did not finish in time");
+    }
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}
+
+} // namespace tarvexa::testing

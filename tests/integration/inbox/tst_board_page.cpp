@@ -1,0 +1,339 @@
+#include "board_services.h"
+
+#include "fixtures/sandbox_instance.h"
+#include "inbox/board_column.h"
+#include "inbox/board_column_list.h"
+#include "inbox/board_column_model.h"
+#include "inbox/board_page.h"
+#include "inbox/board_startup.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace tarvexa;
+using namespace tarvexa::testing;
+
+namespace {
+
+const QStringList kSystemSlugs{"spam", "trash", "drafts", "complete", "sent"};
+
+// Distinct conversations among the rows, drafts dropped unless asked for.
+int threadCount(const QJsonArray &rows, bool keepDrafts = false)
+{
+    QSet<QString> threads;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        if (!keepDrafts && row.value(QStringLiteral("is_draft")).toBool())
+            continue;
+        const QString thread = row.value(QStringLiteral("thread_id")).toString();
+        threads.insert(thread.isEmpty() ? row.value(QStringLiteral("id")).toString() : thread);
+    }
+    return int(threads.size());
+}
+
+QStringList visibleSlugs(const BoardPage &page)
+{
+    QStringList slugs;
+    for (BoardColumn *column : page.columns()->rows())
+        slugs.append(column->slug());
+    return slugs;
+}
+
+} // namespace
+
+class TestBoardPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxInstance> m_sandbox;
+
+    struct Board
+    {
+        std::unique_ptr<BoardServices> services;
+        std::unique_ptr<BoardPage> page;
+    };
+
+    // A signed-in user (with the hosted service's hidden on-demand columns) and a page that
+    // has run its start-up. The page's load is not started before `ready` says so.
+    Board open(const QString &seed, const std::function<void(BoardServices &)> &prepare = {})
+    {
+        Board board;
+        board.services = std::make_unique<BoardServices>(*m_sandbox);
+        QString error;
+        if (!board.services->createSignedInUser(*m_sandbox, seed, &error))
+            qFatal("cannot create user: %s", qPrintable(error));
+        board.services->hideBoards(kSystemSlugs);
+        if (prepare)
+            prepare(*board.services);
+        board.page = std::make_unique<BoardPage>();
+        board.page->setApp(&board.services->app);
+        return board;
+    }
+
+    static void startAndWait(BoardPage &page)
+    {
+        page.start();
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), BoardPage::PageState::Ready, 30000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_sandbox = std::make_unique<SandboxInstance>();
+        QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
+    }
+
+    void cleanupTestCase() { m_sandbox.reset(); }
+
+    void loadBoardsFillsColumnsInOrder_data()
+    {
+        QTest::addColumn<bool>("forReview");
+        QTest::newRow("page") << false;
+        QTest::newRow("review") << true;
+    }
+
+    void loadBoardsFillsColumnsInOrder()
+    {
+        QFETCH(bool, forReview);
+        Board board = open(QStringLiteral("demo"));
+        BoardPage &page = *board.page;
+        QSignalSpy steps(&page, &BoardPage::loadStep);
+        startAndWait(page);
+        QVERIFY(page.loadError().isEmpty());
+        if (forReview) {
+            steps.clear();
+            awaitTask(page.loadBoardsTask(true));
+        }
+        QStringList order;
+        for (const QList<QVariant> &step : std::as_const(steps))
+            order.append(step.first().toString());
+        QCOMPARE(order, (QStringList{"boards", "columns", "tags", "allTags", "shared", "subscribe",
+                                     "draftThreads", "threadMeta", "suggestions", "autopilot"}));
+
+        // Shown: every board that is not hidden, in display order.
+        data::TableQuery query(QStringLiteral("boards"));
+        query.select(QStringLiteral("slug,is_hidden,display_order")).order(QStringLiteral("display_order"));
+        QStringList expectedShown;
+        for (const QJsonValue &row : awaitTask(board.services->tables.select(std::move(query)))) {
+            if (!row.toObject().value(QStringLiteral("is_hidden")).toBool())
+                expectedShown.append(row.toObject().value(QStringLiteral("slug")).toString());
+        }
+        QCOMPARE(visibleSlugs(page), expectedShown);
+        QVERIFY(page.boardColors().value(QStringLiteral("new")).toString().startsWith(u'#'));
+
+        for (const data::Board &b : page.boards()) {
+            BoardColumn *column = page.column(b.id);
+            QVERIFY(column);
+            const bool deferred = kSystemSlugs.contains(b.slug) && !(forReview && b.slug == u"complete");
+            if (deferred) {
+                QCOMPARE(column->pageIndex(), -1);
+                QCOMPARE(column->cards()->count(), 0);
+                QVERIFY(column->hasMore());
+                continue;
+            }
+            const QJsonArray rows = board.services->emailRows(QStringLiteral("board_id"), b.id,
+                                                             QStringLiteral("id,thread_id,is_draft"));
+            const int threads = threadCount(rows);
+            const int firstPage = b.slug == u"new" ? threads
+                                  : b.slug == u"complete" ? std::min(threads, 50)
+                                                          : std::min(threads, 100);
+            QCOMPARE(column->pageIndex(), 0);
+            QCOMPARE(column->cards()->count(), firstPage);
+            if (b.slug == u"new")
+                QVERIFY(!column->hasMore());
+            QSet<QString> idsOfBoard;
+            for (const QJsonValue &row : rows)
+                idsOfBoard.insert(row.toObject().value(QStringLiteral("id")).toString());
+            for (const QString &id : column->cards()->emailIds())
+                QVERIFY2(idsOfBoard.contains(id), qPrintable(id));
+        }
+
+        // Cards carry their thread's size as the table counts it.
+        const CardContext &context = page.cardContext();
+        QVERIFY(!context.threadCounts.isEmpty());
+        BoardColumn *newColumn = page.columnBySlug(QStringLiteral("new"));
+        bool checked = false;
+        for (const data::Email &email : newColumn->cards()->rows()) {
+            if (context.threadCounts.value(email.threadId) > 1) {
+                const QJsonArray thread = board.services->emailRows(QStringLiteral("thread_id"), email.threadId, QStringLiteral("id"));
+                QCOMPARE(context.threadCounts.value(email.threadId), int(thread.size()));
+                checked = true;
+                break;
+            }
+        }
+        QVERIFY(checked);
+    }
+
+    // A long ordered column pages 100, then 50 at a time, and a refresh brings it back to its
+    // first page.
+    void pagingLongColumn()
+    {
+        QString clientsId;
+        Board board = open(QStringLiteral("2000"), [&](BoardServices &services) {
+            data::TableQuery query(QStringLiteral("boards"));
+            query.select(QStringLiteral("id,slug"));
+            QStringList others;
+            for (const QJsonValue &row : awaitTask(services.tables.select(std::move(query)))) {
+                const QString slug = row.toObject().value(QStringLiteral("slug")).toString();
+                const QString id = row.toObject().value(QStringLiteral("id")).toString();
+                if (slug == u"clients")
+                    clientsId = id;
+                else if (slug != u"new" && slug != u"drafts" && slug != u"sent")
+                    others.append(id);
+            }
+            QJsonObject changes;
+            changes.insert(QStringLiteral("board_id"), clientsId);
+            services.updateEmails(QStringLiteral("board_id"), others, changes);
+        });
+        BoardPage &page = *board.page;
+        startAndWait(page);
+        const int threads = threadCount(board.services->emailRows(QStringLiteral("board_id"), clientsId,
+                                                                  QStringLiteral("id,thread_id,is_draft")));
+        QVERIFY2(threads > 200, qPrintable(QString::number(threads)));
+        BoardColumn *clients = page.column(clientsId);
+        QCOMPARE(clients->cards()->count(), 100);
+        QVERIFY(clients->hasMore());
+
+        // The scroll near the bottom reads the next page.
+        const qreal content = clients->cards()->count() * (BoardColumn::kCardHeight + BoardColumn::kCardGap);
+        clients->viewportChanged(content - 600 + 1, 600 - BoardColumn::kPagingDistance, content);
+        QVERIFY(clients->loadingMore());
+        QTRY_COMPARE_WITH_TIMEOUT(clients->cards()->count(), 150, 20000);
+        QTRY_VERIFY(!clients->loadingMore());
+        QCOMPARE(clients->pageIndex(), 1);
+
+        int expected = 150;
+        while (clients->hasMore()) {
+            awaitTask(page.loadMoreEmailsTask(clientsId));
+            expected = std::min(expected + 50, threads);
+            QCOMPARE(clients->cards()->count(), expected);
+        }
+        QCOMPARE(clients->cards()->count(), threads);
+        const QStringList ids = clients->cards()->emailIds();
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
+        // Nothing more to read: a further call changes nothing.
+        awaitTask(page.loadMoreEmailsTask(clientsId));
+        QCOMPARE(clients->cards()->count(), threads);
+
+        // A refresh drops what scrolling added; a second refresh while it runs is dropped.
+        auto refresh = page.refreshBoardsTask();
+        QVERIFY(page.refreshing());
+        auto second = page.refreshBoardsTask();
+        QVERIFY(second.isReady());
+        awaitTask(std::move(refresh));
+        QVERIFY(!page.refreshing());
+        QCOMPARE(clients->cards()->count(), 100);
+        QCOMPARE(clients->pageIndex(), 0);
+        QVERIFY(clients->hasMore());
+        QCOMPARE(clients->cards()->emailIds(), ids.mid(0, 100));
+    }
+
+    void cardActions_data()
+    {
+        QTest::addColumn<QString>("fromSlug");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("targetSlug");   // empty: the row is deleted
+
+        QTest::newRow("draft to trash is deleted") << "drafts" << "trash" << "";
+        QTest::newRow("thread to trash") << "new" << "trash" << "trash";
+        QTest::newRow("thread to complete") << "new" << "complete" << "complete";
+        QTest::newRow("ordered column to complete") << "inbox" << "complete" << "complete";
+    }
+
+    void cardActions()
+    {
+        QFETCH(QString, fromSlug);
+        QFETCH(QString, action);
+        QFETCH(QString, targetSlug);
+        Board board = open(QStringLiteral("demo"));
+        BoardPage &page = *board.page;
+        startAndWait(page);
+        if (fromSlug == u"drafts")
+            awaitTask(page.toggleSystemBoardTask(fromSlug));
+        BoardColumn *source = page.columnBySlug(fromSlug);
+        QVERIFY(source->cards()->count() > 0);
+
+        // A conversation of several messages where there is one.
+        data::Email card = source->cards()->rows().first();
+        for (const data::Email &email : source->cards()->rows()) {
+            if (page.cardContext().threadCounts.value(email.threadId) > 1) {
+                card = email;
+                break;
+            }
+        }
+        QStringList threadIds{card.id};
+        if (!card.threadId.isEmpty() && targetSlug != QString()) {
+            threadIds.clear();
+            for (const QJsonValue &row : board.services->emailRows(QStringLiteral("thread_id"), card.threadId, QStringLiteral("id")))
+                threadIds.append(row.toObject().value(QStringLiteral("id")).toString());
+        }
+        if (fromSlug == u"drafts")
+            QVERIFY(page.cardContext().draftThreads.contains(card.threadId) || card.threadId.isEmpty());
+
+        if (action == u"trash")
+            awaitTask(page.trashFromCardTask(card.id));
+        else
+            awaitTask(page.completeFromCardTask(card.id));
+
+        if (targetSlug.isEmpty()) {
+            QCOMPARE(board.services->emailRows(QStringLiteral("id"), card.id, QStringLiteral("id")).size(), 0);
+            const bool otherDraft = std::any_of(source->cards()->rows().cbegin(), source->cards()->rows().cend(),
+                                                [&](const data::Email &e) { return e.threadId == card.threadId; });
+            if (!otherDraft)
+                QVERIFY(!page.cardContext().draftThreads.contains(card.threadId));
+        } else {
+            const QString targetId = page.columnBySlug(targetSlug)->boardId();
+            for (const QString &id : threadIds) {
+                const QJsonArray row = board.services->emailRows(QStringLiteral("id"), id, QStringLiteral("board_id"));
+                QCOMPARE(row.first().toObject().value(QStringLiteral("board_id")).toString(), targetId);
+            }
+        }
+        for (const data::Board &b : page.boards()) {
+            for (const QString &id : std::as_const(threadIds))
+                QCOMPARE(page.column(b.id)->cards()->rowOf(id), -1);
+        }
+    }
+
+    // At most one system column shows; its first show reads it, a later show does not.
+    void systemColumns()
+    {
+        Board board = open(QStringLiteral("demo"));
+        BoardPage &page = *board.page;
+        startAndWait(page);
+        const QStringList own = visibleSlugs(page);
+
+        awaitTask(page.toggleSystemBoardTask(QStringLiteral("trash")));
+        QCOMPARE(visibleSlugs(page), QStringList{"trash"} + own);
+        BoardColumn *trash = page.columnBySlug(QStringLiteral("trash"));
+        QCOMPARE(trash->pageIndex(), 0);
+        const int trashCards = trash->cards()->count();
+        QVERIFY(trashCards > 0);
+
+        awaitTask(page.toggleSystemBoardTask(QStringLiteral("sent")));
+        QCOMPARE(visibleSlugs(page), own + QStringList{"sent"});
+        QVERIFY(page.showSent());
+        QVERIFY(!page.showTrash());
+
+        // A message filed into Trash meanwhile does not show: the column is not read again.
+        const QString newId = page.columnBySlug(QStringLiteral("new"))->cards()->rows().first().id;
+        awaitTask(page.trashFromCardTask(newId));
+        awaitTask(page.toggleSystemBoardTask(QStringLiteral("trash")));
+        QCOMPARE(trash->cards()->count(), trashCards);
+        QCOMPARE(trash->cards()->rowOf(newId), -1);
+
+        page.openEmail(trash->cards()->rows().first().id, trash->boardId());
+        page.closeSystemBoards();
+        QVERIFY(page.openedEmailId().isEmpty());
+        QCOMPARE(visibleSlugs(page), own);
+
+        // A refresh reads the loaded columns again, now Trash with the moved message.
+        awaitTask(page.refreshBoardsTask());
+        QVERIFY(trash->cards()->rowOf(newId) >= 0 || trash->cards()->count() == 20);
+    }
+};
+
+QTEST_MAIN(TestBoardPage)
+#include "tst_board_page.moc"

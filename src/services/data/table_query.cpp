@@ -95,9 +95,38 @@ TableQuery &TableQuery::lte(const QString &column, const QString &value)
     return filter(column, QLatin1StringView("lte"), value);
 }
 
+TableQuery &TableQuery::like(const QString &column, const QString &pattern)
+{
+    return filter(column, QLatin1StringView("like"), pattern);
+}
+
+TableQuery &TableQuery::ilike(const QString &column, const QString &pattern)
+{
+    return filter(column, QLatin1StringView("ilike"), pattern);
+}
+
 TableQuery &TableQuery::in(const QString &column, const QStringList &values)
 {
     return filter(column, QLatin1StringView("in"), inList(values));
+}
+
+TableQuery &TableQuery::notIn(const QString &column, const QStringList &values)
+{
+    return filter(column, QLatin1StringView("not.in"), inList(values));
+}
+
+TableQuery &TableQuery::anyOf(const QList<Condition> &conditions)
+{
+    QStringList terms;
+    for (const Condition &c : conditions)
+        terms.append(c.column + u'.' + c.op + u'.' + listItem(c.value));
+    m_filters.append({QStringLiteral("or"), u'(' + terms.join(u',') + u')'});
+    return *this;
+}
+
+QString TableQuery::listItem(const QString &value)
+{
+    return needsQuotes(value) ? quoted(value) : value;
 }
 
 TableQuery &TableQuery::is(const QString &column, IsValue value)
@@ -172,7 +201,7 @@ QString TableQuery::inList(const QStringList &values)
         if (!first)
             out += u',';
         first = false;
-        out += needsQuotes(value) ? quoted(value) : value;
+        out += listItem(value);
     }
     out += u')';
     return out;

@@ -17,6 +17,14 @@ public:
     enum class Nulls { Default, First, Last };
     enum class IsValue { Null, True, False, Unknown };
 
+    // One comparison inside an `or` group; the operator is code, the value is data.
+    struct Condition
+    {
+        QString column;
+        QString op;       // eq, neq, gt, gte, lt, lte, like, ilike, is
+        QString value;
+    };
+
     explicit TableQuery(QString table);
 
     const QString &table() const { return m_table; }
@@ -30,8 +38,15 @@ public:
     TableQuery &gte(const QString &column, const QString &value);
     TableQuery &lt(const QString &column, const QString &value);
     TableQuery &lte(const QString &column, const QString &value);
+    // Patterns use `*` as the wildcard.
+    TableQuery &like(const QString &column, const QString &pattern);
+    TableQuery &ilike(const QString &column, const QString &pattern);
     TableQuery &in(const QString &column, const QStringList &values);
+    // Never matches NULL, as in the database; add an `is` test when NULL rows should match.
+    TableQuery &notIn(const QString &column, const QStringList &values);
     TableQuery &is(const QString &column, IsValue value);
+    // Rows matching at least one condition.
+    TableQuery &anyOf(const QList<Condition> &conditions);
     TableQuery &order(const QString &column, Direction direction = Direction::Ascending,
                       Nulls nulls = Nulls::Default);
     TableQuery &limit(int count);
@@ -47,6 +62,8 @@ public:
     // The text of an `in.(…)` list: items holding reserved characters are double-quoted with
     // `"` and `\` escaped, repeated items are sent once.
     static QString inList(const QStringList &values);
+    // A value inside `in.(…)` or `or=(…)`, quoted when it holds a reserved character.
+    static QString listItem(const QString &value);
 
 private:
     TableQuery &filter(const QString &column, QLatin1StringView op, const QString &value);

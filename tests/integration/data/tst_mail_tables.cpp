@@ -87,6 +87,8 @@ private Q_SLOTS:
     void expiredTokenRenewedOnce();
     void databaseErrorsCarryCodes_data();
     void databaseErrorsCarryCodes();
+    void filterValuesStayData_data();
+    void filterValuesStayData();
 
 private:
     SandboxInstance m_sandbox;
@@ -540,6 +542,48 @@ void TestMailTables::databaseErrorsCarryCodes()
         QCOMPARE(e.code(), code);
         QVERIFY(!e.message().isEmpty());
     }
+}
+
+void TestMailTables::filterValuesStayData_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("in with reserved characters") << "in" << 1;
+    QTest::newRow("not in") << "notIn" << 3;
+    QTest::newRow("ilike") << "ilike" << 1;
+    QTest::newRow("or group") << "or" << 2;
+    QTest::newRow("eq with plus and ampersand") << "eq" << 1;
+}
+
+void TestMailTables::filterValuesStayData()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, expected);
+    const QString tricky = QStringLiteral("a,b (c): \"d\".e");
+    const QString plus = QStringLiteral("x+y&board_id=eq.z");
+    const QString board = m_box->createBoard(QStringLiteral("Filters"));
+    QJsonArray rows;
+    for (const QString &subject : {tricky, QStringLiteral("a"), QStringLiteral("b"), plus}) {
+        QJsonObject row = message("", 1, 0, false, {}, board);
+        row.insert("subject", subject);
+        rows.append(row);
+    }
+    m_box->insertEmails(rows);
+
+    TableQuery query(QStringLiteral("emails"));
+    query.select(QStringLiteral("id,subject")).eq(QStringLiteral("board_id"), board);
+    if (kind == u"in")
+        query.in(QStringLiteral("subject"), {tricky});
+    else if (kind == u"notIn")
+        query.notIn(QStringLiteral("subject"), {tricky});
+    else if (kind == u"ilike")
+        query.ilike(QStringLiteral("subject"), QStringLiteral("*B (C*"));
+    else if (kind == u"or")
+        query.anyOf({{QStringLiteral("subject"), QStringLiteral("eq"), tricky},
+                     {QStringLiteral("subject"), QStringLiteral("eq"), QStringLiteral("a")}});
+    else
+        query.eq(QStringLiteral("subject"), plus);
+    QCOMPARE(taskResult(m_box->client.select(query)).size(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMailTables)

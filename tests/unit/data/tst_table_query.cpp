@@ -39,6 +39,13 @@ void TestTableQuery::filterEncoding_data()
         << "in" << QStringList{"x),user_id.eq.other"}
         << "col=in.%28%22x%29%2Cuser_id.eq.other%22%29";
     QTest::newRow("is null") << "is" << QStringList{"null"} << "col=is.null";
+    QTest::newRow("ilike wildcard") << "ilike" << QStringList{"*in voice*"} << "col=ilike.%2Ain%20voice%2A";
+    QTest::newRow("not in") << "notin" << QStringList{"spam", "a,b"} << "col=not.in.%28spam%2C%22a%2Cb%22%29";
+    QTest::newRow("or group quotes values")
+        << "or" << QStringList{"x,subject.eq.y"}
+        << "or=%28subject.ilike.%22x%2Csubject.eq.y%22%2Cfrom_email.eq.%22x%2Csubject.eq.y%22%29";
+    QTest::newRow("or group plain values") << "or" << QStringList{"abc"}
+                                           << "or=%28subject.ilike.abc%2Cfrom_email.eq.abc%29";
 }
 
 void TestTableQuery::filterEncoding()
@@ -56,6 +63,13 @@ void TestTableQuery::filterEncoding()
         query.gte(QStringLiteral("col"), values.first());
     else if (op == u"in")
         query.in(QStringLiteral("col"), values);
+    else if (op == u"ilike")
+        query.ilike(QStringLiteral("col"), values.first());
+    else if (op == u"notin")
+        query.notIn(QStringLiteral("col"), values);
+    else if (op == u"or")
+        query.anyOf({{QStringLiteral("subject"), QStringLiteral("ilike"), values.first()},
+                     {QStringLiteral("from_email"), QStringLiteral("eq"), values.first()}});
     else if (op == u"is")
         query.is(QStringLiteral("col"), TableQuery::IsValue::Null);
 

@@ -30,11 +30,13 @@ Column {
         }
         AccountTab {
             objectName: "createAccountTab"
+            app: step.app
             text: "Create Account"
             onClicked: step.controller.creatingAccount = true
         }
         AccountTab {
             objectName: "logInTab"
+            app: step.app
             text: "Log In"
             onClicked: step.controller.creatingAccount = false
         }
@@ -98,21 +100,22 @@ Column {
 
     component AccountTab: TabButton {
         id: tab
+        required property AppServices app
         activeFocusOnTab: true
         Accessible.name: text
         contentItem: Text {
             text: tab.text
             horizontalAlignment: Text.AlignHCenter
-            color: tab.checked ? step.app.theme.textPrimary : step.app.theme.textSecondary
+            color: tab.checked ? tab.app.theme.textPrimary : tab.app.theme.textSecondary
             font.pixelSize: 14
             font.weight: tab.checked ? Font.DemiBold : Font.Normal
         }
         background: Rectangle {
             implicitHeight: 38
             radius: 6
-            color: tab.checked ? step.app.theme.bgCard : "transparent"
+            color: tab.checked ? tab.app.theme.bgCard : "transparent"
             border.width: tab.checked ? 1 : 0
-            border.color: step.app.theme.borderPrimary
+            border.color: tab.app.theme.borderPrimary
         }
     }
 }

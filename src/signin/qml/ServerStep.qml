@@ -135,6 +135,8 @@ Column {
         visible: step.controller.serverSettingsShown
 
         ServerRow {
+            app: step.app
+            controller: step.controller
             hostName: "imap"
             hostLabel: step.tr.t("smtp.imapServer")
             host: step.controller.imapHost
@@ -143,6 +145,8 @@ Column {
             onPortEdited: value => step.controller.imapPort = value
         }
         ServerRow {
+            app: step.app
+            controller: step.controller
             hostName: "smtp"
             hostLabel: step.tr.t("smtp.smtpServer")
             host: step.controller.smtpHost
@@ -189,6 +193,9 @@ Column {
 
     component ServerRow: Row {
         id: row
+        required property AppServices app
+        required property MailServerController controller
+        readonly property var tr: app.catalog.tr
         property string hostName
         property string hostLabel
         property string host
@@ -196,37 +203,37 @@ Column {
         signal hostEdited(string value)
         signal portEdited(int value)
 
-        width: step.width
+        width: parent ? parent.width : implicitWidth
         spacing: 10
 
         FormField {
             objectName: row.hostName + "Host"
             width: row.width - portBox.width - row.spacing
-            app: step.app
+            app: row.app
             label: row.hostLabel
             text: row.host
             onTextChanged: row.hostEdited(text)
-            onSubmitted: step.controller.testConnection()
+            onSubmitted: row.controller.testConnection()
         }
         Column {
             id: portBox
             width: 120
             spacing: 6
             Text {
-                text: step.tr.t("smtp.port")
-                color: step.app.theme.textSecondary
+                text: row.tr.t("smtp.port")
+                color: row.app.theme.textSecondary
                 font.pixelSize: 13
                 font.weight: Font.Medium
             }
             SpinBox {
                 objectName: row.hostName + "Port"
                 width: parent.width
-                from: step.controller.minPort
-                to: step.controller.maxPort
+                from: row.controller.minPort
+                to: row.controller.maxPort
                 editable: true
                 value: row.port
                 activeFocusOnTab: true
-                Accessible.name: row.hostLabel + " " + step.tr.t("smtp.port")
+                Accessible.name: row.hostLabel + " " + row.tr.t("smtp.port")
                 textFromValue: (value, locale) => String(value)
                 onValueModified: row.portEdited(value)
             }

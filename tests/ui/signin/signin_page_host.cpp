@@ -116,8 +116,9 @@ QQuickItem *SignInPageHost::find(const QString &objectName) const
 QStringList SignInPageHost::visibleTexts() const
 {
     QStringList texts;
+    // From the root item, so that popups such as tooltips count too.
     if (window)
-        collectTexts(window->contentItem(), texts);
+        collectTexts(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(), texts);
     return texts;
 }
 

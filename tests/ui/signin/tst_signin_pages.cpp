@@ -116,7 +116,10 @@ private slots:
         if (shown.contains(QStringLiteral("Login with Yahoo"))) {
             QCOMPARE(host.find(QStringLiteral("yahooButton"))->isEnabled(), false);
             QCOMPARE(host.find(QStringLiteral("gmailButton"))->isEnabled(), true);
-            QCOMPARE(host.find(QStringLiteral("yahoo"))->property("tooltip").toString(), QStringLiteral("Not available in beta"));
+            // The disabled choice still explains itself on hover.
+            QVERIFY(!host.visibleTexts().contains(QStringLiteral("Not available in beta")));
+            QTest::mouseMove(host.window.get(), centreOf(host.find(QStringLiteral("yahoo"))));
+            QTRY_VERIFY(host.visibleTexts().contains(QStringLiteral("Not available in beta")));
         }
         if (!signedIn)
             QVERIFY(host.screenshot(configured ? QStringLiteral("login") : QStringLiteral("login-no-services")));

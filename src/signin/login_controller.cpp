@@ -7,6 +7,7 @@
 #include "signin/auth_redirect_key.h"
 
 #include <QCoro/QCoroTask>
+#include <QTimer>
 
 #include <exception>
 
@@ -102,7 +103,11 @@ QCoro::Task<void> LoginController::checkSession()
 
     if (signedIn) {
         m_storage->removeItem(authRedirectKey());
-        m_router->replace(redirect.isEmpty() ? QStringLiteral("/") : redirect);
+        // A session already in memory answers at once, while the page is still being created
+        // by the router's own page switch; the next switch waits for the event loop.
+        const QString target = redirect.isEmpty() ? QStringLiteral("/") : redirect;
+        Router *router = m_router;
+        QTimer::singleShot(0, router, [router, target] { router->replace(target); });
         co_return;
     }
     m_storage->clearExcept({authRedirectKey()});

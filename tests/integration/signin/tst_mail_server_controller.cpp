@@ -327,8 +327,25 @@ private slots:
         QVERIFY(!status.connected);
     }
 
-    void connectAfterAPassedTestGoesHome()
+    void connectAfterAPassedTest_data()
     {
+        QTest::addColumn<QString>("passwordAfterTest");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("errorStart");
+        QTest::addColumn<bool>("connected");
+
+        QTest::newRow("servers as tested") << "" << "/" << "" << true;
+        QTest::newRow("login refused at connect") << "invalid-password" << "/login"
+                                                  << "Could not connect: IMAP: Authentication failed" << false;
+    }
+
+    void connectAfterAPassedTest()
+    {
+        QFETCH(QString, passwordAfterTest);
+        QFETCH(QString, address);
+        QFETCH(QString, errorStart);
+        QFETCH(bool, connected);
+
         SignInServices services(m_sandbox);
         MailServerController form;
         QVERIFY(openServerStep(services, form));
@@ -336,11 +353,16 @@ private slots:
         services.router.navigate(QStringLiteral("/login"));
         form.testConnection();
         QTRY_VERIFY(form.canConnect());
+        if (!passwordAfterTest.isEmpty())
+            form.setProperty("password", passwordAfterTest);
 
         form.connectAndContinue();
         QCOMPARE(form.connectLabelKey(), QStringLiteral("smtp.connecting"));
-        QTRY_COMPARE(services.router.address(), QStringLiteral("/"));
-        QCOMPARE(form.errorText(), QString());
+        QTRY_VERIFY(!form.busy());
+        QCOMPARE(form.connectLabelKey(), QStringLiteral("smtp.connect"));
+        QTRY_COMPARE(services.router.address(), address);
+        QCOMPARE(form.errorText().isEmpty(), errorStart.isEmpty());
+        QVERIFY2(form.errorText().left(errorStart.size()) == errorStart, qPrintable(form.errorText()));
 
         bool checked = false;
         ProviderStatus status;
@@ -350,7 +372,7 @@ private slots:
         }();
         QTRY_VERIFY(checked);
         QCOMPARE(status.provider, QStringLiteral("smtp"));
-        QVERIFY(status.connected);
+        QCOMPARE(status.connected, connected);
     }
 
     void presetFillsTheServersAndDropsTheResult_data()

@@ -34,7 +34,7 @@ struct BoardData;
 class BoardPage : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(BoardController)
     Q_PROPERTY(tarvexa::AppServices *app READ app WRITE setApp NOTIFY appChanged)
     Q_PROPERTY(tarvexa::BoardStartup *startup READ startup CONSTANT)
     Q_PROPERTY(PageState state READ state NOTIFY stateChanged)

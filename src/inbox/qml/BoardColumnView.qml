@@ -9,7 +9,7 @@ Item {
     id: view
 
     required property AppServices app
-    required property BoardPage board
+    required property BoardController board
     property BoardColumn column
     property bool first: false
     property bool last: false

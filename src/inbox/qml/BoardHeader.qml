@@ -11,7 +11,7 @@ Rectangle {
     id: header
 
     required property AppServices app
-    required property BoardPage board
+    required property BoardController board
     readonly property var tr: app.catalog.tr
     readonly property bool showGroups: board.startup.phase === BoardStartup.Ready && board.hasBoards
 
@@ -52,7 +52,7 @@ Rectangle {
             HoverHandler { id: voiceHover }
             ToolTip.visible: voiceHover.hovered
             ToolTip.text: "Currently not supported in beta"
-            HeaderButton { id: voice; objectName: "voiceButton"; app: header.app; text: "🎙︎"; enabled: false }
+            HeaderButton { id: voice; objectName: "voiceButton"; app: header.app; image: "../icons/microphone.svg"; enabled: false }
         }
         HeaderButton { objectName: "autopilotButton"; app: header.app; text: "⟳"; visible: header.board.startup.autopilotEnabled
             active: header.board.activityOpen; title: "Autopilot activity"; onClicked: header.board.toggleActivity() }
@@ -99,6 +99,6 @@ Rectangle {
                 }
             }
         }
-        HeaderButton { app: header.app; text: "🎙︎"; enabled: false; title: "Currently not supported in beta" }
+        HeaderButton { app: header.app; image: "../icons/microphone.svg"; enabled: false; title: "Currently not supported in beta" }
     }
 }

@@ -14,7 +14,7 @@ Rectangle {
     color: app.theme.bgPrimary
     Behavior on color { ColorAnimation { duration: page.app.theme.transitionDuration } }
 
-    BoardPage {
+    BoardController {
         id: controller
         app: page.app
         narrow: page.width <= 480
@@ -25,7 +25,7 @@ Rectangle {
     Image {
         objectName: "checkingSplash"
         anchors.centerIn: parent
-        visible: controller.state === BoardPage.Checking
+        visible: controller.state === BoardController.Checking
         source: page.app.shell ? page.app.shell.assetUrl("/app-icon.png") : ""
         width: 72
         height: 72
@@ -35,7 +35,7 @@ Rectangle {
     Label {
         objectName: "setupPlaceholder"
         anchors.centerIn: parent
-        visible: controller.state === BoardPage.Setup
+        visible: controller.state === BoardController.Setup
         text: page.app.catalog.tr.t("common.loading")
         color: page.app.theme.textSecondary
     }
@@ -44,7 +44,7 @@ Rectangle {
         id: header
         objectName: "boardHeader"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        visible: controller.state !== BoardPage.Checking && controller.state !== BoardPage.Setup
+        visible: controller.state !== BoardController.Checking && controller.state !== BoardController.Setup
         app: page.app
         board: controller
     }
@@ -53,7 +53,7 @@ Rectangle {
         id: tabs
         objectName: "boardTabs"
         anchors { left: parent.left; right: parent.right; top: header.bottom }
-        visible: controller.narrow && controller.state === BoardPage.Ready && !controller.filterOpen
+        visible: controller.narrow && controller.state === BoardController.Ready && !controller.filterOpen
                  && !controller.searchActive && controller.openedEmailId === "" && !controller.composingNew
         height: visible ? 44 : 0
         app: page.app
@@ -68,7 +68,7 @@ Rectangle {
 
         BoardSkeleton {
             anchors.fill: parent
-            visible: controller.state === BoardPage.Loading
+            visible: controller.state === BoardController.Loading
             app: page.app
             columnCount: controller.narrow ? 1 : 4
         }
@@ -76,7 +76,7 @@ Rectangle {
         Rectangle {
             objectName: "loadErrorCard"
             anchors.centerIn: parent
-            visible: controller.state === BoardPage.Failed
+            visible: controller.state === BoardController.Failed
             width: Math.min(parent.width - 32, 420)
             height: errorText.implicitHeight + 40
             radius: 10
@@ -96,7 +96,7 @@ Rectangle {
         BoardRow {
             objectName: "boardRow"
             anchors.fill: parent
-            visible: controller.state === BoardPage.Ready
+            visible: controller.state === BoardController.Ready
             app: page.app
             board: controller
         }

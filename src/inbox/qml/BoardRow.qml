@@ -8,7 +8,7 @@ Item {
     id: row
 
     required property AppServices app
-    required property BoardPage board
+    required property BoardController board
 
     ListView {
         id: list

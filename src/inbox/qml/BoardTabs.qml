@@ -8,7 +8,7 @@ ListView {
     id: tabs
 
     required property AppServices app
-    required property BoardPage board
+    required property BoardController board
 
     orientation: ListView.Horizontal
     model: board.columns

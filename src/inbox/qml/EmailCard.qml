@@ -10,7 +10,7 @@ Item {
     id: card
 
     required property AppServices app
-    required property BoardPage board
+    required property BoardController board
     required property BoardColumn column
     required property string emailId
     required property string sender
@@ -83,7 +83,7 @@ Item {
                     font.pixelSize: 13
                     font.weight: card.unread ? Font.Bold : Font.DemiBold
                 }
-                Label { objectName: "ownerIcon"; visible: card.owner !== ""; text: "👤︎"; color: card.app.theme.textTertiary
+                Label { objectName: "ownerIcon"; visible: card.owner !== ""; text: "@"; color: card.app.theme.textTertiary
                     font.pixelSize: 11; HoverHandler { id: ownerHover } ToolTip.visible: ownerHover.hovered; ToolTip.text: card.owner }
                 CardTags { objectName: "tags"; model: card.tags; expanded: card.hovered }
                 Label { objectName: "date"; text: card.dateText; color: card.app.theme.textTertiary; font.pixelSize: 11 }
@@ -107,13 +107,24 @@ Item {
                 color: card.app.theme.textTertiary
                 font.pixelSize: 10
             }
-            Label {
-                objectName: "subject"
+            RowLayout {
                 Layout.fillWidth: true
-                text: (card.hasAttachments ? "📎 " : "") + card.subject
-                elide: Text.ElideRight
-                color: card.app.theme.textPrimary
-                font.pixelSize: 12
+                spacing: 4
+                Image {
+                    objectName: "attachmentIcon"
+                    visible: card.hasAttachments
+                    source: "../icons/paperclip.svg"
+                    sourceSize: Qt.size(12, 12)
+                    Accessible.name: "📎"
+                }
+                Label {
+                    objectName: "subject"
+                    Layout.fillWidth: true
+                    text: card.subject
+                    elide: Text.ElideRight
+                    color: card.app.theme.textPrimary
+                    font.pixelSize: 12
+                }
             }
             Label {
                 objectName: "snippet"

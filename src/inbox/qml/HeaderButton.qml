@@ -10,6 +10,7 @@ AbstractButton {
     property string title
     property bool active: false
     property int badge: 0
+    property url image
 
     implicitHeight: 32
     implicitWidth: Math.max(32, content.implicitWidth + 20)
@@ -30,6 +31,12 @@ AbstractButton {
     }
     contentItem: Label {
         id: content
+        Image {
+            anchors.centerIn: parent
+            visible: button.image.toString() !== ""
+            source: button.image
+            sourceSize: Qt.size(16, 16)
+        }
         text: button.text
         color: button.active ? button.app.theme.accentPrimary : button.app.theme.textPrimary
         font.pixelSize: 13

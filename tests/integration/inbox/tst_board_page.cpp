@@ -297,6 +297,25 @@ private slots:
         }
     }
 
+    // A failed load shows its message; columns already shown stay as they were.
+    void failedLoadShowsItsMessage()
+    {
+        Board board = open(QStringLiteral("demo"));
+        BoardPage &page = *board.page;
+        startAndWait(page);
+        const QStringList before = visibleSlugs(page);
+        awaitTask(board.services->auth.signOut());
+        QSignalSpy states(&page, &BoardPage::stateChanged);
+        awaitTask(page.loadBoardsTask(false));
+        QVERIFY(states.count() >= 2);
+        QCOMPARE(page.state(), BoardPage::PageState::Failed);
+        QCOMPARE(page.loadError(), QStringLiteral("Not authenticated - please log in again"));
+        QVERIFY(!page.loadingBoards());
+        QCOMPARE(visibleSlugs(page), before);
+        // Nothing to refresh without a session's columns changing: the guard is free again.
+        QVERIFY(!page.refreshing());
+    }
+
     // At most one system column shows; its first show reads it, a later show does not.
     void systemColumns()
     {

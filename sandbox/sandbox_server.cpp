@@ -10,6 +10,7 @@
 #include "core/sandbox_database.h"
 #include "core/sandbox_secrets.h"
 #include "core/web_socket_routes.h"
+#include "mail/mail_delivery_service.h"
 #include "realtime/realtime_module.h"
 #include "rest/table_rest_module.h"
 #include "sync/sync_service.h"
@@ -118,6 +119,7 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
     m_modules.push_back(std::make_unique<RealtimeModule>(m_context));
     m_modules.push_back(std::make_unique<SyncService>(m_context, *m_webSockets));
+    m_modules.push_back(std::make_unique<MailDeliveryService>(m_context));
     for (auto &module : m_modules)
         module->install(m_server);
 

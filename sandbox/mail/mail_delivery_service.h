@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/sandbox_context.h"
+
+namespace tarvexa::sandbox {
+
+// POST /__sandbox/deliver: mail arriving for a user, guarded like every control endpoint.
+class MailDeliveryService : public SandboxModule
+{
+public:
+    explicit MailDeliveryService(SandboxContext &context);
+    void install(QHttpServer &server) override;
+
+private:
+    SandboxContext &m_context;
+};
+
+} // namespace tarvexa::sandbox

@@ -14,6 +14,8 @@ function(tarvexa_add_test)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    # Integration and view tests start the sandbox; build it with them.
+    add_dependencies(${T_NAME} tarvexa-sandbox)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)

@@ -107,15 +107,16 @@ QStringList tagsForCategory(const QString &category)
 const QList<BoardSpec> &MailboxSeeder::systemBoards()
 {
     // display_order: system boards 0 (kept by fetchBoards, listed read-only in settings);
-    // "pre-process" negative, hidden and the pre-processing board.
+    // "pre-process" negative, hidden and the pre-processing board. Every system board but New is
+    // hidden: the board shows them only when the user asks for them.
     static const QList<BoardSpec> boards = {
         {QStringLiteral("new"), QStringLiteral("New"), QStringLiteral("#3B82F6"), 0, true, false, false, QStringLiteral("New e-mails waiting for triage")},
-        {QStringLiteral("inbox"), QStringLiteral("Inbox"), QStringLiteral("#6366F1"), 0, true, false, false, QStringLiteral("Default inbox for new emails")},
-        {QStringLiteral("complete"), QStringLiteral("Complete"), QStringLiteral("#22C55E"), 0, true, false, false, QStringLiteral("Completed/archived emails")},
-        {QStringLiteral("sent"), QStringLiteral("Sent"), QStringLiteral("#0EA5E9"), 0, true, false, false, QStringLiteral("Sent emails")},
-        {QStringLiteral("drafts"), QStringLiteral("Drafts"), QStringLiteral("#F59E0B"), 0, true, false, false, QStringLiteral("Your draft emails")},
-        {QStringLiteral("spam"), QStringLiteral("Spam"), QStringLiteral("#F97316"), 0, true, false, false, QStringLiteral("Spam and unwanted emails")},
-        {QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("#EF4444"), 0, true, false, false, QStringLiteral("Deleted emails")},
+        {QStringLiteral("inbox"), QStringLiteral("Inbox"), QStringLiteral("#6366F1"), 0, true, false, true, QStringLiteral("Default inbox for new emails")},
+        {QStringLiteral("complete"), QStringLiteral("Complete"), QStringLiteral("#22C55E"), 0, true, false, true, QStringLiteral("Completed/archived emails")},
+        {QStringLiteral("sent"), QStringLiteral("Sent"), QStringLiteral("#0EA5E9"), 0, true, false, true, QStringLiteral("Sent emails")},
+        {QStringLiteral("drafts"), QStringLiteral("Drafts"), QStringLiteral("#F59E0B"), 0, true, false, true, QStringLiteral("Your draft emails")},
+        {QStringLiteral("spam"), QStringLiteral("Spam"), QStringLiteral("#F97316"), 0, true, false, true, QStringLiteral("Spam and unwanted emails")},
+        {QStringLiteral("trash"), QStringLiteral("Trash"), QStringLiteral("#EF4444"), 0, true, false, true, QStringLiteral("Deleted emails")},
         {QStringLiteral("pre-process"), QStringLiteral("Pre-process"), QStringLiteral("#8B5CF6"), -1, true, true, true, QStringLiteral("E-mails being tagged")},
     };
     return boards;

@@ -19,6 +19,7 @@
 #include "services/backend/sync_api.h"
 #include "services/data/table_client.h"
 #include "shell/asset_store.h"
+#include "signin/callback_route.h"
 #include "shell/main_window_host.h"
 #include "shell/shell_bridge.h"
 #include "themes/system_appearance_source.h"
@@ -101,6 +102,8 @@ void Application::wireServices()
     });
     m_theme->setUserIdReader([this] { return readUserId(*m_backend); });
 
+    followSignInCallbacks(*m_auth, *m_router);
+
     m_services = std::make_unique<AppServices>();
     m_services->auth = m_auth.get();
     m_services->backend = m_backend.get();
@@ -114,6 +117,16 @@ void Application::wireServices()
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;
+    connect(m_services.get(), &AppServices::demoStarted, this, [this](const QVariantMap &sandbox) {
+        AppConfig demo = m_config;
+        demo.backendBaseUrl = sandbox.value(QStringLiteral("backend_base_url")).toString();
+        demo.authServiceUrl = sandbox.value(QStringLiteral("auth_service_url")).toString();
+        demo.authServiceAnonKey = sandbox.value(QStringLiteral("auth_service_anon_key")).toString();
+        demo.chatModelBaseUrl = sandbox.value(QStringLiteral("chat_model_base_url")).toString();
+        demo.updateManifestUrl = sandbox.value(QStringLiteral("update_manifest_url")).toString();
+        Q_EMIT demoRequested(demo, sandbox.value(QStringLiteral("demo_email")).toString(),
+                             sandbox.value(QStringLiteral("demo_password")).toString());
+    });
 }
 
 void Application::signInFirst(const QString &email, const QString &password)

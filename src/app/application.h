@@ -41,6 +41,10 @@ public:
     // Signs in with a password before the first page checks the session (the offline demo).
     void signInFirst(const QString &email, const QString &password);
 
+Q_SIGNALS:
+    // The sign-in page started the local sandbox; the program should restart around it.
+    void demoRequested(const tarvexa::AppConfig &config, const QString &email, const QString &password);
+
 private:
     void wireServices();
 

@@ -9,17 +9,21 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQuickStyle>
+#include <QTimer>
 #include <QCoro/QCoroTask>
 
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <iostream>
 #include <string>
 
 Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 
@@ -77,13 +81,33 @@ int main(int argc, char *argv[])
     loadFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    Application application(config);
+    QString demoPassword;
     if (!options.demoSignIn.isEmpty()) {
         std::string password;
         std::getline(std::cin, password);
-        application.signInFirst(options.demoSignIn, QString::fromStdString(password));
+        demoPassword = QString::fromStdString(password);
     }
-    if (!application.start())
-        qFatal("The main window could not be created");
-    return QGuiApplication::exec();
+
+    // The offline demo started from the sign-in page replaces the whole program state: a new
+    // Application is built around the sandbox's settings and signs in as its demo user.
+    std::unique_ptr<Application> application;
+    std::function<void(const AppConfig &, const QString &, const QString &)> launch;
+    launch = [&](const AppConfig &settings, const QString &email, const QString &password) {
+        application = std::make_unique<Application>(settings);
+        QObject::connect(application.get(), &Application::demoRequested, application.get(),
+                         [&](const AppConfig &demo, const QString &demoEmail, const QString &pass) {
+                             // Not while the old view is still delivering the signal.
+                             QTimer::singleShot(0, qApp, [&launch, demo, demoEmail, pass] {
+                                 launch(demo, demoEmail, pass);
+                             });
+                         });
+        if (!email.isEmpty())
+            application->signInFirst(email, password);
+        if (!application->start())
+            qFatal("The main window could not be created");
+    };
+    launch(config, options.demoSignIn, demoPassword);
+    const int status = QGuiApplication::exec();
+    application.reset();
+    return status;
 }

@@ -8,6 +8,8 @@ QUrl PageRegistry::urlFor(const QString &page) const
 {
     static const QHash<QString, QString> views = {
         {QStringLiteral("board"), QStringLiteral("qrc:/Tarvexa/Inbox/qml/BoardPage.qml")},
+        {QStringLiteral("login"), QStringLiteral("qrc:/Tarvexa/SignIn/qml/LoginPage.qml")},
+        {QStringLiteral("authCallback"), QStringLiteral("qrc:/Tarvexa/SignIn/qml/AuthCallbackPage.qml")},
         {QStringLiteral("settingsThemes"), QStringLiteral("qrc:/Tarvexa/App/qml/ThemesRoute.qml")},
     };
     if (page.isEmpty())

@@ -61,6 +61,11 @@ public:
     bool servicesConfigured = false;
     QString privacyPolicyUrl;
     QString termsOfServiceUrl;
+
+Q_SIGNALS:
+    // The sign-in page started the offline demo; the map is the sandbox's settings line
+    // (it holds secrets and is never logged).
+    void demoStarted(const QVariantMap &sandbox);
 };
 
 } // namespace tarvexa

@@ -29,6 +29,13 @@ Item {
         }
     }
 
+    // Only the sign-in page has this signal.
+    Connections {
+        target: content.item
+        ignoreUnknownSignals: true
+        function onDemoReady(config) { root.app.demoStarted(config) }
+    }
+
     Connections {
         target: root.app.router
         function onRouteChanged() {

@@ -23,6 +23,7 @@
 Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tarvexa.Frame
 import Tarvexa.Inbox
+import Tarvexa.Live
 
 // The inbox board: header, then the row of columns (wide) or one column under a tab row
 // (narrow). Everything it shows comes from the BoardPage controller.
@@ -21,6 +22,24 @@ Rectangle {
         rowWidth: body.width
     }
     Component.onCompleted: controller.start()
+
+    // Changes made elsewhere (new mail, another device) arrive through the user's notification
+    // row; focus and visibility re-read the board as well.
+    NotificationFeed {
+        id: feed
+        session: page.app.auth
+        onEmailsChanged: controller.refreshBoards()
+    }
+    Connections {
+        target: controller
+        function onNotificationsWanted() { feed.subscribeNotifications(controller.userId) }
+    }
+    WindowActivity {
+        window: page.Window.window
+        feed: feed
+        userId: controller.userId
+        onRefreshRequested: controller.refreshBoards()
+    }
 
     Image {
         objectName: "checkingSplash"

@@ -20,6 +20,7 @@
 Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 
@@ -158,8 +159,8 @@ private slots:
 
         for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
             const QByteArray t = theme.toLatin1();
-            QTest::newRow("wide 4 " + t) << QSize(1400, 820) << QStringList{} << QStringList{"receipts"} << theme << "" << "board-wide-4-" + theme;
-            QTest::newRow("wide 6 " + t) << QSize(1400, 820) << QStringList{"Travel"} << QStringList{} << theme << "" << "board-wide-6-" + theme;
+            QTest::newRow("wide 4 " + t) << QSize(1400, 820) << QStringList{} << QStringList{} << theme << "" << "board-wide-4-" + theme;
+            QTest::newRow("wide 6 " + t) << QSize(1400, 820) << QStringList{"Travel", "Family"} << QStringList{} << theme << "" << "board-wide-6-" + theme;
             QTest::newRow("wide system " + t) << QSize(1400, 820) << QStringList{} << QStringList{} << theme << "trash" << "board-wide-trash-" + theme;
             QTest::newRow("narrow " + t) << QSize(420, 820) << QStringList{} << QStringList{} << theme << "" << "board-narrow-" + theme;
         }
@@ -198,8 +199,8 @@ private slots:
             QTRY_VERIFY(shown(view->item(QStringLiteral("narrowColumn"))));
         } else {
             QVERIFY(!shown(view->item(QStringLiteral("boardTabs"))));
-            // Seeded own columns: New, Inbox, Clients, Projects, Receipts.
-            QCOMPARE(columns.size(), 5 - hidden.size() + extra.size() + (systemColumn.isEmpty() ? 0 : 1));
+            // Seeded own columns: New, Clients, Projects, Receipts (Inbox is seeded hidden).
+            QCOMPARE(columns.size(), 4 - hidden.size() + extra.size() + (systemColumn.isEmpty() ? 0 : 1));
             // The columns within the first four quarters are laid out and drawn.
             for (BoardColumn *column : columns.mid(0, 4))
                 QTRY_VERIFY2(shown(view->item(QStringLiteral("column_") + column->slug())), qPrintable(column->slug()));

@@ -165,7 +165,9 @@ private Q_SLOTS:
                 QVERIFY(b.value(QStringLiteral("is_preprocessing")).toBool());
             } else if (b.value(QStringLiteral("is_default")).toBool()) {
                 QCOMPARE(order, 0);
-                QVERIFY(!b.value(QStringLiteral("is_hidden")).toBool());
+                // Only New is always on the board; the other system boards show on demand.
+                QCOMPARE(b.value(QStringLiteral("is_hidden")).toBool(),
+                         b.value(QStringLiteral("slug")).toString() != QLatin1String("new"));
             } else {
                 QVERIFY(order > 0);
             }

@@ -4,8 +4,8 @@
 
 #include "live_mailbox.h"
 
-#include "backend/task_wait.h"
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/task_wait.h"
 #include "inbox/live/notification_feed.h"
 #include "services/data/column_options.h"
 #include "services/data/column_page.h"
@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+using tarvexa::testing::awaitTask;
 
 using namespace tarvexa;
 

@@ -1,7 +1,7 @@
 // Password sign-up, sign-in and sign-out against the sandbox's auth service.
 #include "log_capture.h"
 #include "scripted_http_peer.h"
-#include "task_wait.h"
+#include "fixtures/task_wait.h"
 
 #include "fixtures/sandbox_instance.h"
 #include "services/auth/auth_client.h"
@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+
+using tarvexa::testing::awaitTask;
 
 using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;

@@ -1,6 +1,6 @@
 // The keychain store on a machine without a secret service (headless, CI): the session stays
 // usable in memory and the user is told once.
-#include "task_wait.h"
+#include "fixtures/task_wait.h"
 
 #include "core/app_identity.h"
 #include "services/auth/keychain_session_store.h"
@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+
+using tarvexa::testing::awaitTask;
 
 using namespace tarvexa;
 

@@ -1,7 +1,7 @@
 // OAuth sign-in through the sandbox's consent page: system browser stand-in, loopback redirect
 // on 127.0.0.1, state check, PKCE exchange and the provider's tokens.
 #include "log_capture.h"
-#include "task_wait.h"
+#include "fixtures/task_wait.h"
 
 #include "fixtures/sandbox_instance.h"
 #include "services/auth/account_session.h"
@@ -17,6 +17,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+
+using tarvexa::testing::awaitTask;
 
 using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;

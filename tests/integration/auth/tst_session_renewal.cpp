@@ -1,7 +1,7 @@
 // Renewal of the access token: shared refreshes, rotation stored first, refusals sign out,
 // passing faults keep the session, and the timer renews before expiry.
 #include "scripted_http_peer.h"
-#include "task_wait.h"
+#include "fixtures/task_wait.h"
 
 #include "fixtures/sandbox_instance.h"
 #include "services/auth/auth_client.h"
@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+
+using tarvexa::testing::awaitTask;
 
 using namespace tarvexa;
 using namespace std::chrono_literals;

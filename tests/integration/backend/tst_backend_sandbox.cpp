@@ -1,5 +1,5 @@
 // The backend client against the sandbox backend, signed in through the real auth client.
-#include "task_wait.h"
+#include "fixtures/task_wait.h"
 
 #include "fixtures/sandbox_instance.h"
 #include "services/auth/account_session.h"
@@ -10,6 +10,8 @@
 #include "services/backend/service_error.h"
 
 #include <QTest>
+
+using tarvexa::testing::awaitTask;
 
 using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;

@@ -1,7 +1,7 @@
 // The backend convention as bytes on the wire, and how the client survives a misbehaving peer.
 #include "fixed_session_source.h"
 #include "scripted_http_peer.h"
-#include "task_wait.h"
+#include "fixtures/task_wait.h"
 
 #include "services/backend/account_api.h"
 #include "services/backend/backend_client.h"
@@ -16,6 +16,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QTest>
+
+using tarvexa::testing::awaitTask;
 
 using namespace tarvexa;
 

@@ -2,7 +2,7 @@
 
 #include "fixtures/sandbox_instance.h"
 
-#include "task_result.h"
+#include "fixtures/task_wait.h"
 
 using namespace tarvexa::data;
 
@@ -31,7 +31,7 @@ std::unique_ptr<SignedInMailbox> SignedInMailbox::create(SandboxInstance &sandbo
     }
     if (signIn) {
         try {
-            taskResult(mailbox->auth.signInWithEmail(mailbox->email, password));
+            awaitTask(mailbox->auth.signInWithEmail(mailbox->email, password));
         } catch (const std::exception &e) {
             *error = QString::fromUtf8(e.what());
             return nullptr;
@@ -44,14 +44,14 @@ QString SignedInMailbox::createBoard(const QString &name, qint64 displayOrder)
 {
     const QJsonObject row{{"user_id", email}, {"name", name},
                           {"slug", name.toLower().replace(u' ', u'-')}, {"display_order", displayOrder}};
-    const QJsonArray created = taskResult(client.insert(TableQuery(QStringLiteral("boards")), row));
+    const QJsonArray created = awaitTask(client.insert(TableQuery(QStringLiteral("boards")), row));
     return created.first().toObject().value("id").toString();
 }
 
 QString SignedInMailbox::createTag(const QString &name)
 {
     const QJsonObject row{{"user_id", email}, {"name", name}};
-    const QJsonArray created = taskResult(client.insert(TableQuery(QStringLiteral("tags")), row));
+    const QJsonArray created = awaitTask(client.insert(TableQuery(QStringLiteral("tags")), row));
     return created.first().toObject().value("id").toString();
 }
 
@@ -63,7 +63,7 @@ QStringList SignedInMailbox::insertEmails(const QJsonArray &rows)
         o.insert("user_id", email);
         owned.append(o);
     }
-    const QJsonArray created = taskResult(client.insert(TableQuery(QStringLiteral("emails")), owned));
+    const QJsonArray created = awaitTask(client.insert(TableQuery(QStringLiteral("emails")), owned));
     QStringList ids;
     for (const QJsonValue &row : created)
         ids.append(row.toObject().value("id").toString());
@@ -74,7 +74,7 @@ QJsonArray SignedInMailbox::rowsOfBoard(const QString &boardId, const QString &c
 {
     TableQuery query(QStringLiteral("emails"));
     query.select(columns).eq(QStringLiteral("board_id"), boardId);
-    return taskResult(client.select(std::move(query)));
+    return awaitTask(client.select(std::move(query)));
 }
 
 } // namespace tarvexa::testing

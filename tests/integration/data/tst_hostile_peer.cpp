@@ -3,7 +3,7 @@
 // real loopback sockets by scripted peers, since the sandbox itself is well-behaved.
 
 #include "fixed_session.h"
-#include "task_result.h"
+#include "fixtures/task_wait.h"
 
 #include "services/data/data_error.h"
 #include "services/data/email.h"
@@ -27,7 +27,7 @@
 using namespace tarvexa;
 using namespace tarvexa::data;
 using tarvexa::testing::FixedSession;
-using tarvexa::testing::taskResult;
+using tarvexa::testing::awaitTask;
 
 namespace {
 
@@ -118,7 +118,7 @@ void TestHostilePeer::badBodiesAreClearErrors()
     if (code == QLatin1String(DataError::kResponseTooLargeCode))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Dropped a response from huge above"));
     try {
-        const QJsonArray rows = taskResult(client.select(TableQuery(table)));
+        const QJsonArray rows = awaitTask(client.select(TableQuery(table)));
         recordsFrom<Email>(rows);
         QFAIL("a bad body was accepted");
     } catch (const DataError &e) {
@@ -133,7 +133,7 @@ void TestHostilePeer::oddFieldTypesParseLeniently()
     FixedSession session(QStringLiteral("http://127.0.0.1:%1").arg(m_http.serverPort()), QStringLiteral("anon"));
     QNetworkAccessManager network;
     TableClient client(session, network);
-    const QList<Email> emails = recordsFrom<Email>(taskResult(client.select(TableQuery(QStringLiteral("odd")))));
+    const QList<Email> emails = recordsFrom<Email>(awaitTask(client.select(TableQuery(QStringLiteral("odd")))));
     QCOMPARE(emails.size(), 1);
     QCOMPARE(emails[0].id, QStringLiteral("5"));
     QCOMPARE(emails[0].internalDate, std::optional<qint64>(1700000000000));
@@ -154,7 +154,7 @@ void TestHostilePeer::unreachableServiceIsANetworkError()
     QNetworkAccessManager network;
     TableClient client(session, network);
     try {
-        taskResult(client.select(TableQuery(QStringLiteral("emails"))));
+        awaitTask(client.select(TableQuery(QStringLiteral("emails"))));
         QFAIL("a request to a closed port succeeded");
     } catch (const DataError &e) {
         QCOMPARE(e.code(), QString::fromLatin1(DataError::kNetworkCode));

@@ -1,6 +1,6 @@
 #include "signed_in_mailbox.h"
 #include "scripted_tokens.h"
-#include "task_result.h"
+#include "fixtures/task_wait.h"
 
 #include "fixtures/sandbox_instance.h"
 #include "services/data/data_error.h"
@@ -15,7 +15,7 @@ using namespace tarvexa;
 using namespace tarvexa::data;
 using tarvexa::testing::SandboxInstance;
 using tarvexa::testing::SignedInMailbox;
-using tarvexa::testing::taskResult;
+using tarvexa::testing::awaitTask;
 
 namespace {
 
@@ -133,7 +133,7 @@ void TestMailTables::threadShownOnce()
     ColumnOptions options;
     options.chronological = chronological;
     options.initialLoad = !chronological;
-    const ColumnPage page = taskResult(m_box->emails.fetchEmailsByBoard(board, 0, options));
+    const ColumnPage page = awaitTask(m_box->emails.fetchEmailsByBoard(board, 0, options));
     const QStringList shown = idsOf(page.emails);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.count(ids[expectedIndex]), 1);
@@ -160,7 +160,7 @@ void TestMailTables::draftsOnlyInDrafts()
     ColumnOptions options;
     options.chronological = true;
     options.isDraftsBoard = draftsBoard;
-    const ColumnPage page = taskResult(m_box->emails.fetchEmailsByBoard(board, 0, options));
+    const ColumnPage page = awaitTask(m_box->emails.fetchEmailsByBoard(board, 0, options));
     QCOMPARE(page.emails.size(), expectedCount);
     QCOMPARE(idsOf(page.emails).contains(ids[0]), draftsBoard);
 }
@@ -194,7 +194,7 @@ void TestMailTables::pagesOfOrderedColumn()
 
     ColumnOptions options;
     options.initialLoad = page == 0;
-    const ColumnPage result = taskResult(m_box->emails.fetchEmailsByBoard(board, page, options));
+    const ColumnPage result = awaitTask(m_box->emails.fetchEmailsByBoard(board, page, options));
     QCOMPARE(result.emails.size(), count);
     QCOMPARE(idsOf(result.emails), ids.mid(firstRow, count));
     QCOMPARE(result.hasMore, hasMore);
@@ -219,7 +219,7 @@ void TestMailTables::moveEmailToBoardMovesThread()
         onBoard({message(thread, 1, 0), message(threaded ? thread : "", 2, 1000),
                  message(threaded ? thread : "", 3, 2000), message("other", 4, 3000)}, from));
 
-    const QStringList result = taskResult(m_box->emails.moveEmailToBoard(ids[1], to, 7));
+    const QStringList result = awaitTask(m_box->emails.moveEmailToBoard(ids[1], to, 7));
     QCOMPARE(result.size(), moved);
     QVERIFY(result.contains(ids[1]));
 
@@ -248,7 +248,7 @@ void TestMailTables::updateEmailPositionsWritesSparse()
     QStringList ids = m_box->insertEmails(rows);
     std::reverse(ids.begin(), ids.end());
 
-    taskResult(m_box->emails.updateEmailPositions(board, ids));
+    awaitTask(m_box->emails.updateEmailPositions(board, ids));
 
     const QJsonArray written = m_box->rowsOfBoard(board, QStringLiteral("id,board_position"));
     QCOMPARE(written.size(), count);
@@ -276,7 +276,7 @@ void TestMailTables::threadWithoutRepeats()
         rows.append(message("t-dup", 100 + i, 0, false, providerIds[i], board));
     m_box->insertEmails(rows);
 
-    const QList<Email> thread = taskResult(m_box->emails.fetchEmailThread(QStringLiteral("t-dup")));
+    const QList<Email> thread = awaitTask(m_box->emails.fetchEmailThread(QStringLiteral("t-dup")));
     QCOMPARE(thread.size(), expected);
     for (qsizetype i = 1; i < thread.size(); ++i)
         QVERIFY(thread[i - 1].time >= thread[i].time);
@@ -315,7 +315,7 @@ void TestMailTables::sentListAcrossBoards()
     ColumnOptions options;
     options.isSentBoard = true;
     options.chronological = true;
-    const ColumnPage result = taskResult(m_box->emails.fetchEmailsByBoard(QString(), page, options));
+    const ColumnPage result = awaitTask(m_box->emails.fetchEmailsByBoard(QString(), page, options));
     QCOMPARE(result.emails.size(), count);
     QCOMPARE(result.hasMore, hasMore);
     for (qsizetype i = 0; i < result.emails.size(); ++i) {
@@ -349,7 +349,7 @@ void TestMailTables::exactCountWithoutRows()
     query.select(QStringLiteral("id"))
         .eq(QStringLiteral("board_id"), board)
         .is(QStringLiteral("is_draft"), drafts ? TableQuery::IsValue::True : TableQuery::IsValue::False);
-    QCOMPARE(taskResult(m_box->client.count(query)), qint64(expected));
+    QCOMPARE(awaitTask(m_box->client.count(query)), qint64(expected));
 }
 
 void TestMailTables::upsertMergesOnKey()
@@ -358,10 +358,10 @@ void TestMailTables::upsertMergesOnKey()
     TableQuery target(QStringLiteral("tags"));
     target.onConflict({QStringLiteral("id")});
     const QJsonObject changed{{"id", tag}, {"user_id", m_box->email}, {"name", "after"}};
-    const QJsonArray rows = taskResult(m_box->client.upsert(target, changed));
+    const QJsonArray rows = awaitTask(m_box->client.upsert(target, changed));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().toObject().value("name").toString(), QStringLiteral("after"));
-    const QList<Tag> tags = taskResult(m_box->tags.fetchTags(m_box->email));
+    const QList<Tag> tags = awaitTask(m_box->tags.fetchTags(m_box->email));
     QStringList names;
     for (const Tag &t : tags) {
         if (t.id == tag)
@@ -379,27 +379,27 @@ void TestMailTables::addTagTwice()
     const QString email = m_box->insertEmails(onBoard({message("", 1, 0)}, board)).first();
     const QString tag = m_box->createTag(QStringLiteral("work"));
 
-    taskResult(m_box->tags.addTagToEmail(email, tag));
-    taskResult(m_box->tags.addTagToEmail(email, tag));
+    awaitTask(m_box->tags.addTagToEmail(email, tag));
+    awaitTask(m_box->tags.addTagToEmail(email, tag));
 
     const QStringList linked{email};
-    const auto tagsByEmail = taskResult(m_box->tags.fetchTagsForEmails(linked));
+    const auto tagsByEmail = awaitTask(m_box->tags.fetchTagsForEmails(linked));
     QCOMPARE(tagsByEmail.value(email).size(), 1);
     QCOMPARE(tagsByEmail.value(email).first().id, tag);
 
-    taskResult(m_box->tags.removeTagFromEmail(email, tag));
-    QVERIFY(taskResult(m_box->tags.fetchTagsForEmails(linked)).isEmpty());
+    awaitTask(m_box->tags.removeTagFromEmail(email, tag));
+    QVERIFY(awaitTask(m_box->tags.fetchTagsForEmails(linked)).isEmpty());
 }
 
 void TestMailTables::tagsForNoEmailsMakesNoRequest()
 {
     QSignalSpy finished(&m_box->network, &QNetworkAccessManager::finished);
     const QStringList none;
-    const auto tagsByEmail = taskResult(m_box->tags.fetchTagsForEmails(none));
+    const auto tagsByEmail = awaitTask(m_box->tags.fetchTagsForEmails(none));
     QVERIFY(tagsByEmail.isEmpty());
     QCOMPARE(finished.count(), 0);
     // The spy does see requests: one real read is counted.
-    taskResult(m_box->tags.fetchTags(m_box->email));
+    awaitTask(m_box->tags.fetchTags(m_box->email));
     QCOMPARE(finished.count(), 1);
 }
 
@@ -411,7 +411,7 @@ void TestMailTables::fetchBoardsWithoutSession()
     QSignalSpy finished(&signedOut->network, &QNetworkAccessManager::finished);
     QTest::ignoreMessage(QtWarningMsg, "fetchBoards: No active session - RLS will block query");
     try {
-        taskResult(signedOut->boards.fetchBoards());
+        awaitTask(signedOut->boards.fetchBoards());
         QFAIL("fetchBoards succeeded without a session");
     } catch (const DataError &e) {
         QCOMPARE(e.message(), QStringLiteral("Not authenticated - please log in again"));
@@ -430,7 +430,7 @@ void TestMailTables::fetchBoardsHidesNegativeOrder()
 {
     QFETCH(bool, includeHidden);
     const QString hidden = m_box->createBoard(QStringLiteral("Hidden"), -5);
-    const QList<Board> boards = taskResult(m_box->boards.fetchBoards(includeHidden));
+    const QList<Board> boards = awaitTask(m_box->boards.fetchBoards(includeHidden));
     QVERIFY(!boards.isEmpty());
     bool sawHidden = false;
     for (qsizetype i = 0; i < boards.size(); ++i) {
@@ -459,7 +459,7 @@ void TestMailTables::singleRowReads()
     TableQuery query(QStringLiteral("emails"));
     query.select(QStringLiteral("id")).eq(QStringLiteral("id"), id);
     try {
-        const QJsonObject row = taskResult(m_box->client.selectSingle(query));
+        const QJsonObject row = awaitTask(m_box->client.selectSingle(query));
         QVERIFY(exists);
         QCOMPARE(row.value("id").toString(), id);
     } catch (const DataError &e) {
@@ -467,11 +467,11 @@ void TestMailTables::singleRowReads()
         QVERIFY(e.isNoRows());
         QCOMPARE(e.status(), 406);
     }
-    QCOMPARE(taskResult(m_box->client.selectMaybeSingle(query)).has_value(), exists);
+    QCOMPARE(awaitTask(m_box->client.selectMaybeSingle(query)).has_value(), exists);
 
     if (!exists)
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Error fetching email by ID:"));
-    const std::optional<Email> byId = taskResult(m_box->emails.fetchEmailById(id));
+    const std::optional<Email> byId = awaitTask(m_box->emails.fetchEmailById(id));
     QCOMPARE(byId.has_value(), exists);
 }
 
@@ -504,7 +504,7 @@ void TestMailTables::expiredTokenRenewedOnce()
     TableQuery query(QStringLiteral("boards"));
     query.select(QStringLiteral("id,user_id"));
     try {
-        const QJsonArray rows = taskResult(client.select(query));
+        const QJsonArray rows = awaitTask(client.select(query));
         QVERIFY(renewed);
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.first().toObject().value("user_id").toString(), email);
@@ -535,7 +535,7 @@ void TestMailTables::databaseErrorsCarryCodes()
     TableQuery query(QStringLiteral("emails"));
     query.eq(column, value);
     try {
-        taskResult(m_box->client.select(query));
+        awaitTask(m_box->client.select(query));
         QFAIL("a bad query succeeded");
     } catch (const DataError &e) {
         QCOMPARE(e.status(), status);
@@ -583,7 +583,7 @@ void TestMailTables::filterValuesStayData()
                      {QStringLiteral("subject"), QStringLiteral("eq"), QStringLiteral("a")}});
     else
         query.eq(QStringLiteral("subject"), plus);
-    QCOMPARE(taskResult(m_box->client.select(query)).size(), expected);
+    QCOMPARE(awaitTask(m_box->client.select(query)).size(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMailTables)

@@ -1,5 +1,5 @@
 #include "signed_in_mailbox.h"
-#include "task_result.h"
+#include "fixtures/task_wait.h"
 
 #include "fixtures/sandbox_instance.h"
 #include "services/data/realtime_channel.h"
@@ -14,7 +14,7 @@ using namespace tarvexa;
 using namespace tarvexa::data;
 using tarvexa::testing::SandboxInstance;
 using tarvexa::testing::SignedInMailbox;
-using tarvexa::testing::taskResult;
+using tarvexa::testing::awaitTask;
 
 namespace {
 
@@ -100,7 +100,7 @@ void TestRealtimeClient::touchEmail(const QString &subject)
     target.eq(QStringLiteral("id"), m_emailId);
     QJsonObject changes;
     changes.insert(QStringLiteral("subject"), subject);
-    taskResult(m_box->client.update(std::move(target), std::move(changes)));
+    awaitTask(m_box->client.update(std::move(target), std::move(changes)));
 }
 
 void TestRealtimeClient::joinAndReceiveChange_data()
@@ -200,7 +200,7 @@ void TestRealtimeClient::tokenPushedAfterRefresh()
 
     if (refresh) {
         QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > firstExpiryMs - 2000, 10000);
-        taskResult(box->auth.refreshSession());
+        awaitTask(box->auth.refreshSession());
         QVERIFY(box->auth.currentSession()->expiresAt * 1000 > firstExpiryMs);
     }
     // Past the first token's end (and its second-granular expiry) the server has decided.

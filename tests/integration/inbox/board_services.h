@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fixtures/task_wait.h"
+
 #include "frame/app_services.h"
 #include "frame/router.h"
 #include "i18n/message_catalog.h"
@@ -50,37 +52,5 @@ struct BoardServices
     data::TableClient tables;
     QString email;
 };
-
-// Blocks on a task in a nested event loop and rethrows what it threw.
-template<typename T>
-T awaitTask(QCoro::Task<T> &&task, int timeoutMs = 60000)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    auto run = [&](QCoro::Task<T> pending) -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await pending;
-            else
-                value = co_await pending;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto runner = run(std::move(task));
-    if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
-        if (loop.exec() != 0 && !done)
-            throw std::runtime_error("task did not finish in time");
-    }
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
-}
 
 } // namespace tarvexa::testing

@@ -1,7 +1,9 @@
 #include "live_mailbox.h"
 
-#include "backend/task_wait.h"
+#include "fixtures/task_wait.h"
 #include "fixtures/sandbox_instance.h"
+
+using tarvexa::testing::awaitTask;
 
 namespace tarvexa::testing {
 

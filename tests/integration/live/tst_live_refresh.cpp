@@ -1,6 +1,6 @@
 #include "live_mailbox.h"
 
-#include "backend/task_wait.h"
+#include "fixtures/task_wait.h"
 #include "fixtures/sandbox_instance.h"
 #include "inbox/live/notification_feed.h"
 #include "inbox/live/thread_info.h"
@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+using tarvexa::testing::awaitTask;
 
 using namespace tarvexa;
 using tarvexa::testing::LiveMailbox;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace tarvexa;
@@ -93,6 +94,13 @@ double percentile(std::vector<double> values, double p)
     return values.at(std::clamp<std::size_t>(rank, 1, values.size()) - 1);
 }
 
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 int liveCards(QQuickItem *contentItem)
 {
     int n = 0;
@@ -129,9 +137,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the board has no New column\n");
         return 1;
     }
+    // A refresh (the window's first focus asks for one) re-reads New and would drop the
+    // generated cards; the column is filled once the page is quiet.
+    QTest::qWait(300);
+    if (!QTest::qWaitFor([&] { return !view.board->refreshing(); }, 30000)) {
+        std::fprintf(stderr, "the board kept refreshing\n");
+        return 1;
+    }
     const int read = column->cards()->count();
     if (read < cardTarget)
         column->cards()->appendEmails(generatedCards(cardTarget - read, column->boardId(), view.services->email));
+    const int cardCount = std::max(read, cardTarget);
 
     QQuickItem *columnView = view.item(QStringLiteral("column_new"));
     QQuickItem *list = columnView ? bench::findItem(columnView, QStringLiteral("cardList")) : nullptr;
@@ -140,8 +156,8 @@ int main(int argc, char **argv)
         return 1;
     }
     auto *contentItem = list->property("contentItem").value<QQuickItem *>();
-    if (!QTest::qWaitFor([&] { return list->property("count").toInt() >= cardTarget; }, 10000)) {
-        std::fprintf(stderr, "the card list holds %d cards, not %d\n", list->property("count").toInt(), cardTarget);
+    if (!QTest::qWaitFor([&] { return list->property("count").toInt() == cardCount; }, 10000)) {
+        std::fprintf(stderr, "the card list holds %d cards, not %d\n", list->property("count").toInt(), cardCount);
         return 1;
     }
     // The columns' width animations and the first paint settle before the clock runs.
@@ -197,13 +213,23 @@ int main(int argc, char **argv)
     watchdog.start();
     QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
 
+    const double cpuBefore = cpuSeconds();
     clock.start();
     list->setProperty("contentY", start);
     advance();
     const bool timedOut = loop.exec() != 0;
+    // The client's own work per frame; the interval also holds the platform's wait between a
+    // requested update and its frame.
+    const double cpuPerFrameMs = (cpuSeconds() - cpuBefore) * 1e3 / double(std::max<std::size_t>(1, alive.size()));
     watchdog.stop();
     if (timedOut || frameMs.empty()) {
         std::fprintf(stderr, "the scroll did not finish (%zu frames)\n", frameMs.size());
+        return 1;
+    }
+
+    if (list->property("count").toInt() != cardCount) {
+        std::fprintf(stderr, "the column changed under the scroll: %d cards, not %d\n",
+                     list->property("count").toInt(), cardCount);
         return 1;
     }
 
@@ -225,6 +251,7 @@ int main(int argc, char **argv)
                 step, list->height(), alive.size(), double(lastSwap) / 1e9);
     std::printf("  frame time: median %.2f ms, p95 %.2f ms, worst %.2f ms (step to frame p95 %.2f ms)\n", p50, p95,
                 worst, stepP95);
+    std::printf("  client cpu per frame: %.2f ms\n", cpuPerFrameMs);
     std::printf("  delegates alive: max %d, median %.0f; visible %d; max/visible %.2f\n", maxAlive, medianAlive,
                 visible, ratio);
     std::printf("  %s p95 frame time %.2f ms (target <= %.0f ms)\n", frameOk ? "PASS" : "FAIL", p95,

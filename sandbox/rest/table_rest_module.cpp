@@ -15,12 +15,25 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace tarvexa::sandbox {
 
 namespace {
 
 const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    default: return QStringLiteral("OTHER");
+    }
+}
 const QByteArray kObjectType = QByteArrayLiteral("application/vnd.pgrst.object+json; charset=utf-8");
 
 bool wantsSingleObject(const QHttpServerRequest &request)
@@ -72,12 +85,29 @@ void TableRestModule::install(QHttpServer &server)
     server.route(QStringLiteral("/rest/v1/<arg>"),
                  Method::Get | Method::Head | Method::Post | Method::Patch | Method::Delete,
                  [this](const QString &table, const QHttpServerRequest &request) { return handle(table, request); });
+    server.route(QStringLiteral("/__sandbox/requests"), Method::Get,
+                 [this](const QHttpServerRequest &request) { return requestCounts(request); });
+}
+
+QHttpServerResponse TableRestModule::requestCounts(const QHttpServerRequest &request) const
+{
+    if (http::header(request, "x-sandbox-control") != m_context.controlToken.toUtf8())
+        return http::detailError(403, QStringLiteral("Forbidden: missing or wrong X-Sandbox-Control header"));
+    QJsonObject tables;
+    for (auto table = m_requestCounts.cbegin(); table != m_requestCounts.cend(); ++table) {
+        QJsonObject methods;
+        for (auto method = table->cbegin(); method != table->cend(); ++method)
+            methods.insert(method.key(), method.value());
+        tables.insert(table.key(), methods);
+    }
+    return QHttpServerResponse(kJsonType, QJsonDocument(tables).toJson(QJsonDocument::Compact));
 }
 
 QHttpServerResponse TableRestModule::handle(const QString &table, const QHttpServerRequest &request)
 {
     if (auto refusal = http::checkApiKey(request, m_context))
         return std::move(*refusal);
+    ++m_requestCounts[table][methodName(request.method())];
     try {
         const auto method = request.method();
         if (method == QHttpServerRequest::Method::Get || method == QHttpServerRequest::Method::Head)

@@ -2,6 +2,8 @@
 
 #include "core/sandbox_context.h"
 
+#include <QHash>
+
 class QHttpServerRequest;
 class QHttpServerResponse;
 
@@ -23,8 +25,12 @@ private:
     QHttpServerResponse read(const QString &table, const QHttpServerRequest &request);
     QHttpServerResponse write(const QString &table, const QHttpServerRequest &request);
     static QHttpServerResponse errorResponse(const RestError &error);
+    QHttpServerResponse requestCounts(const QHttpServerRequest &request) const;
 
     SandboxContext &m_context;
+    // Requests per table and method ("emails" → {"PATCH": 3}), so tests can tell how often
+    // the client wrote, not just what was written.
+    QHash<QString, QHash<QString, qint64>> m_requestCounts;
 };
 
 } // namespace tarvexa::sandbox

@@ -26,7 +26,7 @@ void BoardColumn::setBoard(const data::Board &board)
 
 QString BoardColumn::titleKey() const
 {
-    return m_board.slug == column_kind::kNew ? QStringLiteral("boards.new") : QString();
+    return column_kind::titleKey(m_board.slug);
 }
 
 QString BoardColumn::color() const

@@ -149,6 +149,27 @@ int BoardColumnModel::rowOf(const QString &emailId) const
     return -1;
 }
 
+void BoardColumnModel::moveEmail(int from, int to)
+{
+    moveRowTo(from, to);
+}
+
+std::optional<data::Email> BoardColumnModel::takeEmail(const QString &emailId)
+{
+    const int row = rowOf(emailId);
+    if (row < 0)
+        return std::nullopt;
+    data::Email email = takeRowAt(row);
+    Q_EMIT countChanged();
+    return email;
+}
+
+void BoardColumnModel::insertEmail(int at, const data::Email &email)
+{
+    insertRowAt(at, email);
+    Q_EMIT countChanged();
+}
+
 void BoardColumnModel::afterChange(int before)
 {
     if (rowCount() != before)

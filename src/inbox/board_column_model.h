@@ -5,6 +5,8 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace tarvexa {
 
 struct CardContext;
@@ -55,6 +57,11 @@ public:
     // The page changed something every card reads (tags, thread information, marks, …).
     void contextChanged();
     int rowOf(const QString &emailId) const;
+
+    // A card held in a drag changes place without a new list being read.
+    void moveEmail(int from, int to);
+    std::optional<data::Email> takeEmail(const QString &emailId);
+    void insertEmail(int at, const data::Email &email);
 
 Q_SIGNALS:
     void countChanged();

@@ -11,6 +11,10 @@
 #include "inbox/board_startup.h"
 #include "inbox/column_kind.h"
 #include "inbox/column_load_plan.h"
+#include "inbox/drag/board_drag.h"
+#include "inbox/drag/drop_column.h"
+#include "inbox/drag/position_saves.h"
+#include "inbox/move_picker.h"
 #include "inbox/email_date_format.h"
 #include "inbox/thread_reads.h"
 #include "services/auth/auth_client.h"
@@ -20,6 +24,8 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -55,12 +61,33 @@ BoardPage::BoardPage(QObject *parent)
     : QObject(parent)
     , m_startup(new BoardStartup(this))
     , m_columns(new BoardColumnList(this))
+    , m_drag(new BoardDrag(this))
+    , m_movePicker(new MovePicker(this))
 {
+    // The order stored is the order the column shows, read only while the column has a grid.
+    const auto order = [this](const QString &boardId) -> std::optional<QStringList> {
+        const BoardColumn *column = m_columnById.value(boardId);
+        if (!column || !m_drag->hasGrid(boardId))
+            return std::nullopt;
+        return column->cards()->emailIds();
+    };
+    const auto write = [this](QString boardId, QStringList ids) -> QCoro::Task<> {
+        const std::shared_ptr<BoardData> data = m_data;
+        if (!data)
+            throw std::runtime_error("Not signed in");
+        co_await data->emails.updateEmailPositions(std::move(boardId), std::move(ids));
+    };
+    m_positionSaves = new PositionSaves(order, write, this);
     connect(m_startup, &BoardStartup::phaseChanged, this, &BoardPage::onStartupPhase);
     connect(m_columns, &BoardColumnList::countChanged, this, &BoardPage::relayout);
 }
 
 BoardPage::~BoardPage() = default;
+
+AppServices *BoardPage::app() const
+{
+    return m_app;
+}
 
 void BoardPage::setApp(AppServices *app)
 {
@@ -553,6 +580,10 @@ QCoro::Task<void> BoardPage::refreshBoardsTask()
     const std::shared_ptr<BoardData> data = m_data;
     if (!data || userId().isEmpty() || m_boards.isEmpty() || m_refreshing)
         co_return;
+    if (m_refreshHolds > 0) {
+        m_refreshWanted = true;
+        co_return;
+    }
     m_refreshing = true;
     qCInfo(lcInbox) << "[Refresh] Refreshing email data...";
 
@@ -590,7 +621,7 @@ QCoro::Task<void> BoardPage::refreshBoardsTask()
         co_await loadThreadMeta();
         if (!self)
             co_return;
-        QTimer::singleShot(0, this, &BoardPage::columnsResynced);
+        resyncGridsLater();
         qCInfo(lcInbox) << "[Refresh] Email data refreshed for" << targets.size();
     }
     m_refreshing = false;
@@ -613,7 +644,58 @@ void BoardPage::removeEverywhere(const QSet<QString> &ids)
 {
     for (BoardColumn *column : std::as_const(m_columnById))
         column->cards()->removeEmails(ids);
-    QTimer::singleShot(0, this, &BoardPage::columnsResynced);
+    resyncGridsLater();
+}
+
+void BoardPage::resyncGridsLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        for (const QString &boardId : m_columnById.keys())
+            resyncBoardGrid(boardId);
+    });
+}
+
+void BoardPage::resyncBoardGrid(const QString &boardId)
+{
+    // The grid is the column's list view over its model, so it already holds exactly the
+    // column's cards in the column's order; what is left is laying them out at once.
+    if (m_columnById.contains(boardId))
+        m_drag->relayoutGrid(boardId);
+}
+
+void BoardPage::refreshBoardLayouts()
+{
+    for (const int delay : {0, 100, 400})
+        QTimer::singleShot(delay, m_drag, &BoardDrag::relayoutGrids);
+}
+
+void BoardPage::holdRefresh()
+{
+    ++m_refreshHolds;
+}
+
+void BoardPage::releaseRefresh()
+{
+    if (m_refreshHolds > 0 && --m_refreshHolds == 0 && std::exchange(m_refreshWanted, false))
+        refreshBoards();
+}
+
+QCoro::Task<QStringList> BoardPage::moveThreadToBoard(QString emailId, QString boardId)
+{
+    const std::shared_ptr<BoardData> data = m_data;
+    if (!data)
+        throw std::runtime_error("Not signed in");
+    co_return co_await data->emails.moveEmailToBoard(std::move(emailId), std::move(boardId), 0);
+}
+
+void BoardPage::saveBoardPositions(const QString &boardId)
+{
+    saveBoardPositionsTask(boardId);
+}
+
+QCoro::Task<void> BoardPage::saveBoardPositionsTask(QString boardId)
+{
+    co_await m_positionSaves->save(std::move(boardId));
 }
 
 void BoardPage::trashFromCard(const QString &emailId)
@@ -826,6 +908,12 @@ void BoardPage::openSettings()
 {
     if (m_app && m_app->router)
         m_app->router->navigate(QStringLiteral("/settings"));
+}
+
+void BoardPage::toggleMarkedCard(const QString &emailId)
+{
+    if (m_context.markingMode)
+        Q_EMIT markToggleRequested(emailId);
 }
 
 void BoardPage::setMarkedCards(bool markingMode, const QStringList &emailIds,

@@ -20,13 +20,18 @@ Q_MOC_INCLUDE("frame/app_services.h")
 Q_MOC_INCLUDE("inbox/board_startup.h")
 Q_MOC_INCLUDE("inbox/board_column_list.h")
 Q_MOC_INCLUDE("inbox/board_column.h")
+Q_MOC_INCLUDE("inbox/drag/board_drag.h")
+Q_MOC_INCLUDE("inbox/move_picker.h")
 
 namespace tarvexa {
 
 class AppServices;
 class BoardColumn;
 class BoardColumnList;
+class BoardDrag;
 class BoardStartup;
+class MovePicker;
+class PositionSaves;
 struct BoardData;
 
 // The inbox board on route "/": which columns exist and show, their cards and paging, the
@@ -70,6 +75,8 @@ class BoardPage : public QObject
     Q_PROPERTY(QString openedEmailBoardId READ openedEmailBoardId NOTIFY openedEmailChanged)
     Q_PROPERTY(bool markingMode READ markingMode NOTIFY markingChanged)
     Q_PROPERTY(QColor levitateColor READ levitateColor NOTIFY markingChanged)
+    Q_PROPERTY(tarvexa::BoardDrag *drag READ drag CONSTANT)
+    Q_PROPERTY(tarvexa::MovePicker *movePicker READ movePicker CONSTANT)
 public:
     // The page body, checked in this order.
     enum class PageState { Checking, Setup, Loading, Failed, Ready };
@@ -78,7 +85,7 @@ public:
     explicit BoardPage(QObject *parent = nullptr);
     ~BoardPage() override;
 
-    AppServices *app() const { return m_app; }
+    AppServices *app() const;
     void setApp(AppServices *app);
     BoardStartup *startup() const { return m_startup; }
     PageState state() const;
@@ -117,11 +124,13 @@ public:
     QString openedEmailBoardId() const { return m_openedEmailBoardId; }
     bool markingMode() const { return m_context.markingMode; }
     QColor levitateColor() const { return m_levitateColor; }
+    BoardDrag *drag() const { return m_drag; }
+    MovePicker *movePicker() const { return m_movePicker; }
 
     // Every board as last read, hidden ones included, then the shared columns.
     const QList<data::Board> &boards() const { return m_boards; }
     // The column of a board, or none.
-    BoardColumn *column(const QString &boardId) const;
+    Q_INVOKABLE tarvexa::BoardColumn *column(const QString &boardId) const;
     BoardColumn *columnBySlug(const QString &slug) const;
     const CardContext &cardContext() const { return m_context; }
     QList<data::Tag> allTags() const { return m_allTags; }
@@ -144,6 +153,21 @@ public:
     Q_INVOKABLE void refreshBoards();
     QCoro::Task<void> refreshBoardsTask();
     bool refreshing() const { return m_refreshing; }
+
+    // While held (a card is being dragged or its drop stored), refreshes wait and one runs
+    // when the last hold ends, so a re-read never pulls a card from under the pointer.
+    void holdRefresh();
+    void releaseRefresh();
+
+    // Every message of the e-mail's thread to the board at position 0; the ids moved.
+    QCoro::Task<QStringList> moveThreadToBoard(QString emailId, QString boardId);
+    // Stores the column's order as sparse positions, 100 ms after the last request.
+    Q_INVOKABLE void saveBoardPositions(const QString &boardId);
+    QCoro::Task<void> saveBoardPositionsTask(QString boardId);
+    // Column widths change over the layout animation; grids re-measure along with it.
+    Q_INVOKABLE void refreshBoardLayouts();
+    // The column's grid follows its cards again after they changed outside a drag.
+    Q_INVOKABLE void resyncBoardGrid(const QString &boardId);
 
     // Card quick actions.
     Q_INVOKABLE void trashFromCard(const QString &emailId);
@@ -169,6 +193,8 @@ public:
     Q_INVOKABLE void greetSent();
 
     // Suggestion marking: which cards stand out and in which colour.
+    // A click on a card in marking mode; the suggestion panel owns the selection.
+    Q_INVOKABLE void toggleMarkedCard(const QString &emailId);
     Q_INVOKABLE void setMarkedCards(bool markingMode, const QStringList &emailIds,
                                     const QStringList &threadIds, const QColor &color = QColor());
 
@@ -197,9 +223,8 @@ Q_SIGNALS:
     void notificationsWanted();
     // The view scrolls the row to this column on the next frame.
     void scrollRequested(int index, const QString &side);
-    // After lists changed under a column's grid (trash, complete, refresh).
-    void columnsResynced();
     void newEmailRequested();
+    void markToggleRequested(const QString &emailId);
 
 private:
     void onStartupPhase();
@@ -211,6 +236,8 @@ private:
     BoardColumn *ensureColumn(const data::Board &board);
     const data::Email *findEmail(const QString &emailId) const;
     void removeEverywhere(const QSet<QString> &ids);
+    // On the next frame, after the lists were drawn, every grid follows its column again.
+    void resyncGridsLater();
     void mergeTags(const QHash<QString, QList<data::Tag>> &tags);
     void contextChanged();
     QCoro::Task<void> loadDraftThreads();
@@ -232,6 +259,11 @@ private:
     bool m_loadingBoards = false;
     QString m_loadError;
     bool m_refreshing = false;
+    int m_refreshHolds = 0;
+    bool m_refreshWanted = false;
+    BoardDrag *m_drag;
+    MovePicker *m_movePicker;
+    PositionSaves *m_positionSaves;
     bool m_narrow = false;
     bool m_initialTabChosen = false;
     int m_mobileTabIndex = 0;

@@ -34,4 +34,9 @@ data::ColumnOptions options(const QString &slug, bool firstLoad)
     return options;
 }
 
+QString titleKey(const QString &slug)
+{
+    return slug == kNew ? QStringLiteral("boards.new") : QString();
+}
+
 } // namespace tarvexa::column_kind

@@ -24,6 +24,8 @@ bool isChronological(const QString &slug);
 bool isSystem(const QString &slug);
 // Spam, Trash and Drafts open at the left edge, Complete and Sent at the right.
 QString side(const QString &slug);
+// Catalog key of a board's fixed title ("boards.new" for New), else empty: the name shows.
+QString titleKey(const QString &slug);
 // Columns of boards shared with the user carry their share in the row.
 bool isShared(const data::Board &board);
 

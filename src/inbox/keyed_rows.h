@@ -4,6 +4,8 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
+
 namespace tarvexa {
 
 // A list model that takes each new list as a set of row moves rather than a reset: rows that
@@ -83,6 +85,32 @@ protected:
                 endRemoveRows();
             }
         }
+    }
+
+    // One row to a new index; `to` is where it stands afterwards.
+    void moveRowTo(int from, int to)
+    {
+        if (from == to || from < 0 || to < 0 || from >= m_rows.size() || to >= m_rows.size())
+            return;
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        m_rows.move(from, to);
+        endMoveRows();
+    }
+
+    Row takeRowAt(int i)
+    {
+        beginRemoveRows({}, i, i);
+        Row row = m_rows.takeAt(i);
+        endRemoveRows();
+        return row;
+    }
+
+    void insertRowAt(int i, const Row &row)
+    {
+        i = std::clamp(i, 0, int(m_rows.size()));
+        beginInsertRows({}, i, i);
+        m_rows.insert(i, row);
+        endInsertRows();
     }
 
     void rowsRedrawn(const QList<int> &roles)

@@ -21,6 +21,26 @@ Item {
     enabled: column !== null && !column.disabled
     Behavior on width { NumberAnimation { duration: 175; easing.type: Easing.InOutQuad } }
 
+    // A minimised column keeps its colour and its title, written upwards.
+    Item {
+        objectName: "minimisedTitle"
+        anchors.fill: parent
+        visible: view.column !== null && view.column.minimised
+        Rectangle { anchors.horizontalCenter: parent.horizontalCenter; y: 8; width: 18; height: 3; radius: 1
+            color: view.column ? view.column.color : "#666" }
+        Label {
+            anchors.centerIn: parent
+            rotation: -90
+            width: view.height - 32
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: !view.column ? "" : view.column.titleKey !== "" ? view.app.catalog.tr.t(view.column.titleKey) : view.column.name
+            color: view.app.theme.textSecondary
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+        }
+    }
+
     Item {
         id: inner
         anchors { fill: parent; leftMargin: view.first ? 0 : 6; rightMargin: view.last ? 0 : 6 }
@@ -83,6 +103,14 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 color: view.app.theme.textTertiary
             }
+        }
+
+        // The column takes part in dragging while its cards show in the wide layout.
+        BoardGrid {
+            board: view.board
+            column: view.column
+            area: cards
+            enabled: !view.board.narrow && inner.visible
         }
 
         MarkedBadge {

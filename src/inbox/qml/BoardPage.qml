@@ -120,4 +120,20 @@ Rectangle {
             board: controller
         }
     }
+
+    DragLayer {
+        objectName: "dragLayer"
+        anchors.fill: parent
+        z: 10
+        app: page.app
+        board: controller
+    }
+
+    MovePickerSheet {
+        objectName: "movePicker"
+        anchors.fill: parent
+        z: 11
+        app: page.app
+        board: controller
+    }
 }

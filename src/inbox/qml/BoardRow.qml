@@ -48,9 +48,41 @@ Item {
         }
     }
 
+    // Scrolling a column into view glides there, except during a drag, which scrolls the row
+    // itself frame by frame.
+    NumberAnimation {
+        id: glide
+        target: list
+        property: "contentX"
+        duration: 250
+        easing.type: Easing.InOutQuad
+    }
     Connections {
         target: row.board
-        function onScrollRequested(index, side) { list.positionViewAtIndex(index, side === "left" ? ListView.Beginning : ListView.End) }
+        function onScrollRequested(index, side) {
+            const from = list.contentX
+            list.positionViewAtIndex(index, side === "left" ? ListView.Beginning : ListView.End)
+            const to = list.contentX
+            if (row.board.drag.active || from === to)
+                return
+            list.contentX = from
+            glide.to = to
+            glide.restart()
+        }
+    }
+
+    // A card held near either window edge scrolls the row sideways, faster nearer the edge.
+    FrameAnimation {
+        running: row.board.drag.active && row.board.drag.autoScrollSpeed !== 0
+        onTriggered: {
+            glide.stop()
+            const most = Math.max(list.originX, list.originX + list.contentWidth + list.rightMargin - list.width)
+            const next = Math.min(most, Math.max(list.originX, list.contentX + row.board.drag.autoScrollSpeed))
+            if (next !== list.contentX) {
+                list.contentX = next
+                row.board.drag.boardScrolled()
+            }
+        }
     }
 
     BoardColumnView {

@@ -27,15 +27,84 @@ Item {
     required property bool opened
     required property bool marked
 
-    readonly property bool hovered: hover.hovered
-    readonly property bool actionsShown: hovered && !board.narrow && !column.minimised
+    // The copy that follows the pointer during a drag; it takes no input of its own.
+    property bool lifted: false
 
-    objectName: "card_" + emailId
+    readonly property bool hovered: hover.hovered && !lifted
+    readonly property bool actionsShown: hovered && !board.narrow && !column.minimised && !board.drag.active
+    // This card's row marks where a held card would land.
+    readonly property bool placeholder: !lifted && board.drag.active && board.drag.emailId === emailId
+    // Cards that open on click rather than by a press and release of a drag.
+    readonly property bool clickable: column.sent || board.markingMode
+
+    objectName: (lifted ? "liftedCard_" : "card_") + emailId
     height: 112
     z: marked ? 2 : 0
+    opacity: placeholder ? 0.5 : 1
+    // The swipe frame: the face slides over the action layers and never past the card.
+    clip: board.narrow
+    activeFocusOnTab: clickable && !lifted
+    Accessible.role: clickable ? Accessible.Button : Accessible.ListItem
+    Accessible.name: sender + ", " + subject
 
-    HoverHandler { id: hover }
-    TapHandler { onTapped: card.board.openEmail(card.emailId, card.column.boardId) }
+    function activate() {
+        if (card.board.markingMode)
+            card.board.toggleMarkedCard(card.emailId)
+        else
+            card.board.openEmail(card.emailId, card.column.boardId)
+    }
+    Keys.onReturnPressed: if (clickable) activate()
+    Keys.onEnterPressed: if (clickable) activate()
+
+    HoverHandler { id: hover; enabled: !card.lifted }
+
+    // Wide layout: a press lifts the card for a drag; a release without movement opens it.
+    // Where no drag may start (Sent, marking mode) the press is an ordinary click.
+    MouseArea {
+        id: pointer
+        objectName: "cardPointer"
+        anchors.fill: parent
+        enabled: !card.lifted && !card.board.narrow
+        preventStealing: true
+        onPressed: (mouse) => {
+            if (card.clickable)
+                return
+            const point = mapToItem(null, mouse.x, mouse.y)
+            const rect = mapToItem(null, 0, 0, width, height)
+            card.board.drag.press(card.emailId, card.column.boardId, point, rect)
+        }
+        onClicked: if (card.clickable) card.activate()
+    }
+
+    // Narrow layout: sideways swipes trash (right) or move (left), a tap opens.
+    SwipeGesture { id: swipe }
+    MouseArea {
+        id: touch
+        objectName: "cardTouch"
+        anchors.fill: parent
+        enabled: !card.lifted && card.board.narrow
+        preventStealing: swipe.horizontal
+        onPressed: (mouse) => swipe.begin(Qt.point(mouse.x, mouse.y))
+        onPositionChanged: (mouse) => swipe.update(Qt.point(mouse.x, mouse.y))
+        onCanceled: swipe.cancel()
+        onReleased: (mouse) => {
+            const outcome = swipe.end(Qt.point(mouse.x, mouse.y))
+            if (outcome === SwipeGesture.Tap)
+                card.activate()
+            else if (outcome === SwipeGesture.Trash)
+                card.board.trashFromCard(card.emailId)
+            else if (outcome === SwipeGesture.Move)
+                card.board.movePicker.show(card.emailId, card.column.boardId)
+        }
+    }
+
+    CardSwipeLayers {
+        anchors.fill: parent
+        visible: card.board.narrow
+        app: card.app
+        trashOpacity: swipe.trashOpacity
+        moveOpacity: swipe.moveOpacity
+    }
 
     Rectangle {
         id: glow
@@ -53,6 +122,7 @@ Item {
         id: face
         width: parent.width
         height: parent.height
+        x: swipe.offset
         y: card.marked ? -4 : 0
         scale: card.marked ? 1.02 : 1
         radius: 10
@@ -61,6 +131,10 @@ Item {
         border.color: card.marked ? card.board.levitateColor
                     : card.opened ? card.app.theme.accentPrimary : card.app.theme.borderPrimary
         Behavior on y { NumberAnimation { duration: 150 } }
+        Behavior on x {
+            enabled: !swipe.tracking
+            NumberAnimation { duration: 250; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.46, 0.45, 0.94, 1, 1] }
+        }
 
         ColumnLayout {
             anchors { fill: parent; margins: 10 }
@@ -158,6 +232,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: card.board.markingMode ? card.app.catalog.tr.t("common.open") : card.app.catalog.tr.t("inbox.moveToTrash")
                 onClicked: card.board.markingMode ? card.board.openEmail(card.emailId, card.column.boardId) : card.board.trashFromCard(card.emailId)
+                focusPolicy: Qt.NoFocus
             }
             RoundButton {
                 objectName: "completeButton"

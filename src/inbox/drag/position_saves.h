@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace tarvexa {
+
+// Stores columns' card orders after drags. Requests for one column within 100 ms become one
+// write; a request while that column is being written is dropped, since the next save
+// writes the whole order again. Different columns save independently.
+class PositionSaves : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kDebounceMs = 100;
+
+    // The column's e-mail ids in the order they stand; nothing when the column has no grid.
+    using OrderReader = std::function<std::optional<QStringList>(const QString &boardId)>;
+    using Writer = std::function<QCoro::Task<>(QString boardId, QStringList emailIds)>;
+
+    PositionSaves(OrderReader reader, Writer writer, QObject *parent = nullptr);
+    // Releases every caller still waiting, so no one waits on a page that is gone.
+    ~PositionSaves() override;
+
+    // Finishes when the save this request joined has finished (at once when dropped).
+    QCoro::Task<void> save(QString boardId);
+    bool saving(const QString &boardId) const;
+
+private:
+    class Batch;
+    struct Column
+    {
+        QTimer *timer = nullptr;
+        std::shared_ptr<Batch> pending;
+        bool saving = false;
+    };
+
+    QCoro::Task<void> write(QString boardId);
+
+    OrderReader m_reader;
+    Writer m_writer;
+    QHash<QString, Column> m_columns;
+};
+
+} // namespace tarvexa

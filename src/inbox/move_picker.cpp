@@ -1,0 +1,74 @@
+#include "inbox/move_picker.h"
+
+#include "core/logging.h"
+#include "inbox/board_page.h"
+#include "inbox/column_kind.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <exception>
+
+namespace tarvexa {
+
+MovePicker::MovePicker(BoardPage *page)
+    : QObject(page)
+    , m_page(page)
+{
+}
+
+void MovePicker::show(const QString &emailId, const QString &sourceBoardId)
+{
+    if (emailId.isEmpty())
+        return;
+    QVariantList options;
+    for (const data::Board &board : m_page->boards()) {
+        if (board.id == sourceBoardId)
+            continue;
+        QVariantMap option;
+        option.insert(QStringLiteral("boardId"), board.id);
+        option.insert(QStringLiteral("name"), board.name);
+        option.insert(QStringLiteral("titleKey"), column_kind::titleKey(board.slug));
+        option.insert(QStringLiteral("color"), board.color.isEmpty() ? QStringLiteral("#666") : board.color);
+        options.append(option);
+    }
+    m_emailId = emailId;
+    m_sourceBoardId = sourceBoardId;
+    m_options = options;
+    Q_EMIT openChanged();
+}
+
+void MovePicker::close()
+{
+    if (!isOpen())
+        return;
+    m_emailId.clear();
+    m_sourceBoardId.clear();
+    m_options.clear();
+    Q_EMIT openChanged();
+}
+
+void MovePicker::choose(const QString &boardId)
+{
+    chooseTask(boardId);
+}
+
+QCoro::Task<void> MovePicker::chooseTask(QString boardId)
+{
+    QPointer<MovePicker> self(this);
+    const QString emailId = m_emailId;
+    close();
+    if (emailId.isEmpty() || boardId.isEmpty())
+        co_return;
+    try {
+        const QStringList ids = co_await m_page->moveThreadToBoard(emailId, boardId);
+        if (self)
+            Q_EMIT moved(ids);
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Failed to move email:" << error.what();
+        if (self)
+            Q_EMIT moveFailed();
+    }
+}
+
+} // namespace tarvexa

@@ -174,6 +174,52 @@ int main(int argc, char **argv)
             toEvent.push_back(ms(lastFeedEvent - sent));
     }
 
+    // Mail that arrives while a refresh is under way: the second delivery is sent the moment
+    // the page has heard of the first, so its notice lands during that refresh. Reported, not
+    // part of the target: it shows whether such mail reaches the column without a further
+    // trigger.
+    QString pairResult;
+    {
+        QTest::qWaitFor([&] { return !view.board->refreshing(); }, 10000);
+        QTest::qWait(20);
+        QStringList ids;
+        auto deliver = [&](const QString &subject) {
+            QJsonObject body;
+            body.insert(QStringLiteral("email"), view.services->email);
+            body.insert(QStringLiteral("from_email"), QStringLiteral("bench@example.org"));
+            body.insert(QStringLiteral("subject"), subject);
+            body.insert(QStringLiteral("body_text"), QStringLiteral("Second of a pair."));
+            QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+            QObject::connect(reply, &QNetworkReply::finished, reply, [&ids, reply] {
+                ids.append(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("id")).toString());
+                reply->deleteLater();
+            });
+        };
+        const int eventsBefore = feedEvents;
+        const qint64 sent = clock.nsecsElapsed();
+        deliver(QStringLiteral("Pair, first"));
+        QTest::qWaitFor([&] { return feedEvents > eventsBefore; }, kRunTimeoutMs);
+        const bool duringRefresh = view.board->refreshing();
+        deliver(QStringLiteral("Pair, second"));
+        const bool both = QTest::qWaitFor([&] {
+            return ids.size() == 2 && appearedAt.contains(ids.at(0)) && appearedAt.contains(ids.at(1));
+        }, kRunTimeoutMs);
+        if (both) {
+            pairResult = QStringLiteral("both in New after %1 ms").arg(
+                ms(std::max(appearedAt.value(ids.at(0)), appearedAt.value(ids.at(1))) - sent), 0, 'f', 1);
+        } else {
+            int shown = 0;
+            for (const QString &id : std::as_const(ids))
+                shown += appearedAt.contains(id) ? 1 : 0;
+            pairResult = QStringLiteral("MISSED: %1 of 2 in New after %2 ms (%3 feed events, second sent %4)")
+                             .arg(shown)
+                             .arg(kRunTimeoutMs)
+                             .arg(feedEvents - eventsBefore)
+                             .arg(duringRefresh ? QStringLiteral("during the first refresh")
+                                                : QStringLiteral("after the first refresh"));
+        }
+    }
+
     const double med = median(toModel);
     const double p95 = percentile(toModel, 0.95);
     const bool ok = missed == 0 && med <= kMedianTargetMs;
@@ -187,6 +233,7 @@ int main(int argc, char **argv)
                 *std::max_element(toModel.begin(), toModel.end()));
     if (missed)
         std::printf("  %d of %d deliveries never reached the column\n", missed, runs);
+    std::printf("  two deliveries, the second during the first's refresh: %s\n", qPrintable(pairResult));
     std::printf("  %s median %.1f ms (target <= %.0f ms)%s\n", ok ? "PASS" : "FAIL", med, kMedianTargetMs,
                 missed ? ", with missed deliveries" : "");
     return ok ? 0 : 1;

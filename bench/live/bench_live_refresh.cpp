@@ -174,12 +174,17 @@ int main(int argc, char **argv)
             toEvent.push_back(ms(lastFeedEvent - sent));
     }
 
-    // Mail that arrives while a refresh is under way: the second delivery is sent the moment
-    // the page has heard of the first, so its notice lands during that refresh. Reported, not
-    // part of the target: it shows whether such mail reaches the column without a further
-    // trigger.
-    QString pairResult;
-    {
+    // Mail that arrives while a refresh is under way: the second of a pair is sent the moment
+    // the page has heard of the first, so its notice lands during that refresh whenever the
+    // refresh is still reading. Reported, not part of the target: it shows whether such mail
+    // reaches the column without a further trigger. Whether the second insert beats the
+    // refresh's reads to the sandbox is a race, hence several pairs.
+    constexpr int kPairs = 5;
+    constexpr int kPairTimeoutMs = 2000;
+    int pairsMissed = 0;
+    int pairsDuringRefresh = 0;
+    std::vector<double> pairMs;
+    for (int pair = 0; pair < kPairs; ++pair) {
         QTest::qWaitFor([&] { return !view.board->refreshing(); }, 10000);
         QTest::qWait(20);
         QStringList ids;
@@ -188,7 +193,7 @@ int main(int argc, char **argv)
             body.insert(QStringLiteral("email"), view.services->email);
             body.insert(QStringLiteral("from_email"), QStringLiteral("bench@example.org"));
             body.insert(QStringLiteral("subject"), subject);
-            body.insert(QStringLiteral("body_text"), QStringLiteral("Second of a pair."));
+            body.insert(QStringLiteral("body_text"), QStringLiteral("One of a pair."));
             QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
             QObject::connect(reply, &QNetworkReply::finished, reply, [&ids, reply] {
                 ids.append(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("id")).toString());
@@ -197,27 +202,18 @@ int main(int argc, char **argv)
         };
         const int eventsBefore = feedEvents;
         const qint64 sent = clock.nsecsElapsed();
-        deliver(QStringLiteral("Pair, first"));
+        deliver(QStringLiteral("Pair %1, first").arg(pair));
         QTest::qWaitFor([&] { return feedEvents > eventsBefore; }, kRunTimeoutMs);
-        const bool duringRefresh = view.board->refreshing();
-        deliver(QStringLiteral("Pair, second"));
+        if (view.board->refreshing())
+            ++pairsDuringRefresh;
+        deliver(QStringLiteral("Pair %1, second").arg(pair));
         const bool both = QTest::qWaitFor([&] {
             return ids.size() == 2 && appearedAt.contains(ids.at(0)) && appearedAt.contains(ids.at(1));
-        }, kRunTimeoutMs);
-        if (both) {
-            pairResult = QStringLiteral("both in New after %1 ms").arg(
-                ms(std::max(appearedAt.value(ids.at(0)), appearedAt.value(ids.at(1))) - sent), 0, 'f', 1);
-        } else {
-            int shown = 0;
-            for (const QString &id : std::as_const(ids))
-                shown += appearedAt.contains(id) ? 1 : 0;
-            pairResult = QStringLiteral("MISSED: %1 of 2 in New after %2 ms (%3 feed events, second sent %4)")
-                             .arg(shown)
-                             .arg(kRunTimeoutMs)
-                             .arg(feedEvents - eventsBefore)
-                             .arg(duringRefresh ? QStringLiteral("during the first refresh")
-                                                : QStringLiteral("after the first refresh"));
-        }
+        }, kPairTimeoutMs);
+        if (both)
+            pairMs.push_back(ms(std::max(appearedAt.value(ids.at(0)), appearedAt.value(ids.at(1))) - sent));
+        else
+            ++pairsMissed;
     }
 
     const double med = median(toModel);
@@ -233,7 +229,11 @@ int main(int argc, char **argv)
                 *std::max_element(toModel.begin(), toModel.end()));
     if (missed)
         std::printf("  %d of %d deliveries never reached the column\n", missed, runs);
-    std::printf("  two deliveries, the second during the first's refresh: %s\n", qPrintable(pairResult));
+    std::printf("  pairs, second sent as the first's notice arrives: %d of %d with a mail missing after %d ms "
+                "(%d second sends during a refresh)\n",
+                pairsMissed, kPairs, kPairTimeoutMs, pairsDuringRefresh);
+    if (!pairMs.empty())
+        std::printf("  complete pairs: both in New after median %.1f ms\n", median(pairMs));
     std::printf("  %s median %.1f ms (target <= %.0f ms)%s\n", ok ? "PASS" : "FAIL", med, kMedianTargetMs,
                 missed ? ", with missed deliveries" : "");
     return ok ? 0 : 1;

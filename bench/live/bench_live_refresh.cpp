@@ -176,7 +176,7 @@ int main(int argc, char **argv)
 
     // Mail that arrives while a refresh is under way: the second of a pair is sent the moment
     // the page has heard of the first, so its notice lands during that refresh whenever the
-    // refresh is still reading. Reported, not part of the target: it shows whether such mail
+    // refresh is still reading. Reported, not counted in the target: it shows whether such mail
     // reaches the column without a further trigger. Whether the second insert beats the
     // refresh's reads to the sandbox is a race, hence several pairs.
     constexpr int kPairs = 5;

@@ -578,9 +578,11 @@ QCoro::Task<void> BoardPage::refreshBoardsTask()
 {
     QPointer<BoardPage> self(this);
     const std::shared_ptr<BoardData> data = m_data;
-    if (!data || userId().isEmpty() || m_boards.isEmpty() || m_refreshing)
+    if (!data || userId().isEmpty() || m_boards.isEmpty())
         co_return;
-    if (m_refreshHolds > 0) {
+    // A change announced while a refresh runs may be newer than that refresh's reads, and
+    // one held back by a drag must not be lost either: one more refresh follows.
+    if (m_refreshing || m_refreshHolds > 0) {
         m_refreshWanted = true;
         co_return;
     }
@@ -625,6 +627,8 @@ QCoro::Task<void> BoardPage::refreshBoardsTask()
         qCInfo(lcInbox) << "[Refresh] Email data refreshed for" << targets.size();
     }
     m_refreshing = false;
+    if (m_refreshHolds == 0 && std::exchange(m_refreshWanted, false))
+        refreshBoards();
 }
 
 const data::Email *BoardPage::findEmail(const QString &emailId) const

@@ -149,7 +149,8 @@ public:
     Q_INVOKABLE void scrollBoardIntoView(const QString &slug, const QString &side);
     Q_INVOKABLE void loadMoreEmails(const QString &boardId);
     QCoro::Task<void> loadMoreEmailsTask(QString boardId);
-    // Re-reads the first page of every loaded own column. A call while one runs is dropped.
+    // Re-reads the first page of every loaded own column. Calls while one runs (or while a
+    // drag holds refreshes) become one more refresh afterwards.
     Q_INVOKABLE void refreshBoards();
     QCoro::Task<void> refreshBoardsTask();
     bool refreshing() const { return m_refreshing; }

@@ -85,7 +85,7 @@ Item {
             cacheBuffer: 240
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            onContentYChanged: view.column.viewportChanged(contentY - originY, height, contentHeight)
+            onContentYChanged: if (view.column) view.column.viewportChanged(contentY - originY, height, contentHeight)
             onHeightChanged: if (view.column) view.column.viewportChanged(contentY - originY, height, contentHeight)
             onContentHeightChanged: if (view.column) view.column.viewportChanged(contentY - originY, height, contentHeight)
             delegate: EmailCard {

@@ -13,37 +13,34 @@ BoardDragLayer {
     drag: board.drag
     Binding { target: layer.board.drag; property: "windowWidth"; value: layer.width }
 
-    Loader {
-        objectName: "liftedCardLoader"
-        active: layer.board.drag.active
+    // One copy, kept for the layer's lifetime, so lifting a card costs no instantiation.
+    EmailCard {
+        readonly property var lift: layer.board.drag.card
+        objectName: "liftedCard_" + emailId
+        visible: layer.board.drag.active
         x: layer.board.drag.cardRect.x - layer.mapToItem(null, 0, 0).x
         y: layer.board.drag.cardRect.y - layer.mapToItem(null, 0, 0).y
         width: layer.board.drag.cardRect.width
         Behavior on x { enabled: layer.board.drag.releasing; NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
         Behavior on y { enabled: layer.board.drag.releasing; NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
-
-        sourceComponent: EmailCard {
-            readonly property var lift: layer.board.drag.card
-            width: layer.board.drag.cardRect.width
-            lifted: true
-            app: layer.app
-            board: layer.board
-            column: layer.board.column(layer.board.drag.startBoardId)
-            emailId: lift.emailId || ""
-            sender: lift.sender || ""
-            subject: lift.subject || ""
-            snippet: lift.snippet || ""
-            dateText: lift.dateText || ""
-            hasAttachments: !!lift.hasAttachments
-            unread: !!lift.unread
-            replied: !!lift.replied
-            hasDraft: !!lift.hasDraft
-            threadCount: lift.threadCount || 0
-            tags: lift.tags || []
-            owner: lift.owner || ""
-            opened: !!lift.opened
-            marked: false
-            scale: 1.03
-        }
+        lifted: true
+        scale: 1.03
+        app: layer.app
+        board: layer.board
+        column: layer.board.column(layer.board.drag.startBoardId)
+        emailId: lift.emailId || ""
+        sender: lift.sender || ""
+        subject: lift.subject || ""
+        snippet: lift.snippet || ""
+        dateText: lift.dateText || ""
+        hasAttachments: !!lift.hasAttachments
+        unread: !!lift.unread
+        replied: !!lift.replied
+        hasDraft: !!lift.hasDraft
+        threadCount: lift.threadCount || 0
+        tags: lift.tags || []
+        owner: lift.owner || ""
+        opened: !!lift.opened
+        marked: false
     }
 }

@@ -11,6 +11,7 @@ Item {
 
     required property AppServices app
     required property BoardController board
+    // Null only for the lifted copy between drags.
     required property BoardColumn column
     required property string emailId
     required property string sender
@@ -31,13 +32,13 @@ Item {
     property bool lifted: false
 
     readonly property bool hovered: hover.hovered && !lifted
-    readonly property bool actionsShown: hovered && !board.narrow && !column.minimised && !board.drag.active
+    readonly property bool actionsShown: hovered && !board.narrow && column !== null && !column.minimised && !board.drag.active
     // This card's row marks where a held card would land.
     readonly property bool placeholder: !lifted && board.drag.active && board.drag.emailId === emailId
     // Cards that open on click rather than by a press and release of a drag.
-    readonly property bool clickable: column.sent || board.markingMode
+    readonly property bool clickable: !lifted && column !== null && (column.sent || board.markingMode)
 
-    objectName: (lifted ? "liftedCard_" : "card_") + emailId
+    objectName: "card_" + emailId
     height: 112
     z: marked ? 2 : 0
     opacity: placeholder ? 0.5 : 1

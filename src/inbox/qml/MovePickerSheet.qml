@@ -13,6 +13,8 @@ Item {
     readonly property MovePicker model: board.movePicker
 
     visible: opacity > 0
+    // While it fades out it no longer takes input.
+    enabled: model.open
     opacity: model.open ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 150 } }
 

@@ -218,13 +218,15 @@ private slots:
         awaitTask(page.loadMoreEmailsTask(clientsId));
         QCOMPARE(clients->cards()->count(), threads);
 
-        // A refresh drops what scrolling added; a second refresh while it runs is dropped.
+        // A refresh drops what scrolling added. Calls while it runs do not read at once; they
+        // become one more refresh when it ends, since what they announce may be newer.
         auto refresh = page.refreshBoardsTask();
         QVERIFY(page.refreshing());
-        auto second = page.refreshBoardsTask();
-        QVERIFY(second.isReady());
+        QVERIFY(page.refreshBoardsTask().isReady());
+        QVERIFY(page.refreshBoardsTask().isReady());
         awaitTask(std::move(refresh));
-        QVERIFY(!page.refreshing());
+        QVERIFY(page.refreshing());
+        QTRY_VERIFY(!page.refreshing());
         QCOMPARE(clients->cards()->count(), 100);
         QCOMPARE(clients->pageIndex(), 0);
         QVERIFY(clients->hasMore());

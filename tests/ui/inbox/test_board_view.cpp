@@ -5,6 +5,8 @@
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
+#include "inbox/drag/board_drag.h"
+#include "inbox/move_picker.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -12,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -60,6 +63,20 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+QPoint centreOf(QQuickItem *item, QPointF offset = {})
+{
+    return (item->mapToScene(item->boundingRect().center()) + offset).toPoint();
+}
+
+// Moves a held mouse button in steps slow enough for the board's sort checks.
+void mouseGlide(QWindow *window, QPoint from, QPoint to, int steps = 8)
+{
+    for (int step = 1; step <= steps; ++step) {
+        QTest::mouseMove(window, from + (to - from) * step / steps);
+        QTest::qWait(60);
+    }
 }
 
 bool shown(QQuickItem *item)
@@ -221,6 +238,98 @@ private slots:
         else
             QTRY_COMPARE(actions->opacity(), 1.0);
         screenshot(*view, shot);
+    }
+
+    // A conversation dragged with the mouse lands in the other column at the slot it was
+    // dropped on, and is filed there.
+    void mouseDragAcrossColumns()
+    {
+        auto view = open(QSize(1400, 820));
+        QVERIFY(waitReady(*view));
+        BoardColumn *from = view->board->columnBySlug(QStringLiteral("clients"));
+        BoardColumn *to = view->board->columnBySlug(QStringLiteral("projects"));
+        QVERIFY(from && to);
+        QTRY_VERIFY(from->cards()->count() > 0 && to->cards()->count() > 1);
+        const QString id = from->cards()->rows().first().id;
+        QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + id)));
+        QQuickItem *card = view->item(QStringLiteral("card_") + id);
+        QQuickItem *target = view->item(QStringLiteral("card_") + to->cards()->rows().at(1).id);
+        // The grids join 50 ms after the columns show.
+        QTRY_VERIFY(view->board->drag()->hasGrid(from->boardId()) && view->board->drag()->hasGrid(to->boardId()));
+
+        QSignalSpy finished(view->board->drag(), &BoardDrag::dropFinished);
+        const QPoint start = centreOf(card);
+        const QPoint dest = centreOf(target, {0, 10});
+        QTest::mousePress(view->window, Qt::LeftButton, {}, start);
+        QVERIFY(view->board->drag()->active());
+        mouseGlide(view->window, start, dest);
+        QCOMPARE(to->cards()->rowOf(id), 1);
+        QCOMPARE(from->cards()->rowOf(id), -1);
+        QVERIFY(shown(view->item(QStringLiteral("liftedCard_") + id)));
+        screenshot(*view, QStringLiteral("board-dragging"));
+        QTest::mouseRelease(view->window, Qt::LeftButton, {}, dest);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(to->cards()->rowOf(id), 1);
+        QVERIFY(view->board->openedEmailId().isEmpty());
+        QCOMPARE(view->services->emailRows(QStringLiteral("id"), id, QStringLiteral("board_id")).first()["board_id"].toString(),
+                 to->boardId());
+    }
+
+    // A press on a card's quick action never lifts the card.
+    void cardButtonsNeverDrag()
+    {
+        auto view = open(QSize(1400, 820));
+        QVERIFY(waitReady(*view));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("clients"));
+        const QString id = column->cards()->rows().first().id;
+        QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + id)));
+        QQuickItem *card = view->item(QStringLiteral("card_") + id);
+        QTest::mouseMove(view->window, centreOf(card));
+        QQuickItem *trash = findItem(card, QStringLiteral("trashButton"));
+        QTRY_VERIFY(trash && trash->opacity() > 0.9);
+        QTRY_VERIFY(view->board->drag()->hasGrid(column->boardId()));
+        const QPoint start = centreOf(trash);
+        QTest::mousePress(view->window, Qt::LeftButton, {}, start);
+        mouseGlide(view->window, start, start + QPoint(60, 200), 4);
+        QVERIFY(!view->board->drag()->active());
+        QTest::mouseRelease(view->window, Qt::LeftButton, {}, start + QPoint(60, 200));
+        QCOMPARE(column->cards()->rowOf(id), 0);
+    }
+
+    // Narrow layout: a swipe to the left opens the move picker without the card's own
+    // column; the backdrop closes it. A swipe to the right trashes the conversation.
+    void narrowSwipes()
+    {
+        auto view = open(QSize(420, 820));
+        QVERIFY(waitReady(*view));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
+        const QString first = column->cards()->rows().at(0).id;
+        QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + first)));
+        QQuickItem *card = view->item(QStringLiteral("card_") + first);
+
+        QPoint start = centreOf(card);
+        QTest::mousePress(view->window, Qt::LeftButton, {}, start);
+        mouseGlide(view->window, start, start - QPoint(110, 0), 5);
+        QTest::mouseRelease(view->window, Qt::LeftButton, {}, start - QPoint(110, 0));
+        MovePicker *picker = view->board->movePicker();
+        QVERIFY(picker->isOpen());
+        QCOMPARE(picker->emailId(), first);
+        QVERIFY(!view->item(QStringLiteral("moveTo_") + column->boardId()));
+        QTRY_VERIFY(shown(view->item(QStringLiteral("movePickerSheet"))));
+        QCOMPARE(view->item(QStringLiteral("movePickerHeading"))->property("text").toString(), QStringLiteral("Move to…"));
+        screenshot(*view, QStringLiteral("board-move-picker"));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, QPoint(200, 40));
+        QVERIFY(!picker->isOpen());
+
+        const QString second = column->cards()->rows().at(1).id;
+        card = view->item(QStringLiteral("card_") + second);
+        QVERIFY(card);
+        start = centreOf(card);
+        QTest::mousePress(view->window, Qt::LeftButton, {}, start);
+        mouseGlide(view->window, start, start + QPoint(100, 0), 5);
+        QTest::mouseRelease(view->window, Qt::LeftButton, {}, start + QPoint(100, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(column->cards()->rowOf(second), -1, 5000);
+        QCOMPARE(column->cards()->rowOf(first), 0);
     }
 };
 

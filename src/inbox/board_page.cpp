@@ -21,6 +21,7 @@
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 
+#include <QJsonObject>
 #include <QTimer>
 
 #include <exception>
@@ -34,6 +35,8 @@ namespace tarvexa {
 namespace {
 
 const QString kDefaultLoadError = QStringLiteral("Failed to load boards");
+const QStringList kFocusColumns{QStringLiteral("focused_suggestion_id"), QStringLiteral("focused_at"),
+                                QStringLiteral("action_buttons")};
 
 QString failureText(const std::exception &error)
 {
@@ -136,8 +139,30 @@ void BoardPage::onStartupPhase()
         m_setupActive = true;
     Q_EMIT stateChanged();
     contextChanged();
-    if (m_startup->phase() == BoardStartup::Phase::Ready)
+    const auto phase = m_startup->phase();
+    if ((phase == BoardStartup::Phase::Ready || phase == BoardStartup::Phase::SetupRequired) && !userId().isEmpty())
+        clearStaleFocus(userId());
+    if (phase == BoardStartup::Phase::Ready)
         loadBoards(false);
+}
+
+QCoro::Task<void> BoardPage::clearStaleFocus(QString userId)
+{
+    // A suggestion focused in an earlier run has no panel showing it any more.
+    const std::shared_ptr<BoardData> data = m_data;
+    if (!data)
+        co_return;
+    try {
+        data::TableQuery target(QStringLiteral("user_states"));
+        target.eq(QStringLiteral("user_id"), userId);
+        QJsonObject cleared;
+        for (const QString &column : kFocusColumns)
+            cleared.insert(column, QJsonValue::Null);
+        co_await data->tables.update(std::move(target), std::move(cleared));
+        qCInfo(lcInbox) << "Cleared stale user state on page mount/reload";
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Could not clear user state on mount:" << error.what();
+    }
 }
 
 void BoardPage::setupComplete()

@@ -229,6 +229,7 @@ Q_SIGNALS:
 
 private:
     void onStartupPhase();
+    QCoro::Task<void> clearStaleFocus(QString userId);
     void rebuildColumns();
     void relayout();
     void setLoading(bool loading);

@@ -6,6 +6,7 @@
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
 #include "inbox/board_startup.h"
+#include "services/data/data_error.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -297,6 +298,32 @@ private slots:
             for (const QString &id : std::as_const(threadIds))
                 QCOMPARE(page.column(b.id)->cards()->rowOf(id), -1);
         }
+    }
+
+    // A suggestion focused in an earlier run is cleared when the page starts.
+    void startClearsStaleFocus()
+    {
+        Board board = open(QStringLiteral("demo"), [](BoardServices &services) {
+            QJsonObject row;
+            row.insert(QStringLiteral("user_id"), services.email);
+            row.insert(QStringLiteral("focused_suggestion_id"), QStringLiteral("suggestion-1"));
+            row.insert(QStringLiteral("focused_at"), QStringLiteral("2026-12-01T10:00:00Z"));
+            row.insert(QStringLiteral("action_buttons"), QJsonArray{QJsonObject{{"id", "a"}, {"label", "Reply"}}});
+            try {
+                awaitTask(services.tables.upsert(data::TableQuery(QStringLiteral("user_states")), row));
+            } catch (const data::DataError &error) {
+                qFatal("cannot store the focus: %s", qPrintable(error.message()));
+            }
+        });
+        startAndWait(*board.page);
+        const auto focus = [&] {
+            data::TableQuery query(QStringLiteral("user_states"));
+            query.select(QStringLiteral("*"));
+            return awaitTask(board.services->tables.select(std::move(query))).first().toObject();
+        };
+        QTRY_VERIFY(focus().value(QStringLiteral("focused_suggestion_id")).isNull());
+        QVERIFY(focus().value(QStringLiteral("focused_at")).isNull());
+        QVERIFY(focus().value(QStringLiteral("action_buttons")).isNull());
     }
 
     // A failed load shows its message; columns already shown stay as they were.

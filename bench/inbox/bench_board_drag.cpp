@@ -301,6 +301,10 @@ int main(int argc, char **argv)
     std::vector<double> stepToSwapMs;
     // The figures only count while New really holds its cards; a re-read would empty it.
     int bigFewest = bigList->property("count").toInt();
+    // Slow frames, and how many of them drew a placeholder that had just moved.
+    int slowFrames = 0;
+    int slowAfterSort = 0;
+    int sortsAtStep = 0;
     qint64 lastSwap = -1;
     qint64 stepAt = -1;
     qint64 lastStep = -1;
@@ -317,6 +321,7 @@ int main(int argc, char **argv)
         travelled = std::min(path.length(), travelled + std::max(1.0, speed * elapsedMs));
         lastStep = now;
         stepAt = now;
+        sortsAtStep = movedRows + insertedRows;
         ++steps;
         QTest::mouseMove(view.window, path.at(travelled).toPoint());
     };
@@ -324,8 +329,13 @@ int main(int argc, char **argv)
         if (stepAt < 0 || done)
             return;
         const qint64 now = clock.nsecsElapsed();
-        if (lastSwap >= 0)
+        if (lastSwap >= 0) {
             frameMs.push_back(double(now - lastSwap) / 1e6);
+            if (frameMs.back() > kFrameTargetMs) {
+                ++slowFrames;
+                slowAfterSort += movedRows + insertedRows != sortsAtStep ? 1 : 0;
+            }
+        }
         stepToSwapMs.push_back(double(now - stepAt) / 1e6);
         bigFewest = std::min(bigFewest, bigList->property("count").toInt());
         lastSwap = now;
@@ -397,6 +407,8 @@ int main(int argc, char **argv)
                 rounds, path.length(), speed, steps, frameMs.size() + 1, double(lastSwap) / 1e9);
     std::printf("  frame time: median %.2f ms, p95 %.2f ms, worst %.2f ms (move to frame p95 %.2f ms)\n", p50, p95,
                 worst, stepP95);
+    std::printf("  frames over %.0f ms: %d, %d of them right after a sort move\n", kFrameTargetMs, slowFrames,
+                slowAfterSort);
     std::printf("  client cpu per frame: %.2f ms; fewest cards in New during the drag: %d\n", cpuPerFrameMs,
                 bigFewest);
     std::printf("  sort moves: %d within a column, %d into a column (%d into New, %d out of New)\n", movedRows,

@@ -3,8 +3,8 @@
 #include "fixtures/task_wait.h"
 #include "fixtures/sandbox_instance.h"
 #include "inbox/live/notification_feed.h"
-#include "inbox/live/thread_info.h"
 #include "inbox/live/window_activity.h"
+#include "inbox/thread_reads.h"
 #include "services/data/realtime_client.h"
 #include "services/data/table_query.h"
 
@@ -20,7 +20,7 @@ using tarvexa::testing::LiveMailbox;
 using tarvexa::testing::SandboxInstance;
 
 using Counts = QHash<QString, int>;
-using Replied = QHash<QString, bool>;
+using Replied = QSet<QString>;
 
 class TestLiveRefresh : public QObject
 {
@@ -39,7 +39,6 @@ private Q_SLOTS:
     void threadMeta_data();
     void threadMeta();
     void draftThreads();
-    void unreadableThreadsGiveEmptyMaps();
 
 private:
     void subscribe();
@@ -259,13 +258,12 @@ void TestLiveRefresh::threadMeta_data()
     QTest::addColumn<QStringList>("threads");
     QTest::addColumn<Counts>("counts");
     QTest::addColumn<Replied>("replied");
-    QTest::newRow("four messages, one sent") << QStringList{"four"} << Counts{{"four", 4}} << Replied{{"four", true}};
-    QTest::newRow("a draft written here") << QStringList{"draft"} << Counts{{"draft", 2}} << Replied{{"draft", true}};
-    QTest::newRow("received only") << QStringList{"plain"} << Counts{{"plain", 1}} << Replied{{"plain", false}};
+    QTest::newRow("four messages, one sent") << QStringList{"four"} << Counts{{"four", 4}} << Replied{"four"};
+    QTest::newRow("a draft written here") << QStringList{"draft"} << Counts{{"draft", 2}} << Replied{"draft"};
+    QTest::newRow("received only") << QStringList{"plain"} << Counts{{"plain", 1}} << Replied{};
     QTest::newRow("all at once, repeats and blanks dropped")
         << QStringList{"four", "plain", "four", "", "draft", "missing"}
-        << Counts{{"four", 4}, {"plain", 1}, {"draft", 2}, {"missing", 0}}
-        << Replied{{"four", true}, {"plain", false}, {"draft", true}, {"missing", false}};
+        << Counts{{"four", 4}, {"plain", 1}, {"draft", 2}} << Replied{"four", "draft"};
 }
 
 void TestLiveRefresh::threadMeta()
@@ -274,47 +272,15 @@ void TestLiveRefresh::threadMeta()
     QFETCH(Counts, counts);
     QFETCH(Replied, replied);
     insertThreads();
-    ThreadInfo info(m_box->tables);
-    QSignalSpy changed(&info, &ThreadInfo::threadMetaChanged);
-    awaitTask(info.loadThreadMeta(m_box->email, threads));
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(info.threadCounts(), counts);
-    QCOMPARE(info.repliedThreads(), replied);
-    QCOMPARE(info.threadCountsMap().value(threads.first()).toInt(), counts.value(threads.first()));
+    const ThreadMeta meta = awaitTask(readThreadMeta(m_box->tables, m_box->email, threads));
+    QCOMPARE(meta.counts, counts);
+    QCOMPARE(meta.replied, replied);
 }
 
 void TestLiveRefresh::draftThreads()
 {
     insertThreads();
-    ThreadInfo info(m_box->tables);
-    awaitTask(info.loadDraftThreads(m_box->email));
-    QCOMPARE(info.draftThreads(), QSet<QString>{QStringLiteral("draft")});
-    QCOMPARE(info.draftThreadsMap(), (QVariantMap{{QStringLiteral("draft"), true}}));
-
-    info.setDraftThread(QStringLiteral("four"), true);
-    info.setDraftThread(QStringLiteral("draft"), false);
-    QCOMPARE(info.draftThreads(), QSet<QString>{QStringLiteral("four")});
-}
-
-void TestLiveRefresh::unreadableThreadsGiveEmptyMaps()
-{
-    // A table service that is not there: every read fails.
-    MemorySessionStore store;
-    AuthClient nowhere(QStringLiteral("http://127.0.0.1:9"), m_sandbox.anonKey(), &store);
-    QNetworkAccessManager network;
-    data::TableClient tables(nowhere, network);
-    ThreadInfo info(tables);
-    info.setDraftThread(QStringLiteral("stale"), true);
-    QSignalSpy metaChanged(&info, &ThreadInfo::threadMetaChanged);
-
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to load thread information:"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to load draft threads:"));
-    awaitTask(info.loadThreadMeta(m_box->email, {QStringLiteral("four")}));
-    awaitTask(info.loadDraftThreads(m_box->email));
-    QCOMPARE(metaChanged.count(), 1);
-    QVERIFY(info.threadCounts().isEmpty());
-    QVERIFY(info.repliedThreads().isEmpty());
-    QVERIFY(info.draftThreads().isEmpty());
+    QCOMPARE(awaitTask(readDraftThreads(m_box->tables, m_box->email)), QSet<QString>{QStringLiteral("draft")});
 }
 
 QTEST_GUILESS_MAIN(TestLiveRefresh)

@@ -861,6 +861,7 @@ void BoardPage::openEmail(const QString &emailId, const QString &boardId)
     Q_EMIT panelsChanged();
     contextChanged();
     relayout();
+    refreshBoardLayouts();
 }
 
 void BoardPage::closeEmail()
@@ -873,6 +874,7 @@ void BoardPage::closeEmail()
     Q_EMIT panelsChanged();
     contextChanged();
     relayout();
+    refreshBoardLayouts();
 }
 
 void BoardPage::toggleChat()
@@ -915,6 +917,7 @@ void BoardPage::startNewEmail()
     Q_EMIT panelsChanged();
     Q_EMIT newEmailRequested();
     relayout();
+    refreshBoardLayouts();
 }
 
 void BoardPage::goBack()
@@ -929,6 +932,7 @@ void BoardPage::goBack()
     } else if (m_composingNew) {
         m_composingNew = false;
         relayout();
+        refreshBoardLayouts();
     }
     Q_EMIT panelsChanged();
 }

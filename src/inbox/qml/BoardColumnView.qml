@@ -21,7 +21,7 @@ Item {
     enabled: column !== null && !column.disabled
     Behavior on width { NumberAnimation { duration: 175; easing.type: Easing.InOutQuad } }
 
-    // A minimised column keeps its colour and its title, written upwards.
+    // A minimised column folds to nothing; while it folds its title stands upright.
     Item {
         objectName: "minimisedTitle"
         anchors.fill: parent
@@ -103,6 +103,15 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 color: view.app.theme.textTertiary
             }
+        }
+
+        Label {
+            objectName: "emptyColumn"
+            anchors { top: cards.top; horizontalCenter: cards.horizontalCenter; topMargin: 24 }
+            visible: view.column !== null && view.column.cards.count === 0 && view.column.pageIndex >= 0
+            text: view.app.catalog.tr.t("inbox.noEmails")
+            color: view.app.theme.textTertiary
+            font.pixelSize: 12
         }
 
         // The column takes part in dragging while its cards show in the wide layout.

@@ -275,6 +275,26 @@ private slots:
                  to->boardId());
     }
 
+    // A click on a card opens it: its column turns active beside the detail pane and the
+    // others fold away.
+    void clickOpensCard()
+    {
+        auto view = open(QSize(1400, 820));
+        QVERIFY(waitReady(*view));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("projects"));
+        QTRY_VERIFY(column->cards()->count() > 0);
+        const QString id = column->cards()->rows().first().id;
+        QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + id)));
+        QTRY_VERIFY(view->board->drag()->hasGrid(column->boardId()));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item(QStringLiteral("card_") + id)));
+        QTRY_COMPARE(view->board->openedEmailId(), id);
+        QVERIFY(column->active());
+        BoardColumn *other = view->board->columnBySlug(QStringLiteral("new"));
+        QVERIFY(other->minimised());
+        QTRY_COMPARE(view->item(QStringLiteral("column_new"))->width(), 0.0);
+        screenshot(*view, QStringLiteral("board-email-open"));
+    }
+
     // A press on a card's quick action never lifts the card.
     void cardButtonsNeverDrag()
     {

@@ -246,8 +246,13 @@ private slots:
     {
         auto view = open(QSize(1400, 820));
         QVERIFY(waitReady(*view));
-        BoardColumn *from = view->board->columnBySlug(QStringLiteral("clients"));
-        BoardColumn *to = view->board->columnBySlug(QStringLiteral("projects"));
+        // From New to the fullest of the other columns in view (the seeded mailbox varies).
+        BoardColumn *from = view->board->columnBySlug(QStringLiteral("new"));
+        BoardColumn *to = nullptr;
+        for (BoardColumn *column : view->board->columns()->rows().mid(1, 3)) {
+            if (!to || column->cards()->count() > to->cards()->count())
+                to = column;
+        }
         QVERIFY(from && to);
         QTRY_VERIFY(from->cards()->count() > 0 && to->cards()->count() > 1);
         const QString id = from->cards()->rows().first().id;
@@ -281,7 +286,7 @@ private slots:
     {
         auto view = open(QSize(1400, 820));
         QVERIFY(waitReady(*view));
-        BoardColumn *column = view->board->columnBySlug(QStringLiteral("projects"));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
         QTRY_VERIFY(column->cards()->count() > 0);
         const QString id = column->cards()->rows().first().id;
         QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + id)));
@@ -289,9 +294,9 @@ private slots:
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item(QStringLiteral("card_") + id)));
         QTRY_COMPARE(view->board->openedEmailId(), id);
         QVERIFY(column->active());
-        BoardColumn *other = view->board->columnBySlug(QStringLiteral("new"));
+        BoardColumn *other = view->board->columns()->at(1);
         QVERIFY(other->minimised());
-        QTRY_COMPARE(view->item(QStringLiteral("column_new"))->width(), 0.0);
+        QTRY_COMPARE(view->item(QStringLiteral("column_") + other->slug())->width(), 0.0);
         screenshot(*view, QStringLiteral("board-email-open"));
     }
 
@@ -300,13 +305,19 @@ private slots:
     {
         auto view = open(QSize(1400, 820));
         QVERIFY(waitReady(*view));
-        BoardColumn *column = view->board->columnBySlug(QStringLiteral("clients"));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
+        QTRY_VERIFY(column->cards()->count() > 0);
         const QString id = column->cards()->rows().first().id;
         QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + id)));
         QQuickItem *card = view->item(QStringLiteral("card_") + id);
+        // Enter the card from outside, so it sees the pointer arrive.
+        QTest::mouseMove(view->window, QPoint(2, 2));
         QTest::mouseMove(view->window, centreOf(card));
+        QQuickItem *actions = findItem(card, QStringLiteral("quickActions"));
         QQuickItem *trash = findItem(card, QStringLiteral("trashButton"));
-        QTRY_VERIFY(trash && trash->opacity() > 0.9);
+        QVERIFY(actions && trash);
+        // The actions fade in and pop to full size first.
+        QTRY_VERIFY(actions->opacity() == 1.0 && actions->scale() == 1.0);
         QTRY_VERIFY(view->board->drag()->hasGrid(column->boardId()));
         const QPoint start = centreOf(trash);
         QTest::mousePress(view->window, Qt::LeftButton, {}, start);

@@ -300,6 +300,35 @@ private slots:
         screenshot(*view, QStringLiteral("board-email-open"));
     }
 
+    // Holding a card at the right window edge scrolls the row of six columns sideways.
+    void dragScrollsAtTheEdge()
+    {
+        auto view = open(QSize(1400, 820), {QStringLiteral("Travel"), QStringLiteral("Family")});
+        QVERIFY(waitReady(*view));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
+        QTRY_VERIFY(column->cards()->count() > 0);
+        const QString id = column->cards()->rows().first().id;
+        QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + id)));
+        QTRY_VERIFY(view->board->drag()->hasGrid(column->boardId()));
+        QQuickItem *row = view->item(QStringLiteral("columnList"));
+        QCOMPARE(row->property("contentX").toReal(), 0.0);
+
+        const QPoint start = centreOf(view->item(QStringLiteral("card_") + id));
+        const QPoint edge(1398, start.y());
+        QTest::mousePress(view->window, Qt::LeftButton, {}, start);
+        mouseGlide(view->window, start, edge, 6);
+        QVERIFY(view->board->drag()->autoScrollSpeed() > 11);
+        QTRY_VERIFY(row->property("contentX").toReal() > 100);
+        mouseGlide(view->window, edge, QPoint(700, start.y()), 3);
+        QCOMPARE(view->board->drag()->autoScrollSpeed(), 0.0);
+        const qreal stopped = row->property("contentX").toReal();
+        QTest::qWait(100);
+        QCOMPARE(row->property("contentX").toReal(), stopped);
+        QSignalSpy finished(view->board->drag(), &BoardDrag::dropFinished);
+        QTest::mouseRelease(view->window, Qt::LeftButton, {}, QPoint(700, start.y()));
+        QVERIFY(finished.wait(5000));
+    }
+
     // A press on a card's quick action never lifts the card.
     void cardButtonsNeverDrag()
     {

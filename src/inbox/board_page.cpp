@@ -12,10 +12,9 @@
 #include "inbox/column_kind.h"
 #include "inbox/column_load_plan.h"
 #include "inbox/drag/board_drag.h"
-#include "inbox/drag/drop_column.h"
 #include "inbox/drag/position_saves.h"
-#include "inbox/move_picker.h"
 #include "inbox/email_date_format.h"
+#include "inbox/move_picker.h"
 #include "inbox/thread_reads.h"
 #include "services/auth/auth_client.h"
 #include "services/backend/backend_client.h"
@@ -25,9 +24,9 @@
 #include <QTimer>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
-#include <optional>
 #include <vector>
 
 namespace tarvexa {

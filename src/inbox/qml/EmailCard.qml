@@ -74,6 +74,10 @@ Item {
             const rect = mapToItem(null, 0, 0, width, height)
             card.board.drag.press(card.emailId, card.column.boardId, point, rect)
         }
+        // The drag layer normally takes the pointer over at the press; should it not have,
+        // the drag still follows and ends here.
+        onPositionChanged: (mouse) => { if (card.board.drag.active) card.board.drag.move(mapToItem(null, mouse.x, mouse.y)) }
+        onReleased: if (card.board.drag.active) card.board.drag.release()
         onClicked: if (card.clickable) card.activate()
     }
 
@@ -99,12 +103,15 @@ Item {
         }
     }
 
-    CardSwipeLayers {
+    // Only narrow cards swipe; wide ones do not pay for the layers.
+    Loader {
         anchors.fill: parent
-        visible: card.board.narrow
-        app: card.app
-        trashOpacity: swipe.trashOpacity
-        moveOpacity: swipe.moveOpacity
+        active: card.board.narrow && !card.lifted
+        sourceComponent: CardSwipeLayers {
+            app: card.app
+            trashOpacity: swipe.trashOpacity
+            moveOpacity: swipe.moveOpacity
+        }
     }
 
     Rectangle {

@@ -636,6 +636,13 @@ QCoro::Task<void> BoardPage::refreshBoardsTask()
     }
     if (!self)
         co_return;
+    // A drag began while these reads ran: what they found may predate its drop, so they are
+    // dropped and the refresh runs again once the drag has been stored.
+    if (m_refreshHolds > 0) {
+        m_refreshing = false;
+        m_refreshWanted = true;
+        co_return;
+    }
     for (qsizetype i = 0; i < targets.size(); ++i) {
         BoardColumn *column = targets.at(i);
         if (!column || !pages.at(i))

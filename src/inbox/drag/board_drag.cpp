@@ -6,7 +6,9 @@
 #include "inbox/board_page.h"
 #include "inbox/drag/drop_column.h"
 
+#include <QMetaMethod>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QCoro/QCoroTimer>
 
 #include <exception>
@@ -94,8 +96,17 @@ void BoardDrag::relayoutGrid(const QString &boardId)
 bool BoardDrag::press(const QString &emailId, const QString &boardId, QPointF point, QRectF cardRect)
 {
     const BoardColumn *column = m_page->column(boardId);
-    if (m_active || !column || column->sent() || m_page->markingMode() || m_page->narrow() || !hasGrid(boardId))
+    // While an earlier drop is still being stored, its columns' orders must not change under it.
+    if (m_active || m_dropsPending > 0 || !column || !acceptsDrags(*column) || m_page->markingMode()
+        || m_page->narrow() || !hasGrid(boardId))
         return false;
+    // Without the layer holding the pointer the release would reach a card that may be gone
+    // by then, and the drag would never end.
+    if (m_layer && m_layer->window()) {
+        m_layer->grabMouse();
+        if (m_layer->window()->mouseGrabberItem() != m_layer)
+            return false;
+    }
     const int row = column->cards()->rowOf(emailId);
     if (row < 0)
         return false;
@@ -124,9 +135,17 @@ bool BoardDrag::press(const QString &emailId, const QString &boardId, QPointF po
     setCardRect(cardRect);
     Q_EMIT activeChanged();
     Q_EMIT movedChanged();
-    if (m_layer && m_layer->window())
-        m_layer->grabMouse();
     return true;
+}
+
+bool BoardDrag::acceptsDrags(const BoardColumn &column) const
+{
+    return !column.sent() && (!column.shared() || handlesSharedMoves());
+}
+
+bool BoardDrag::handlesSharedMoves() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&BoardDrag::sharedMoveRequested));
 }
 
 void BoardDrag::move(QPointF point)
@@ -139,6 +158,10 @@ void BoardDrag::move(QPointF point)
         Q_EMIT movedChanged();
     }
     setCardRect(QRectF(point - m_grabOffset, m_cardRect.size()));
+    // Until the pointer leaves the click slop nothing moves, so that a press near a window
+    // edge stays a click.
+    if (!m_didMove)
+        return;
     setSpeed(drag_geometry::autoScrollSpeed(point.x(), m_windowWidth));
     if (m_pacer.due(point, m_clock.elapsed()))
         sortCheck();
@@ -146,7 +169,7 @@ void BoardDrag::move(QPointF point)
 
 void BoardDrag::boardScrolled()
 {
-    if (m_active && !m_releasing && m_pacer.dueAfterScroll(m_clock.elapsed()))
+    if (m_active && !m_releasing && m_didMove && m_pacer.dueAfterScroll(m_clock.elapsed()))
         sortCheck();
 }
 
@@ -218,6 +241,7 @@ void BoardDrag::endRelease()
     m_active = false;
     m_releasing = false;
     m_card.clear();
+    ++m_dropsPending;
     Q_EMIT activeChanged();
     handleDrop(emailId, from, slot, moved);
 }
@@ -237,6 +261,7 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
             return;
         if (m_startBoardId == fromBoardId && !m_active)
             m_startBoardId.clear();
+        --m_dropsPending;
         m_page->releaseRefresh();
         Q_EMIT dropFinished();
     };
@@ -261,6 +286,7 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
             finish();
             co_return;
         }
+        bool moveFailed = false;
         try {
             const QStringList ids = co_await m_page->moveThreadToBoard(emailId, slot.boardId);
             if (!self)
@@ -271,8 +297,14 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
         } catch (const std::exception &error) {
             // The card stays where it was dropped until the next refresh re-reads both columns.
             qCWarning(lcInbox) << "Failed to move email:" << error.what();
-            if (!self)
-                co_return;
+            moveFailed = true;
+        } catch (...) {
+            qCWarning(lcInbox) << "Failed to move email: unknown error";
+            moveFailed = true;
+        }
+        if (!self)
+            co_return;
+        if (moveFailed) {
             forgetLater(touched);
             finish();
             co_return;

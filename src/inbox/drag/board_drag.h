@@ -19,6 +19,7 @@ Q_MOC_INCLUDE(<QtQuick/QQuickItem>)
 
 namespace tarvexa {
 
+class BoardColumn;
 class BoardPage;
 class DropColumn;
 
@@ -72,7 +73,8 @@ public:
     void relayoutGrid(const QString &boardId);
 
     // A press on a card body; false when no drag may start there (Sent, marking mode, narrow
-    // layout, a column without a grid), and the view treats the press as its own. `cardRect`
+    // layout, a column without a grid, an earlier drop still being stored), and the view
+    // treats the press as a click. `cardRect`
     // is the card's place in the window.
     Q_INVOKABLE bool press(const QString &emailId, const QString &boardId, QPointF point, QRectF cardRect);
     Q_INVOKABLE void move(QPointF point);
@@ -80,6 +82,11 @@ public:
     Q_INVOKABLE void release();
     // The row scrolled under the held card; the card may now cover another slot.
     Q_INVOKABLE void boardScrolled();
+
+    // Drags into and out of shared columns go through the shares; until something handles
+    // `sharedMoveRequested`, shared columns neither give nor take cards.
+    bool handlesSharedMoves() const;
+    bool acceptsDrags(const BoardColumn &column) const;
 
     // Ids that just left a column; change events about them are stale.
     bool recentlyMoved(const QString &emailId) const { return m_recentlyMoved.contains(emailId); }
@@ -127,6 +134,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_releaseTimer;
     QSet<QString> m_recentlyMoved;
+    int m_dropsPending = 0;
 };
 
 } // namespace tarvexa

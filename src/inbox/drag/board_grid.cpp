@@ -113,7 +113,7 @@ drag_geometry::ColumnArea BoardGrid::dropArea() const
     area.area = m_area->mapRectToScene(QRectF(0, 0, m_area->width(), m_area->height()));
     area.scroll = m_area->property("contentY").toReal() - m_area->property("originY").toReal();
     area.count = m_column->cards()->count();
-    area.acceptsDrops = !m_column->sent();
+    area.acceptsDrops = m_board && m_board->drag()->acceptsDrags(*m_column);
     return area;
 }
 

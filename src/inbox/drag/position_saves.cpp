@@ -42,7 +42,13 @@ QCoro::Task<void> PositionSaves::save(QString boardId)
 {
     Column &column = m_columns[boardId];
     if (column.saving) {
+        // The order may have changed since the running write read it: it is written once more
+        // when that write ends, and this caller waits for that.
         qCInfo(lcInbox) << "saveBoardPositions: Already saving";
+        if (!column.pending)
+            column.pending = std::make_shared<Batch>();
+        const std::shared_ptr<Batch> next = column.pending;
+        co_await qCoro(next.get(), &Batch::finished);
         co_return;
     }
     if (!column.timer) {
@@ -77,7 +83,10 @@ QCoro::Task<void> PositionSaves::write(QString boardId)
                 Q_EMIT batch->finished();
             co_return;
         }
-        m_columns[boardId].saving = false;
+        Column &column = m_columns[boardId];
+        column.saving = false;
+        if (column.pending)
+            column.timer->start();
     }
     if (batch)
         Q_EMIT batch->finished();

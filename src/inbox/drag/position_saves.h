@@ -15,8 +15,8 @@ class QTimer;
 namespace tarvexa {
 
 // Stores columns' card orders after drags. Requests for one column within 100 ms become one
-// write; a request while that column is being written is dropped, since the next save
-// writes the whole order again. Different columns save independently.
+// write; requests while that column is being written become one more write after it, since
+// the order may have changed since it was read. Different columns save independently.
 class PositionSaves : public QObject
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     // Releases every caller still waiting, so no one waits on a page that is gone.
     ~PositionSaves() override;
 
-    // Finishes when the save this request joined has finished (at once when dropped).
+    // Finishes when the save this request joined has finished.
     QCoro::Task<void> save(QString boardId);
     bool saving(const QString &boardId) const;
 

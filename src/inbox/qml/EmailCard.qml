@@ -67,18 +67,16 @@ Item {
         anchors.fill: parent
         enabled: !card.lifted && !card.board.narrow
         preventStealing: true
+        // A press the drag refused (no drag here just now) is an ordinary click.
+        property bool plainClick: false
         onPressed: (mouse) => {
             if (card.clickable)
                 return
             const point = mapToItem(null, mouse.x, mouse.y)
             const rect = mapToItem(null, 0, 0, width, height)
-            card.board.drag.press(card.emailId, card.column.boardId, point, rect)
+            plainClick = !card.board.drag.press(card.emailId, card.column.boardId, point, rect)
         }
-        // The drag layer normally takes the pointer over at the press; should it not have,
-        // the drag still follows and ends here.
-        onPositionChanged: (mouse) => { if (card.board.drag.active) card.board.drag.move(mapToItem(null, mouse.x, mouse.y)) }
-        onReleased: if (card.board.drag.active) card.board.drag.release()
-        onClicked: if (card.clickable) card.activate()
+        onClicked: if (card.clickable || plainClick) card.activate()
     }
 
     // Narrow layout: sideways swipes trash (right) or move (left), a tap opens.

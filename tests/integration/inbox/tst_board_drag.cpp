@@ -7,8 +7,10 @@
 #include "inbox/board_page.h"
 #include "inbox/drag/board_drag.h"
 #include "inbox/drag/drop_column.h"
+#include "inbox/drag/position_saves.h"
 #include "inbox/move_picker.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -299,16 +301,59 @@ private slots:
         Board board = open();
         BoardColumn *column = board.fullestCustom();
         const qint64 before = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH"));
+        QElapsedTimer gap;
+        gap.start();
         board.page->saveBoardPositions(column->boardId());
         QTest::qWait(50);
+        if (gap.elapsed() >= PositionSaves::kDebounceMs)
+            QSKIP("the machine was too busy to ask twice within the debounce interval");
         awaitTask(board.page->saveBoardPositionsTask(column->boardId()));
         const qint64 written = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")) - before;
         QCOMPARE(written, qint64(column->cards()->count()));
 
+
         // A column without a grid stores nothing.
+        const qint64 third = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH"));
         board.page->drag()->unregisterGrid(column->boardId(), &board.grid(column));
         awaitTask(board.page->saveBoardPositionsTask(column->boardId()));
-        QCOMPARE(requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")) - before, written);
+        QCOMPARE(requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")), third);
+    }
+
+    // A refresh whose reads were running when the card was lifted does not pull the card
+    // back; the board is re-read once the drop is stored, and shows it where it was dropped.
+    void refreshDuringDrag()
+    {
+        Board board = open();
+        BoardColumn *custom = board.fullestCustom();
+        BoardColumn *fresh = board.bySlug(QStringLiteral("new"));
+        const QString id = custom->cards()->rows().first().id;
+        auto running = board.page->refreshBoardsTask();
+        QVERIFY(board.page->refreshing());
+        board.dragCard(custom, 0, board.grid(fresh).cardRect(1).center());
+        awaitTask(std::move(running));
+        QTRY_VERIFY(!board.page->refreshing());
+        QCOMPARE(custom->cards()->rowOf(id), -1);
+        QVERIFY(fresh->cards()->rowOf(id) >= 0);
+        QCOMPARE(board.services->emailRows(QStringLiteral("id"), id, QStringLiteral("board_id")).first()["board_id"].toString(),
+                 fresh->boardId());
+    }
+
+    // Near a window edge a press that has not left the click slop scrolls nothing and stays
+    // a click.
+    void clickNearTheEdgeStaysAClick()
+    {
+        Board board = open();
+        board.page->drag()->setWindowWidth(1200);
+        BoardColumn *column = board.fullestCustom();
+        const QRectF card = board.grid(column).cardRect(0);
+        const QString id = column->cards()->rows().first().id;
+        QSignalSpy finished(&board.drag(), &BoardDrag::dropFinished);
+        QVERIFY(board.drag().press(id, column->boardId(), QPointF(1195, card.center().y()), card));
+        board.drag().move(QPointF(1197, card.center().y() + 2));
+        QCOMPARE(board.drag().autoScrollSpeed(), 0.0);
+        board.drag().release();
+        QVERIFY(finished.count() > 0 || finished.wait(3000));
+        QCOMPARE(board.page->openedEmailId(), id);
     }
 
     // The move picker lists every board but the card's own and moves the whole thread.

@@ -1,0 +1,116 @@
+#include "inbox/drag/position_saves.h"
+
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QCoro/QCoroSignal>
+
+using namespace tarvexa;
+
+namespace {
+
+// A write the test lets finish when it wants, so that requests can be made while it runs.
+class Gate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+} // namespace
+
+class TestPositionSaves : public QObject
+{
+    Q_OBJECT
+
+    Gate m_gate;
+    QList<QStringList> m_writes;
+    QStringList m_order{QStringLiteral("a"), QStringLiteral("b")};
+    bool m_hasGrid = true;
+
+    std::unique_ptr<PositionSaves> make()
+    {
+        m_writes.clear();
+        return std::make_unique<PositionSaves>(
+            [this](const QString &) -> std::optional<QStringList> {
+                return m_hasGrid ? std::optional(m_order) : std::nullopt;
+            },
+            [this](QString, QStringList ids) -> QCoro::Task<> {
+                m_writes.append(ids);
+                co_await qCoro(&m_gate, &Gate::opened);
+            });
+    }
+
+private slots:
+    // Requests within the debounce interval are one write, and every caller is released
+    // when it has finished.
+    void coalesces()
+    {
+        auto saves = make();
+        QElapsedTimer gap;
+        gap.start();
+        auto first = saves->save(QStringLiteral("col"));
+        QTest::qWait(50);
+        if (gap.elapsed() >= PositionSaves::kDebounceMs)
+            QSKIP("the machine was too busy to ask twice within the debounce interval");
+        auto second = saves->save(QStringLiteral("col"));
+        QTRY_COMPARE(m_writes.size(), 1);
+        QVERIFY(!first.isReady() && !second.isReady());
+        Q_EMIT m_gate.opened();
+        QTRY_VERIFY(first.isReady() && second.isReady());
+        QTest::qWait(150);
+        QCOMPARE(m_writes.size(), 1);
+    }
+
+    // A request while the column is being written is written once more afterwards, with the
+    // order as it stands then; its callers wait for that write.
+    void requestDuringWriteFollows()
+    {
+        auto saves = make();
+        auto first = saves->save(QStringLiteral("col"));
+        QTRY_COMPARE(m_writes.size(), 1);
+        QVERIFY(saves->saving(QStringLiteral("col")));
+        m_order = {QStringLiteral("b"), QStringLiteral("a")};
+        auto during = saves->save(QStringLiteral("col"));
+        auto alsoDuring = saves->save(QStringLiteral("col"));
+        Q_EMIT m_gate.opened();
+        QTRY_VERIFY(first.isReady());
+        QVERIFY(!during.isReady());
+        QTRY_COMPARE(m_writes.size(), 2);
+        QCOMPARE(m_writes.last(), (QStringList{"b", "a"}));
+        Q_EMIT m_gate.opened();
+        QTRY_VERIFY(during.isReady() && alsoDuring.isReady());
+        QVERIFY(!saves->saving(QStringLiteral("col")));
+    }
+
+    // Columns save independently; a column without a grid writes nothing but still
+    // releases its caller.
+    void columnsAreIndependent()
+    {
+        auto saves = make();
+        auto a = saves->save(QStringLiteral("a"));
+        auto b = saves->save(QStringLiteral("b"));
+        QTRY_COMPARE(m_writes.size(), 2);
+        Q_EMIT m_gate.opened();
+        QTRY_VERIFY(a.isReady() && b.isReady());
+
+        m_hasGrid = false;
+        auto none = saves->save(QStringLiteral("c"));
+        QTRY_VERIFY(none.isReady());
+        QCOMPARE(m_writes.size(), 2);
+        m_hasGrid = true;
+    }
+
+    // Callers still waiting when the saves go away are released, not left hanging.
+    void destructionReleasesWaiters()
+    {
+        auto saves = make();
+        auto pending = saves->save(QStringLiteral("col"));
+        QVERIFY(!pending.isReady());
+        saves.reset();
+        QTRY_VERIFY(pending.isReady());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPositionSaves)
+#include "test_position_saves.moc"

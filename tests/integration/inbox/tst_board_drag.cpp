@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -327,13 +328,16 @@ private slots:
         BoardColumn *custom = board.fullestCustom();
         BoardColumn *fresh = board.bySlug(QStringLiteral("new"));
         const QString id = custom->cards()->rows().first().id;
+        const QString thread = custom->cards()->rows().first().threadKey();
         auto running = board.page->refreshBoardsTask();
         QVERIFY(board.page->refreshing());
         board.dragCard(custom, 0, board.grid(fresh).cardRect(1).center());
         awaitTask(std::move(running));
         QTRY_VERIFY(!board.page->refreshing());
         QCOMPARE(custom->cards()->rowOf(id), -1);
-        QVERIFY(fresh->cards()->rowOf(id) >= 0);
+        // New shows the conversation by its newest message, which need not be the card dragged.
+        const QList<data::Email> &shown = fresh->cards()->rows();
+        QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [&](const data::Email &e) { return e.threadKey() == thread; }));
         QCOMPARE(board.services->emailRows(QStringLiteral("id"), id, QStringLiteral("board_id")).first()["board_id"].toString(),
                  fresh->boardId());
     }

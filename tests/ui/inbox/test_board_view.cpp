@@ -274,7 +274,18 @@ private slots:
         screenshot(*view, QStringLiteral("board-dragging"));
         QTest::mouseRelease(view->window, Qt::LeftButton, {}, dest);
         QVERIFY(finished.wait(5000));
-        QCOMPARE(to->cards()->rowOf(id), 1);
+        // The drop may be followed by a refresh, which shows the conversation by the message
+        // that represents it there; the conversation is what must be in the column.
+        const QString thread = view->services->emailRows(QStringLiteral("id"), id, QStringLiteral("thread_id"))
+                                   .first()["thread_id"].toString();
+        const auto holdsThread = [&] {
+            for (const data::Email &email : to->cards()->rows()) {
+                if (email.id == id || (!thread.isEmpty() && email.threadId == thread))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(holdsThread());
         QVERIFY(view->board->openedEmailId().isEmpty());
         QCOMPARE(view->services->emailRows(QStringLiteral("id"), id, QStringLiteral("board_id")).first()["board_id"].toString(),
                  to->boardId());

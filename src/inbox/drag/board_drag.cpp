@@ -128,7 +128,6 @@ bool BoardDrag::press(const QString &emailId, const QString &boardId, QPointF po
     m_slot = DropSlot{boardId, row};
     m_card = card;
     m_start = point;
-    m_pointer = point;
     m_grabOffset = point - cardRect.topLeft();
     m_pacer.start(point, m_clock.elapsed());
     m_page->holdRefresh();
@@ -152,7 +151,6 @@ void BoardDrag::move(QPointF point)
 {
     if (!m_active || m_releasing)
         return;
-    m_pointer = point;
     if (!m_didMove && drag_geometry::leftClickSlop(m_start, point)) {
         m_didMove = true;
         Q_EMIT movedChanged();

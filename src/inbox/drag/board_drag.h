@@ -126,7 +126,6 @@ private:
     QVariantMap m_card;
     QPointF m_start;
     QPointF m_grabOffset;
-    QPointF m_pointer;
     QRectF m_cardRect;
     qreal m_speed = 0;
     qreal m_windowWidth = 0;

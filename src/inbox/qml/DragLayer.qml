@@ -13,8 +13,21 @@ BoardDragLayer {
     drag: board.drag
     Binding { target: layer.board.drag; property: "windowWidth"; value: layer.width }
 
+    // A soft shadow under the lifted card, so it reads as held above the columns.
+    Rectangle {
+        visible: lifted.visible
+        x: lifted.x + 3
+        y: lifted.y + 6
+        width: lifted.width
+        height: lifted.height
+        radius: 12
+        color: "black"
+        opacity: 0.16
+    }
+
     // One copy, kept for the layer's lifetime, so lifting a card costs no instantiation.
     EmailCard {
+        id: lifted
         readonly property var lift: layer.board.drag.card
         objectName: "liftedCard_" + emailId
         visible: layer.board.drag.active

@@ -13,6 +13,11 @@ Item {
     readonly property MovePicker model: board.movePicker
 
     visible: opacity > 0
+    Keys.onEscapePressed: model.close()
+    Connections {
+        target: picker.model
+        function onOpenChanged() { if (picker.model.open) picker.forceActiveFocus() }
+    }
     // While it fades out it no longer takes input.
     enabled: model.open
     opacity: model.open ? 1 : 0
@@ -22,7 +27,8 @@ Item {
         objectName: "movePickerBackdrop"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.45)
-        MouseArea { anchors.fill: parent; onClicked: picker.model.close() }
+        // Neither clicks nor the wheel reach the board underneath while the sheet is open.
+        MouseArea { anchors.fill: parent; onClicked: picker.model.close(); onWheel: (wheel) => wheel.accepted = true }
     }
 
     Rectangle {

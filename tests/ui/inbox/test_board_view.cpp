@@ -391,6 +391,11 @@ private slots:
         screenshot(*view, QStringLiteral("board-move-picker"));
         QTest::mouseClick(view->window, Qt::LeftButton, {}, QPoint(200, 40));
         QVERIFY(!picker->isOpen());
+        // Escape closes it too.
+        picker->show(first, column->boardId());
+        QTest::keyClick(view->window, Qt::Key_Escape);
+        QVERIFY(!picker->isOpen());
+        QTest::qWait(200);   // the sheet fades out before the next touch
 
         const QString second = column->cards()->rows().at(1).id;
         card = view->item(QStringLiteral("card_") + second);

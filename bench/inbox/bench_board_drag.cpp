@@ -22,14 +22,12 @@
 #include "inbox/board_page.h"
 #include "inbox/drag/board_drag.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -37,7 +35,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 using namespace tarvexa;
@@ -45,65 +42,6 @@ using namespace tarvexa;
 namespace {
 
 constexpr double kFrameTargetMs = 16.0;
-
-QList<data::Email> generatedCards(int count, const QString &boardId, const QString &userId)
-{
-    static const QStringList senders{"Ada Lindqvist", "Björn Åkesson", "Chen Wei", "Dolores Ibarra-Fernández",
-                                     "", "Elif Yılmaz", "Farid Haddad", "Grace O'Connor"};
-    static const QStringList subjects{
-        "Invoice 4471", "Re: Quarterly numbers before the board meeting on Thursday",
-        "Lunch?", "Fwd: Contract draft v7 with the changes from legal and the updated appendix",
-        "", "Your order has shipped", "Re: Re: Re: Offsite agenda"};
-    static const QStringList snippets{
-        "Thanks!",
-        "Could you send the updated figures before Friday so that I can prepare the deck?",
-        "Hi, following up on our call. I have attached the revised proposal with the pricing we "
-        "discussed; let me know whether the timeline works for your team and I will book the kickoff.",
-        "",
-        "Your package is on its way and should arrive within two to three working days. Track it "
-        "any time from your account page."};
-    QRandomGenerator random(1000);
-    const qint64 newest = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch();
-    QList<data::Email> out;
-    out.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        data::Email e;
-        e.id = QStringLiteral("00000000-d7a9-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
-        e.threadId = QStringLiteral("drag-thread-%1").arg(i);
-        e.fromName = senders.at(int(random.bounded(senders.size())));
-        e.fromEmail = QStringLiteral("sender%1@example.org").arg(random.bounded(300));
-        e.subject = subjects.at(int(random.bounded(subjects.size())));
-        e.snippet = snippets.at(int(random.bounded(snippets.size())));
-        e.internalDate = newest - qint64(i) * 37 * 60 * 1000;
-        e.time = *e.internalDate;
-        e.date = QDateTime::fromMSecsSinceEpoch(e.time, Qt::UTC).toString(Qt::ISODate);
-        e.isReadInternal = random.bounded(3) != 0;
-        e.isReadServer = e.isReadInternal;
-        e.isInbox = true;
-        e.hasAttachments = random.bounded(5) == 0;
-        e.attachmentCount = e.hasAttachments ? 1 : 0;
-        e.boardId = boardId;
-        e.userId = userId;
-        out.append(e);
-    }
-    return out;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto rank = std::size_t(std::ceil(p * double(values.size())));
-    return values.at(std::clamp<std::size_t>(rank, 1, values.size()) - 1);
-}
-
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 QPoint centreOf(QQuickItem *item)
 {
@@ -175,16 +113,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the board has no New column\n");
         return 1;
     }
-    // A refresh (the window's first focus asks for one) re-reads New and would drop the
-    // generated cards; the column is filled once the page is quiet.
-    QTest::qWait(300);
-    if (!QTest::qWaitFor([&] { return !view.board->refreshing(); }, 30000)) {
-        std::fprintf(stderr, "the board kept refreshing\n");
+    const int read = view.fillColumn(big, cardTarget, 1000, &error);
+    if (read < 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const int read = big->cards()->count();
-    if (read < cardTarget)
-        big->cards()->appendEmails(generatedCards(cardTarget - read, big->boardId(), view.services->email));
     const int bigCount = std::max(read, cardTarget);
 
     QQuickItem *bigView = view.item(QStringLiteral("column_new"));
@@ -355,13 +288,13 @@ int main(int argc, char **argv)
     QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
 
     counting = true;
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = bench::cpuSeconds();
     clock.start();
     advance();
     const bool timedOut = loop.exec() != 0;
     // The client's own work per frame; the interval also holds the platform's wait between a
     // requested update and its frame.
-    const double cpuPerFrameMs = (cpuSeconds() - cpuBefore) * 1e3 / double(frameMs.size() + 1);
+    const double cpuPerFrameMs = (bench::cpuSeconds() - cpuBefore) * 1e3 / double(frameMs.size() + 1);
     watchdog.stop();
     counting = false;
     if (timedOut || frameMs.empty()) {
@@ -389,10 +322,10 @@ int main(int argc, char **argv)
     const QString storedBoard = stored.isEmpty() ? QString() : stored.first()["board_id"].toString();
     const bool landed = dropped && heldIn && landedRow == heldRow && storedBoard == heldIn->boardId();
 
-    const double p50 = percentile(frameMs, 0.50);
-    const double p95 = percentile(frameMs, 0.95);
+    const double p50 = bench::percentile(frameMs, 0.50);
+    const double p95 = bench::percentile(frameMs, 0.95);
     const double worst = *std::max_element(frameMs.begin(), frameMs.end());
-    const double stepP95 = percentile(stepToSwapMs, 0.95);
+    const double stepP95 = bench::percentile(stepToSwapMs, 0.95);
     const bool frameOk = p95 <= kFrameTargetMs;
     // New may lose the held card (and gain it back); anything more means it was re-read.
     const bool bigHeld = bigFewest >= bigCount - 1;

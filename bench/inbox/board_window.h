@@ -6,12 +6,14 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QQmlApplicationEngine;
 class QQuickItem;
 class QQuickWindow;
 
 namespace tarvexa {
+class BoardColumn;
 class BoardPage;
 }
 
@@ -23,6 +25,11 @@ namespace tarvexa::bench {
 void useSoftwareRendering();
 
 QQuickItem *findItem(QQuickItem *root, const QString &name);
+
+// The value at or above which a share `p` (0..1) of the values lie, nearest-rank.
+double percentile(std::vector<double> values, double p);
+// CPU time of this process so far.
+double cpuSeconds();
 
 // The board page document, loaded by address into its own window the way the router loads it,
 // against a signed-in sandbox user whose on-demand system columns are hidden as the hosted
@@ -36,6 +43,12 @@ struct BoardWindow
     bool open(testing::SandboxInstance &sandbox, const QString &seed, QSize size, QString *error);
 
     QQuickItem *item(const QString &name) const;
+
+    // Tops the column up to `cards` with generated conversations (content varied by `seed`)
+    // once the page has stopped refreshing, since a refresh re-reads the column and would drop
+    // them. The number of cards read from the sandbox before topping up; -1 with the reason in
+    // *error.
+    int fillColumn(BoardColumn *column, int cards, quint32 seed, QString *error);
 
     std::unique_ptr<testing::BoardServices> services;
     std::unique_ptr<QQmlApplicationEngine> engine;

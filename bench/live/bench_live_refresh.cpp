@@ -39,15 +39,6 @@ constexpr double kMedianTargetMs = 300.0;
 // A delivery not on the board by then counts as missed, and the run fails.
 constexpr int kRunTimeoutMs = 5000;
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto rank = std::size_t(std::ceil(p * double(values.size())));
-    return values.at(std::clamp<std::size_t>(rank, 1, values.size()) - 1);
-}
-
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -217,14 +208,14 @@ int main(int argc, char **argv)
     }
 
     const double med = median(toModel);
-    const double p95 = percentile(toModel, 0.95);
+    const double p95 = bench::percentile(toModel, 0.95);
     const bool ok = missed == 0 && med <= kMedianTargetMs;
     std::printf("live refresh through the board page, %d deliveries on loopback (%lld cards in New):\n", runs,
                 qlonglong(cards->count()));
     std::printf("  request -> delivery answered        median %7.1f ms, p95 %7.1f ms\n", median(toAnswer),
-                percentile(toAnswer, 0.95));
+                bench::percentile(toAnswer, 0.95));
     std::printf("  request -> feed emailsChanged       median %7.1f ms, p95 %7.1f ms (%zu of %d)\n", median(toEvent),
-                percentile(toEvent, 0.95), toEvent.size(), runs);
+                bench::percentile(toEvent, 0.95), toEvent.size(), runs);
     std::printf("  request -> e-mail in New model      median %7.1f ms, p95 %7.1f ms, worst %.1f ms\n", med, p95,
                 *std::max_element(toModel.begin(), toModel.end()));
     if (missed)

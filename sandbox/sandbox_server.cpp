@@ -9,6 +9,7 @@
 #include "core/jwt_codec.h"
 #include "core/sandbox_database.h"
 #include "core/sandbox_secrets.h"
+#include "core/traffic_shaper.h"
 #include "core/web_socket_routes.h"
 #include "mail/mail_delivery_service.h"
 #include "realtime/realtime_module.h"
@@ -29,7 +30,10 @@ const QString kDemoEmail = QStringLiteral("demo@tarvexa.test");
 const QString kDatabaseFile = QStringLiteral("sandbox.sqlite");
 } // namespace
 
-SandboxServer::SandboxServer(QObject *parent) : QObject(parent) {}
+SandboxServer::SandboxServer(QObject *parent) : QObject(parent), m_traffic(std::make_unique<TrafficShaper>())
+{
+    m_context.traffic = m_traffic.get();
+}
 
 SandboxServer::~SandboxServer()
 {
@@ -93,7 +97,7 @@ bool SandboxServer::listen(quint16 port, QString *error)
     installModules();
     // Listen on our own QTcpServer so that a taken port is reported once, by us, and then hand
     // it to the HTTP server (QAbstractHttpServer::bind takes ownership).
-    auto *tcp = new QTcpServer(this);
+    QTcpServer *tcp = m_traffic->createTcpServer(this);
     if (!tcp->listen(QHostAddress::LocalHost, port)) {
         *error = port == 0 ? QStringLiteral("cannot listen on 127.0.0.1: %1").arg(tcp->errorString())
                            : QStringLiteral("port %1 on 127.0.0.1 is already in use").arg(port);
@@ -110,6 +114,8 @@ void SandboxServer::installModules()
 {
     m_webSockets = std::make_unique<WebSocketRoutes>(m_server);
     m_context.webSockets = m_webSockets.get();
+    // Ahead of every module's routes, so that the faults reach them all.
+    m_traffic->install(m_server);
     // ---- Every service module is installed here, in this order. ----
     // Routes match in installation order; the missing handler answers what none matched.
     m_modules.push_back(std::make_unique<ControlService>(m_context));

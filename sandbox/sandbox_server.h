@@ -15,6 +15,7 @@ namespace tarvexa::sandbox {
 class ChangeFeed;
 class JwtCodec;
 class SandboxDatabase;
+class TrafficShaper;
 class WebSocketRoutes;
 
 // The whole stand-in: one QHttpServer on 127.0.0.1 with every service module installed on it,
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<JwtCodec> m_jwt;
     std::unique_ptr<ChangeFeed> m_changeFeed;
     std::unique_ptr<WebSocketRoutes> m_webSockets;
+    std::unique_ptr<TrafficShaper> m_traffic;
     std::vector<std::unique_ptr<SandboxModule>> m_modules;
     SandboxContext m_context;
     quint16 m_port = 0;

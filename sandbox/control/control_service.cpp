@@ -4,6 +4,7 @@
 #include "core/change_feed.h"
 #include "core/http_util.h"
 #include "core/sandbox_database.h"
+#include "core/traffic_shaper.h"
 #include "seed/mailbox_seeder.h"
 
 #include <QHttpServer>
@@ -128,6 +129,45 @@ void ControlService::install(QHttpServer &server)
         if (!m_context.switches.apply(body(r), &error))
             throw ControlError{400, error};
         return http::json(m_context.switches.toJson());
+    }));
+
+    // Faults and latency of the traffic; the control endpoints themselves are never faulted.
+    TrafficShaper &traffic = *m_context.traffic;
+    auto faultList = [&traffic] { return QJsonObject{{QStringLiteral("faults"), traffic.faults().toJson()}}; };
+    server.route(QStringLiteral("/__sandbox/faults"), Method::Get, guarded([faultList](const QHttpServerRequest &) {
+        return http::json(faultList());
+    }));
+    server.route(QStringLiteral("/__sandbox/faults"), Method::Post, guarded([&traffic, body](const QHttpServerRequest &r) {
+        QString error;
+        auto fault = HttpFault::fromJson(body(r), &error);
+        if (!fault)
+            throw ControlError{400, error};
+        fault->id = traffic.faults().add(*fault);
+        return http::json(fault->toJson(), 201);
+    }));
+    server.route(QStringLiteral("/__sandbox/faults"), Method::Delete, guarded([&traffic](const QHttpServerRequest &) {
+        return http::json(QJsonObject{{QStringLiteral("cleared"), traffic.faults().clear()}});
+    }));
+    server.route(QStringLiteral("/__sandbox/faults/<arg>"), Method::Delete,
+                 [&traffic, guarded](int id, const QHttpServerRequest &request) {
+                     return guarded([&traffic, id](const QHttpServerRequest &) {
+                         if (!traffic.faults().remove(id))
+                             throw ControlError{404, QStringLiteral("no such fault")};
+                         return http::json(QJsonObject{{QStringLiteral("cleared"), 1}});
+                     })(request);
+                 });
+    auto latency = [&traffic] { return QJsonObject{{QStringLiteral("latency_ms"), traffic.latencyMs()}}; };
+    server.route(QStringLiteral("/__sandbox/latency"), Method::Get, guarded([latency](const QHttpServerRequest &) {
+        return http::json(latency());
+    }));
+    server.route(QStringLiteral("/__sandbox/latency"), Method::Post, guarded([&traffic, latency, body](const QHttpServerRequest &r) {
+        const QJsonValue ms = body(r).value(QStringLiteral("latency_ms"));
+        if (!ms.isDouble() || ms.toDouble() != double(ms.toInteger()) || ms.toInteger() < 0
+            || ms.toInteger() > TrafficShaper::kMaxLatencyMs)
+            throw ControlError{400, QStringLiteral("\"latency_ms\" must be a whole number from 0 to %1")
+                                        .arg(TrafficShaper::kMaxLatencyMs)};
+        traffic.setLatencyMs(int(ms.toInteger()));
+        return http::json(latency());
     }));
 
     server.route(QStringLiteral("/__sandbox/notifications/bump"), Method::Post, guarded([this, body](const QHttpServerRequest &r) {

@@ -10,6 +10,7 @@ namespace tarvexa::sandbox {
 class ChangeFeed;
 class JwtCodec;
 class SandboxDatabase;
+class TrafficShaper;
 class WebSocketRoutes;
 
 // Behaviour switches that tests flip at run time through POST /__sandbox/settings.
@@ -33,6 +34,7 @@ struct SandboxContext
     JwtCodec *jwt = nullptr;
     ChangeFeed *changeFeed = nullptr;
     WebSocketRoutes *webSockets = nullptr;   // upgraded connections, split by path
+    TrafficShaper *traffic = nullptr;        // latency and HTTP faults of the test controls
 
     QString dataDir;
     QString anonKey;            // publishable key ("sb_publishable_…"), checked by the gateway

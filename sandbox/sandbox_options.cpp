@@ -1,5 +1,7 @@
 #include "sandbox_options.h"
 
+#include "core/traffic_shaper.h"
+
 namespace tarvexa::sandbox {
 
 namespace {
@@ -21,11 +23,12 @@ int SandboxOptions::seedCount() const
 QString SandboxOptions::usage()
 {
     return QStringLiteral(
-        "usage: tarvexa-sandbox --data DIR [--port N] [--seed demo|empty|COUNT] [--print-config]\n"
+        "usage: tarvexa-sandbox --data DIR [--port N] [--seed demo|empty|COUNT] [--latency MS] [--print-config]\n"
         "  --data DIR        data folder (created when missing); holds the SQLite file and secrets\n"
         "  --port N          TCP port on 127.0.0.1 (0 = any free port; default 0)\n"
         "  --seed S          demo (default): demo user with ~150 e-mails; empty: demo user, no mail;\n"
         "                    COUNT: demo user with COUNT e-mails (40% in \"new\")\n"
+        "  --latency MS      hold every HTTP answer and WebSocket frame back MS milliseconds (default 0)\n"
         "  --print-config    print the JSON configuration line and exit\n");
 }
 
@@ -78,6 +81,15 @@ std::optional<SandboxOptions> SandboxOptions::parse(const QStringList &arguments
             if (!ok || port < 0 || port > 65535)
                 return fail(QStringLiteral("invalid port \"%1\" (expected 0-65535)").arg(text));
             options.port = static_cast<quint16>(port);
+        } else if (arg == QLatin1String("--latency")) {
+            QString text;
+            if (!takeValue(&text))
+                return fail(QStringLiteral("--latency needs a number of milliseconds"));
+            bool ok = false;
+            const int ms = text.toInt(&ok);
+            if (!ok || ms < 0 || ms > TrafficShaper::kMaxLatencyMs)
+                return fail(QStringLiteral("invalid latency \"%1\" (expected 0-%2 ms)").arg(text).arg(TrafficShaper::kMaxLatencyMs));
+            options.latencyMs = ms;
         } else if (arg == QLatin1String("--seed")) {
             QString text;
             if (!takeValue(&text))

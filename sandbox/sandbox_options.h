@@ -13,6 +13,7 @@ struct SandboxOptions
     QString dataDir;
     quint16 port = 0;
     QString seed = QStringLiteral("demo");
+    int latencyMs = 0;       // delay of every byte sent (HTTP answers and WebSocket frames)
     bool printConfig = false;
     bool help = false;
 

@@ -65,6 +65,7 @@ bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
     m_context.demoEmail = kDemoEmail;
     m_context.demoPassword = secrets->demoPassword;
     m_context.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(options.port);
+    m_traffic->setLatencyMs(options.latencyMs);
 
     m_database = std::make_unique<SandboxDatabase>(QDir(dataDir).filePath(kDatabaseFile));
     if (!m_database->open(error))

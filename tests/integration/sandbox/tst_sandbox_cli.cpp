@@ -70,6 +70,10 @@ private Q_SLOTS:
                                   << QStringLiteral("invalid seed \"lots\"");
         QTest::newRow("negative seed") << QStringList{QStringLiteral("--data"), dir, QStringLiteral("--seed"), QStringLiteral("-5")}
                                        << QStringLiteral("invalid seed \"-5\"");
+        QTest::newRow("bad latency") << QStringList{QStringLiteral("--data"), dir, QStringLiteral("--latency"), QStringLiteral("slow")}
+                                     << QStringLiteral("invalid latency \"slow\"");
+        QTest::newRow("negative latency") << QStringList{QStringLiteral("--data"), dir, QStringLiteral("--latency=-1")}
+                                          << QStringLiteral("invalid latency \"-1\"");
         // A path below a regular file cannot be created, not even by root.
         QTest::newRow("unwritable data dir") << QStringList{QStringLiteral("--data"), m_blocker + QStringLiteral("/sub")}
                                              << QStringLiteral("cannot create data directory");

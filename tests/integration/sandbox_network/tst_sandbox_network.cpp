@@ -1,14 +1,18 @@
 // What the sandbox does to its traffic for tests of a client's error paths: HTTP faults on any
 // REST, auth or backend route (delays, error statuses, mangled bodies, limited to a number of
-// hits), network latency on answers and WebSocket frames, and unanswered realtime joins.
+// hits) and network latency on answers and WebSocket frames.
 
 #include "fixtures/sandbox_instance.h"
+#include "phoenix_peer.h"
 #include "sandbox_http.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
+#include <QWebSocket>
 
 using namespace tarvexa::testing;
 
@@ -77,6 +81,13 @@ class TestSandboxNetwork : public QObject
             headers.append({QByteArrayLiteral("X-Supabase-Api-Version"), QByteArrayLiteral("2024-01-01")});
         return headers;
     }
+    QUrl socketUrl(const QString &path, const QString &query) const
+    {
+        QUrl socket = url(path);
+        socket.setScheme(QStringLiteral("ws"));
+        socket.setQuery(query);
+        return socket;
+    }
     HttpReply get(const QString &path) { return httpSend("GET", url(path), {}, headersFor(path)); }
     HttpReply control(const QByteArray &method, const QString &path, const QJsonObject &body = {})
     {
@@ -106,6 +117,7 @@ private Q_SLOTS:
     void cleanup()
     {
         QVERIFY(m_sandbox.clearFaults());
+        QVERIFY(m_sandbox.setLatency(0));
     }
 
     void statusFaultsAnswerInTheServicesErrorShape_data()
@@ -267,6 +279,74 @@ private Q_SLOTS:
         QCOMPARE(r.status, 400);
         QVERIFY(!r.json().value("detail").toString().isEmpty());
         QCOMPARE(control("GET", QStringLiteral("/__sandbox/faults")).json().value("faults").toArray().size(), 0);
+    }
+
+    void latencyHoldsHttpAnswers()
+    {
+        QVERIFY(m_sandbox.setLatency(300));
+        QElapsedTimer clock;
+        clock.start();
+        const HttpReply r = get(QStringLiteral("/auth/status"));
+        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(control("GET", QStringLiteral("/__sandbox/latency")).json(), (QJsonObject{{"latency_ms", 300}}));
+        QCOMPARE(control("POST", QStringLiteral("/__sandbox/latency"), {{"latency_ms", -1}}).status, 400);
+        QCOMPARE(httpJson("POST", url(QStringLiteral("/__sandbox/latency")), {{"latency_ms", 0}}).status, 403);
+    }
+
+    void latencyHoldsRealtimeFramesInOrder()
+    {
+        PhoenixPeer peer(QStringLiteral("2.0.0"));
+        QVERIFY(peer.open(socketUrl(QStringLiteral("/realtime/v1/websocket"), QStringLiteral("apikey=") + m_sandbox.anonKey())));
+        QVERIFY(m_sandbox.setLatency(300));
+        QElapsedTimer clock;
+        clock.start();
+        QStringList refs;
+        for (int i = 0; i < 3; ++i) {
+            refs.append(peer.nextRef());
+            peer.send(QJsonValue::Null, refs.last(), QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {});
+        }
+        QVERIFY(!peer.waitForReply(refs.first()).topic.isEmpty());
+        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!peer.waitForReply(refs.last()).topic.isEmpty());
+        QStringList answered;
+        for (const PhoenixFrame &frame : peer.frames())
+            answered.append(frame.ref.toString());
+        QCOMPARE(answered, refs);
+    }
+
+    void latencyHoldsSyncFrames()
+    {
+        QWebSocket socket;
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        socket.open(socketUrl(QStringLiteral("/ws/sync/") + m_email, QStringLiteral("token=") + QString::fromUtf8(m_token)));
+        QVERIFY(connected.wait(5000));
+        QVERIFY(m_sandbox.setLatency(300));
+        QElapsedTimer clock;
+        qint64 arrivedAfter = -1;
+        connect(&socket, &QWebSocket::textMessageReceived, this, [&] {
+            if (arrivedAfter < 0)
+                arrivedAfter = clock.elapsed();
+        });
+        clock.start();
+        const HttpReply pushed = control("POST", QStringLiteral("/__sandbox/sync"),
+                                         {{"email", m_email}, {"push", QJsonObject{{"type", "progress"}, {"done", 1}}}});
+        QCOMPARE(pushed.json().value("delivered").toInt(), 1);
+        QTRY_VERIFY(arrivedAfter >= 0);
+        QVERIFY2(arrivedAfter >= 300, qPrintable(QString::number(arrivedAfter)));
+    }
+
+    void latencyFromTheCommandLine()
+    {
+        SandboxInstance slow(QStringLiteral("empty"), {QStringLiteral("--latency"), QStringLiteral("300")});
+        QVERIFY2(slow.start(), qPrintable(slow.errorString()));
+        QElapsedTimer clock;
+        clock.start();
+        int status = 0;
+        const QJsonObject answer = slow.request("GET", QStringLiteral("/__sandbox/latency"), {}, &status);
+        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(status, 200);
+        QCOMPARE(answer.value("latency_ms").toInt(), 300);
     }
 };
 

@@ -104,6 +104,11 @@ void RealtimeConnection::join(const PhoenixMessage &message)
         reply(message, QStringLiteral("error"), reason(QStringLiteral("TopicNameRequired: You must provide a topic name")));
         return;
     }
+    if (RealtimeFaults::takeJoinDrop(m_context.switches.realtimeFaults)) {
+        // As if the join was lost on the way: the client's join timer has to notice and retry.
+        qCInfo(lcSandboxRealtime).noquote() << "leaving a join unanswered:" << message.topic;
+        return;
+    }
     if (RealtimeFaults::from(m_context.switches.realtimeFaults).refuseJoins) {
         reply(message, QStringLiteral("error"), reason(QStringLiteral("Unknown Error on Channel")));
         return;

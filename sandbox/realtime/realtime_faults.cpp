@@ -14,4 +14,19 @@ RealtimeFaults RealtimeFaults::from(const QJsonObject &switches)
     return faults;
 }
 
+bool RealtimeFaults::takeJoinDrop(QJsonObject &switches)
+{
+    const QString key = QStringLiteral("drop_join_replies");
+    const QJsonValue drop = switches.value(key);
+    if (drop.isBool())
+        return drop.toBool();
+    if (!drop.isDouble() || drop.toInteger() <= 0)
+        return false;
+    if (drop.toInteger() == 1)
+        switches.remove(key);
+    else
+        switches.insert(key, drop.toInteger() - 1);
+    return true;
+}
+
 } // namespace tarvexa::sandbox

@@ -1,6 +1,6 @@
 // What the sandbox does to its traffic for tests of a client's error paths: HTTP faults on any
 // REST, auth or backend route (delays, error statuses, mangled bodies, limited to a number of
-// hits) and network latency on answers and WebSocket frames.
+// hits), network latency on answers and WebSocket frames, and unanswered realtime joins.
 
 #include "fixtures/sandbox_instance.h"
 #include "phoenix_peer.h"
@@ -118,6 +118,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_sandbox.clearFaults());
         QVERIFY(m_sandbox.setLatency(0));
+        QVERIFY(m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject()));
     }
 
     void statusFaultsAnswerInTheServicesErrorShape_data()
@@ -347,6 +348,38 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(status, 200);
         QCOMPARE(answer.value("latency_ms").toInt(), 300);
+    }
+
+    void realtimeJoinsGoUnanswered_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QJsonValue>("left");
+        QTest::newRow("the next two") << 2 << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("every join") << -1 << QJsonValue(true);
+    }
+
+    void realtimeJoinsGoUnanswered()
+    {
+        QFETCH(int, count);
+        QFETCH(QJsonValue, left);
+        PhoenixPeer peer(QStringLiteral("1.0.0"));
+        QVERIFY(peer.open(socketUrl(QStringLiteral("/realtime/v1/websocket"), QStringLiteral("apikey=") + m_sandbox.anonKey())));
+        QVERIFY(m_sandbox.dropRealtimeJoinReplies(count));
+        const QString topic = QStringLiteral("realtime:join-drop");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QString joinRef = peer.join(topic, {}, QString::fromUtf8(m_token));
+            const QString beat = peer.nextRef();
+            peer.send(QJsonValue::Null, beat, QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {});
+            QVERIFY(!peer.waitForReply(beat).topic.isEmpty());
+            // Frames leave in order, so a join answer would have come before the heartbeat's.
+            for (const PhoenixFrame &frame : peer.frames())
+                QVERIFY2(frame.ref != QJsonValue(joinRef), qPrintable(frame.event));
+        }
+        const QJsonObject faults = control("GET", QStringLiteral("/__sandbox/settings")).json().value("realtime_faults").toObject();
+        QCOMPARE(faults.value("drop_join_replies"), left);
+        QVERIFY(m_sandbox.dropRealtimeJoinReplies(0));
+        const QString joinRef = peer.join(topic, {}, QString::fromUtf8(m_token));
+        QCOMPARE(peer.waitForReply(joinRef).payload.value("status").toString(), QStringLiteral("ok"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
+#include "inbox/board_loader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
     while (page.state() != BoardPage::PageState::Ready && startWait.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (page.state() != BoardPage::PageState::Ready) {
-        std::fprintf(stderr, "board did not load: %s\n", qPrintable(page.loadError()));
+        std::fprintf(stderr, "board did not load: %s\n", qPrintable(page.loader()->loadError()));
         return 1;
     }
 
@@ -66,7 +67,7 @@ int main(int argc, char **argv)
         QElapsedTimer wall;
         const double cpuBefore = cpuSeconds();
         wall.start();
-        awaitTask(page.loadBoardsTask(false));
+        awaitTask(page.loader()->loadBoardsTask(false));
         const double wallSeconds = wall.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - cpuBefore;
         wallTotal += wallSeconds;

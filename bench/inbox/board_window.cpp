@@ -4,6 +4,7 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
+#include "inbox/board_loader.h"
 
 #include <QDateTime>
 #include <QQmlApplicationEngine>
@@ -162,7 +163,7 @@ bool BoardWindow::open(testing::SandboxInstance &sandbox, const QString &seed, Q
         return false;
     }
     if (!QTest::qWaitFor([&] { return board->state() == BoardPage::PageState::Ready; }, 60000)) {
-        *error = QStringLiteral("the board did not become ready: ") + board->loadError();
+        *error = QStringLiteral("the board did not become ready: ") + board->loader()->loadError();
         return false;
     }
     return true;
@@ -188,7 +189,7 @@ int BoardWindow::fillColumn(BoardColumn *column, int cards, quint32 seed, QStrin
 {
     // The window's first focus asks for a refresh; wait for it to have run.
     QTest::qWait(300);
-    if (!QTest::qWaitFor([&] { return !board->refreshing(); }, 30000)) {
+    if (!QTest::qWaitFor([&] { return !board->loader()->refreshing(); }, 30000)) {
         *error = QStringLiteral("the board kept refreshing");
         return -1;
     }

@@ -11,6 +11,7 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
+#include "inbox/board_loader.h"
 #include "inbox/live/notification_feed.h"
 
 #include <QElapsedTimer>
@@ -113,7 +114,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < kWarmUps + runs; ++run) {
         // Each delivery starts on an idle page, so that a run measures one refresh, not the
         // tail of the previous one.
-        if (!QTest::qWaitFor([&] { return !view.board->refreshing(); }, 10000)) {
+        if (!QTest::qWaitFor([&] { return !view.board->loader()->refreshing(); }, 10000)) {
             std::fprintf(stderr, "delivery %d: the previous refresh never finished\n", run);
             return 1;
         }
@@ -155,7 +156,7 @@ int main(int argc, char **argv)
         if (!shown) {
             ++missed;
             std::printf("  delivery %d: not in the New column after %d ms (%d feed events, page %s)\n", run - kWarmUps,
-                        kRunTimeoutMs, feedEvents - eventsBefore, view.board->refreshing() ? "refreshing" : "idle");
+                        kRunTimeoutMs, feedEvents - eventsBefore, view.board->loader()->refreshing() ? "refreshing" : "idle");
             toModel.push_back(kRunTimeoutMs);
             continue;
         }
@@ -176,7 +177,7 @@ int main(int argc, char **argv)
     int pairsDuringRefresh = 0;
     std::vector<double> pairMs;
     for (int pair = 0; pair < kPairs; ++pair) {
-        QTest::qWaitFor([&] { return !view.board->refreshing(); }, 10000);
+        QTest::qWaitFor([&] { return !view.board->loader()->refreshing(); }, 10000);
         QTest::qWait(20);
         QStringList ids;
         auto deliver = [&](const QString &subject) {
@@ -195,7 +196,7 @@ int main(int argc, char **argv)
         const qint64 sent = clock.nsecsElapsed();
         deliver(QStringLiteral("Pair %1, first").arg(pair));
         QTest::qWaitFor([&] { return feedEvents > eventsBefore; }, kRunTimeoutMs);
-        if (view.board->refreshing())
+        if (view.board->loader()->refreshing())
             ++pairsDuringRefresh;
         deliver(QStringLiteral("Pair %1, second").arg(pair));
         const bool both = QTest::qWaitFor([&] {

@@ -4,6 +4,7 @@
 #include "core/app_identity.h"
 #include "core/logging.h"
 #include "frame/app_services.h"
+#include "frame/panel_registry.h"
 #include "frame/router.h"
 #include "frame/session_activity.h"
 #include "frame/session_state.h"
@@ -114,6 +115,9 @@ void Application::wireServices()
     m_services->theme = m_theme.get();
     m_services->catalog = m_catalog.get();
     m_services->shell = m_shell.get();
+    // The board's panels: each slot's view comes from the module that builds that panel.
+    m_services->panels = new PanelRegistry(m_services.get());
+    m_services->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;

@@ -13,12 +13,14 @@ Q_MOC_INCLUDE("frame/session_state.h")
 Q_MOC_INCLUDE("themes/theme_store.h")
 Q_MOC_INCLUDE("i18n/message_catalog.h")
 Q_MOC_INCLUDE("shell/shell_bridge.h")
+Q_MOC_INCLUDE("frame/panel_registry.h")
 
 namespace tarvexa {
 
 class AuthClient;
 class BackendClient;
 class MessageCatalog;
+class PanelRegistry;
 class Router;
 class SessionState;
 class ShellBridge;
@@ -43,6 +45,7 @@ class AppServices : public QObject
     Q_PROPERTY(tarvexa::ThemeStore *theme MEMBER theme CONSTANT)
     Q_PROPERTY(tarvexa::MessageCatalog *catalog MEMBER catalog CONSTANT)
     Q_PROPERTY(tarvexa::ShellBridge *shell MEMBER shell CONSTANT)
+    Q_PROPERTY(tarvexa::PanelRegistry *panels MEMBER panels CONSTANT)
     Q_PROPERTY(bool servicesConfigured MEMBER servicesConfigured CONSTANT)
     Q_PROPERTY(QString privacyPolicyUrl MEMBER privacyPolicyUrl CONSTANT)
     Q_PROPERTY(QString termsOfServiceUrl MEMBER termsOfServiceUrl CONSTANT)
@@ -58,6 +61,7 @@ public:
     ThemeStore *theme = nullptr;
     MessageCatalog *catalog = nullptr;
     ShellBridge *shell = nullptr;
+    PanelRegistry *panels = nullptr;
     bool servicesConfigured = false;
     QString privacyPolicyUrl;
     QString termsOfServiceUrl;

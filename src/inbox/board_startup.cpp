@@ -2,6 +2,8 @@
 
 #include "core/logging.h"
 #include "frame/app_services.h"
+#include "frame/failure_reason.h"
+#include "frame/retry_backoff.h"
 #include "frame/router.h"
 #include "i18n/message_catalog.h"
 #include "services/auth/account_session.h"
@@ -9,16 +11,21 @@
 #include "services/backend/account_api.h"
 #include "services/backend/autopilot_api.h"
 #include "services/backend/backend_client.h"
+#include "services/backend/service_error.h"
 #include "shell/shell_bridge.h"
 #include "themes/theme_store.h"
 
 #include <QTimer>
 
+#include <optional>
+
 namespace tarvexa {
 
 BoardStartup::BoardStartup(QObject *parent)
     : QObject(parent)
+    , m_retry(new RetryBackoff(this))
 {
+    connect(m_retry, &RetryBackoff::due, this, [this] { check(); });
 }
 
 void BoardStartup::setApp(AppServices *app)
@@ -45,48 +52,96 @@ void BoardStartup::start()
     });
 }
 
+void BoardStartup::retryNow()
+{
+    if (m_phase != Phase::Unreachable || m_checking)
+        return;
+    m_retry->reset();
+    check();
+}
+
 QCoro::Task<void> BoardStartup::check()
 {
     QPointer<BoardStartup> self(this);
     QPointer<AppServices> app = m_app;
-    if (!app || !app->auth || !app->backend)
+    if (!app || !app->auth || !app->backend || m_checking)
         co_return;
+    m_checking = true;
+    std::optional<AuthStatus> status;
+    bool signedOut = false;
+    bool refused = false;
     try {
         const auto session = co_await app->auth->getSession();
-        if (!self)
-            co_return;
-        if (!session) {
-            leaveForSignIn();
-            co_return;
+        if (session) {
+            AccountApi account(*app->backend);
+            status = co_await account.status();
+            refused = !status->authenticated;
+        } else {
+            signedOut = true;
         }
-        AccountApi account(*app->backend);
-        const AuthStatus status = co_await account.status();
+    } catch (const std::exception &error) {
         if (!self || !app)
             co_return;
-        m_userId = status.userId;
-        if (!status.authenticated) {
-            leaveForSignIn();
+        m_checking = false;
+        qCWarning(lcInbox) << "Failed to check auth status:" << error.what();
+        if (failureReason(error) != FailureReason::NotSignedIn) {
+            cannotReach(error);
             co_return;
         }
-        m_timeFormat = status.timeFormat.isEmpty() ? QString::fromLatin1("24h") : status.timeFormat;
-        if (app->theme)
-            app->theme->loadUserTheme(status.theme);
-        if (!status.language.isEmpty() && app->catalog)
-            app->catalog->setLocale(status.language);
-        m_agentLanguage = !status.agentLanguage.isEmpty() ? status.agentLanguage
-                          : !status.language.isEmpty()    ? status.language
-                                                          : QString::fromLatin1("en");
-        m_timezone = status.timezone.isEmpty() ? QString::fromLatin1("Europe/Stockholm")
-                                               : status.timezone;
-        readAutopilot();
-        const bool setupDone = status.onboardingInitialFormComplete
-                               && status.onboardingSetNewEmailsComplete;
-        setPhase(setupDone ? Phase::Ready : Phase::SetupRequired);
-    } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Failed to check auth status:" << error.what();
-        if (self)
-            self->leaveForSignIn();
+        refused = true;
     }
+    if (!self || !app)
+        co_return;
+    m_checking = false;
+    if (signedOut) {
+        leaveForSignIn();
+        co_return;
+    }
+    if (refused) {
+        if (status)
+            qCWarning(lcInbox) << "Failed to check auth status: the session was not accepted";
+        co_await dropRefusedSession();
+        co_return;
+    }
+    m_userId = status->userId;
+    m_timeFormat = status->timeFormat.isEmpty() ? QString::fromLatin1("24h") : status->timeFormat;
+    if (app->theme)
+        app->theme->loadUserTheme(status->theme);
+    if (!status->language.isEmpty() && app->catalog)
+        app->catalog->setLocale(status->language);
+    m_agentLanguage = !status->agentLanguage.isEmpty() ? status->agentLanguage
+                      : !status->language.isEmpty()    ? status->language
+                                                       : QString::fromLatin1("en");
+    m_timezone = status->timezone.isEmpty() ? QString::fromLatin1("Europe/Stockholm") : status->timezone;
+    readAutopilot();
+    const bool setupDone = status->onboardingInitialFormComplete && status->onboardingSetNewEmailsComplete;
+    m_retry->reset();
+    m_failureKey.clear();
+    setPhase(setupDone ? Phase::Ready : Phase::SetupRequired);
+}
+
+void BoardStartup::cannotReach(const std::exception &error)
+{
+    m_failureKey = failureReasonKey(failureReason(error));
+    m_retry->schedule();
+    // The key may change while the phase stays.
+    if (m_phase == Phase::Unreachable)
+        Q_EMIT phaseChanged();
+    setPhase(Phase::Unreachable);
+}
+
+QCoro::Task<void> BoardStartup::dropRefusedSession()
+{
+    QPointer<BoardStartup> self(this);
+    QPointer<AppServices> app = m_app;
+    try {
+        co_await app->auth->signOut();
+    } catch (const std::exception &error) {
+        // The session is gone here whatever the service said.
+        qCWarning(lcInbox) << "Error signing out:" << error.what();
+    }
+    if (self)
+        leaveForSignIn();
 }
 
 QCoro::Task<void> BoardStartup::readAutopilot()
@@ -106,6 +161,7 @@ QCoro::Task<void> BoardStartup::readAutopilot()
 
 void BoardStartup::leaveForSignIn()
 {
+    m_retry->reset();
     setPhase(Phase::Left);
     if (m_app && m_app->router)
         m_app->router->navigate(QStringLiteral("/login"));

@@ -1,7 +1,7 @@
 #include "inbox/move_picker.h"
 
 #include "core/logging.h"
-#include "inbox/board_page.h"
+#include "inbox/board_operations.h"
 #include "inbox/column_kind.h"
 
 #include <QPointer>
@@ -11,9 +11,9 @@
 
 namespace tarvexa {
 
-MovePicker::MovePicker(BoardPage *page)
-    : QObject(page)
-    , m_page(page)
+MovePicker::MovePicker(BoardOperations &board, QObject *parent)
+    : QObject(parent)
+    , m_board(board)
 {
 }
 
@@ -22,7 +22,7 @@ void MovePicker::show(const QString &emailId, const QString &sourceBoardId)
     if (emailId.isEmpty())
         return;
     QVariantList options;
-    for (const data::Board &board : m_page->boards()) {
+    for (const data::Board &board : m_board.boards()) {
         if (board.id == sourceBoardId)
             continue;
         QVariantMap option;
@@ -61,7 +61,7 @@ QCoro::Task<void> MovePicker::chooseTask(QString boardId)
     if (emailId.isEmpty() || boardId.isEmpty())
         co_return;
     try {
-        const QStringList ids = co_await m_page->moveThreadToBoard(emailId, boardId);
+        const QStringList ids = co_await m_board.moveThreadToBoard(emailId, boardId);
         if (self)
             Q_EMIT moved(ids);
     } catch (const std::exception &error) {

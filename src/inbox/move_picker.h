@@ -7,7 +7,7 @@
 
 namespace tarvexa {
 
-class BoardPage;
+class BoardOperations;
 
 // The bottom sheet of the narrow layout that files a conversation in another column, where
 // there is no dragging. It lists every board but the card's own; choosing one moves the
@@ -23,7 +23,7 @@ class MovePicker : public QObject
     // {boardId, name, titleKey, color} in the order of the page's boards.
     Q_PROPERTY(QVariantList options READ options NOTIFY openChanged)
 public:
-    explicit MovePicker(BoardPage *page);
+    MovePicker(BoardOperations &board, QObject *parent = nullptr);
 
     bool isOpen() const { return !m_emailId.isEmpty(); }
     QString emailId() const { return m_emailId; }
@@ -42,7 +42,7 @@ Q_SIGNALS:
     void moveFailed();
 
 private:
-    BoardPage *m_page;
+    BoardOperations &m_board;
     QString m_emailId;
     QString m_sourceBoardId;
     QVariantList m_options;

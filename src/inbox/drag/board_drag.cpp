@@ -3,7 +3,7 @@
 #include "core/logging.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
-#include "inbox/board_page.h"
+#include "inbox/board_operations.h"
 #include "inbox/drag/drop_column.h"
 
 #include <QMetaMethod>
@@ -29,9 +29,9 @@ QCoro::Task<void> pause(int ms)
 
 } // namespace
 
-BoardDrag::BoardDrag(BoardPage *page)
-    : QObject(page)
-    , m_page(page)
+BoardDrag::BoardDrag(BoardOperations &board, QObject *parent)
+    : QObject(parent)
+    , m_board(board)
 {
     m_clock.start();
     m_releaseTimer.setSingleShot(true);
@@ -95,10 +95,10 @@ void BoardDrag::relayoutGrid(const QString &boardId)
 
 bool BoardDrag::press(const QString &emailId, const QString &boardId, QPointF point, QRectF cardRect)
 {
-    const BoardColumn *column = m_page->column(boardId);
+    const BoardColumn *column = m_board.column(boardId);
     // While an earlier drop is still being stored, its columns' orders must not change under it.
-    if (m_active || m_dropsPending > 0 || !column || !acceptsDrags(*column) || m_page->markingMode()
-        || m_page->narrow() || !hasGrid(boardId))
+    if (m_active || m_dropsPending > 0 || !column || !acceptsDrags(*column) || !m_board.dragsAllowed()
+        || !hasGrid(boardId))
         return false;
     // Without the layer holding the pointer the release would reach a card that may be gone
     // by then, and the drag would never end.
@@ -130,7 +130,7 @@ bool BoardDrag::press(const QString &emailId, const QString &boardId, QPointF po
     m_start = point;
     m_grabOffset = point - cardRect.topLeft();
     m_pacer.start(point, m_clock.elapsed());
-    m_page->holdRefresh();
+    m_board.holdRefresh();
     setCardRect(cardRect);
     Q_EMIT activeChanged();
     Q_EMIT movedChanged();
@@ -181,8 +181,8 @@ void BoardDrag::sortCheck()
 
 void BoardDrag::moveTo(const DropSlot &slot)
 {
-    BoardColumn *from = m_page->column(m_slot.boardId);
-    BoardColumn *to = m_page->column(slot.boardId);
+    BoardColumn *from = m_board.column(m_slot.boardId);
+    BoardColumn *to = m_board.column(slot.boardId);
     if (!from || !to)
         return;
     if (from == to) {
@@ -246,26 +246,25 @@ void BoardDrag::endRelease()
 
 bool BoardDrag::storesOrder(const QString &boardId) const
 {
-    const BoardColumn *column = m_page->column(boardId);
+    const BoardColumn *column = m_board.column(boardId);
     return column && !column->sent() && !column->shared();
 }
 
 QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, DropSlot slot, bool moved)
 {
     QPointer<BoardDrag> self(this);
-    QPointer<BoardPage> page(m_page);
     const auto finish = [&] {
         if (!self)
             return;
         if (m_startBoardId == fromBoardId && !m_active)
             m_startBoardId.clear();
         --m_dropsPending;
-        m_page->releaseRefresh();
+        m_board.releaseRefresh();
         Q_EMIT dropFinished();
     };
 
     if (!moved && slot.boardId == fromBoardId) {
-        m_page->openEmail(emailId, slot.boardId);
+        m_board.openCard(emailId, slot.boardId);
         finish();
         co_return;
     }
@@ -274,10 +273,10 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
     if (slot.boardId != fromBoardId) {
         m_recentlyMoved.insert(emailId);
         co_await pause(kCrossColumnDelayMs);
-        if (!self || !page)
+        if (!self)
             co_return;
-        const BoardColumn *target = m_page->column(slot.boardId);
-        const BoardColumn *source = m_page->column(fromBoardId);
+        const BoardColumn *target = m_board.column(slot.boardId);
+        const BoardColumn *source = m_board.column(fromBoardId);
         if ((target && target->shared()) || (source && source->shared())) {
             Q_EMIT sharedMoveRequested(emailId, fromBoardId, slot.boardId);
             forgetLater(touched);
@@ -286,7 +285,7 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
         }
         bool moveFailed = false;
         try {
-            const QStringList ids = co_await m_page->moveThreadToBoard(emailId, slot.boardId);
+            const QStringList ids = co_await m_board.moveThreadToBoard(emailId, slot.boardId);
             if (!self)
                 co_return;
             for (const QString &id : ids)
@@ -308,11 +307,11 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
             co_return;
         }
         if (storesOrder(fromBoardId))
-            co_await m_page->saveBoardPositionsTask(fromBoardId);
+            co_await m_board.saveBoardPositions(fromBoardId);
         if (!self)
             co_return;
         if (storesOrder(slot.boardId))
-            co_await m_page->saveBoardPositionsTask(slot.boardId);
+            co_await m_board.saveBoardPositions(slot.boardId);
     } else {
         // The column already stands in the order the drag left it; store it once the lists
         // have been drawn.
@@ -320,7 +319,7 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
         if (!self)
             co_return;
         if (storesOrder(slot.boardId))
-            co_await m_page->saveBoardPositionsTask(slot.boardId);
+            co_await m_board.saveBoardPositions(slot.boardId);
     }
     if (!self)
         co_return;

@@ -20,7 +20,7 @@ Q_MOC_INCLUDE(<QtQuick/QQuickItem>)
 namespace tarvexa {
 
 class BoardColumn;
-class BoardPage;
+class BoardOperations;
 class DropColumn;
 
 // A card held with the mouse in the wide layout, from the press to the end of its release:
@@ -47,7 +47,7 @@ public:
     static constexpr int kCrossColumnDelayMs = 500;
     static constexpr int kRecentlyMovedMs = 1000;
 
-    explicit BoardDrag(BoardPage *page);
+    BoardDrag(BoardOperations &board, QObject *parent = nullptr);
     ~BoardDrag() override;
 
     bool active() const { return m_active; }
@@ -114,7 +114,7 @@ private:
     void forgetLater(const QStringList &ids);
     bool storesOrder(const QString &boardId) const;
 
-    BoardPage *m_page;
+    BoardOperations &m_board;
     QHash<QString, DropColumn *> m_grids;
     QPointer<QQuickItem> m_layer;
     bool m_active = false;

@@ -2,7 +2,6 @@
 
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
-#include "inbox/board_page.h"
 #include "inbox/drag/board_drag.h"
 
 #include <QQuickItem>
@@ -22,12 +21,12 @@ BoardGrid::~BoardGrid()
     leave();
 }
 
-void BoardGrid::setBoard(BoardPage *board)
+void BoardGrid::setDrag(BoardDrag *drag)
 {
-    if (m_board == board)
+    if (m_drag == drag)
         return;
     leave();
-    m_board = board;
+    m_drag = drag;
     Q_EMIT changed();
     reconsider();
 }
@@ -76,7 +75,7 @@ void BoardGrid::reconsider()
 {
     if (!m_complete)
         return;
-    if (!m_enabled || !m_board || !m_column || !m_area) {
+    if (!m_enabled || !m_drag || !m_column || !m_area) {
         leave();
         return;
     }
@@ -86,10 +85,10 @@ void BoardGrid::reconsider()
 
 void BoardGrid::enrol()
 {
-    if (!m_enabled || !m_board || !m_column || !m_area || registered())
+    if (!m_enabled || !m_drag || !m_column || !m_area || registered())
         return;
     m_registeredId = m_column->boardId();
-    m_board->drag()->registerGrid(m_registeredId, this);
+    m_drag->registerGrid(m_registeredId, this);
     Q_EMIT registeredChanged();
 }
 
@@ -98,8 +97,8 @@ void BoardGrid::leave()
     m_setup.stop();
     if (!registered())
         return;
-    if (m_board)
-        m_board->drag()->unregisterGrid(m_registeredId, this);
+    if (m_drag)
+        m_drag->unregisterGrid(m_registeredId, this);
     m_registeredId.clear();
     Q_EMIT registeredChanged();
 }
@@ -113,7 +112,7 @@ drag_geometry::ColumnArea BoardGrid::dropArea() const
     area.area = m_area->mapRectToScene(QRectF(0, 0, m_area->width(), m_area->height()));
     area.scroll = m_area->property("contentY").toReal() - m_area->property("originY").toReal();
     area.count = m_column->cards()->count();
-    area.acceptsDrops = m_board && m_board->drag()->acceptsDrags(*m_column);
+    area.acceptsDrops = m_drag && m_drag->acceptsDrags(*m_column);
     return area;
 }
 

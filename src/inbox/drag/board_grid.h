@@ -10,21 +10,22 @@
 
 class QQuickItem;
 Q_MOC_INCLUDE(<QtQuick/QQuickItem>)
+Q_MOC_INCLUDE("inbox/drag/board_drag.h")
 
 namespace tarvexa {
 
 class BoardColumn;
-class BoardPage;
+class BoardDrag;
 
 // A column's card area taking part in dragging: declared next to the column's card list,
-// it registers the list with the page's drag 50 ms after the area shows in the wide layout
+// it registers the list with the board's drag 50 ms after the area shows in the wide layout
 // and leaves when the area goes, the layout turns narrow or the column changes.
 class BoardGrid : public QObject, public QQmlParserStatus, public DropColumn
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(tarvexa::BoardPage *board READ board WRITE setBoard NOTIFY changed)
+    Q_PROPERTY(tarvexa::BoardDrag *drag READ drag WRITE setDrag NOTIFY changed)
     Q_PROPERTY(tarvexa::BoardColumn *column READ column WRITE setColumn NOTIFY changed)
     // The column's card list (a ListView): its place and scroll are the area's.
     Q_PROPERTY(QQuickItem *area READ area WRITE setArea NOTIFY changed)
@@ -36,8 +37,8 @@ public:
     explicit BoardGrid(QObject *parent = nullptr);
     ~BoardGrid() override;
 
-    BoardPage *board() const { return m_board; }
-    void setBoard(BoardPage *board);
+    BoardDrag *drag() const { return m_drag; }
+    void setDrag(BoardDrag *drag);
     BoardColumn *column() const { return m_column; }
     void setColumn(BoardColumn *column);
     QQuickItem *area() const;
@@ -61,7 +62,7 @@ private:
     void enrol();
     void leave();
 
-    QPointer<BoardPage> m_board;
+    QPointer<BoardDrag> m_drag;
     QPointer<BoardColumn> m_column;
     QPointer<QQuickItem> m_area;
     bool m_enabled = true;

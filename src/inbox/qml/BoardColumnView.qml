@@ -116,7 +116,7 @@ Item {
 
         // The column takes part in dragging while its cards show in the wide layout.
         BoardGrid {
-            board: view.board
+            drag: view.board.drag
             column: view.column
             area: cards
             enabled: !view.board.narrow && inner.visible
@@ -127,14 +127,14 @@ Item {
             objectName: "markedAbove"
             count: view.column ? view.column.markedAbove : 0
             text: "↑ " + count + " more marked"
-            color: view.board.levitateColor
+            color: view.board.marks.levitateColor
         }
         MarkedBadge {
             anchors { bottom: cards.bottom; horizontalCenter: cards.horizontalCenter; bottomMargin: 4 }
             objectName: "markedBelow"
             count: view.column ? view.column.markedBelow : 0
             text: "↓ " + count + " more marked"
-            color: view.board.levitateColor
+            color: view.board.marks.levitateColor
         }
     }
 }

@@ -24,15 +24,15 @@ Rectangle {
         visible: !header.board.narrow && header.showGroups
         anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
         spacing: 8
-        HeaderButton { objectName: "toggleSpam"; app: header.app; text: header.tr.t("inbox.spam"); active: header.board.showSpam
-            title: header.tr.t(active ? "inbox.hideSpam" : "inbox.showSpam"); onClicked: header.board.toggleSystemBoard("spam") }
-        HeaderButton { objectName: "toggleTrash"; app: header.app; text: header.tr.t("inbox.trash"); active: header.board.showTrash
-            title: header.tr.t(active ? "inbox.hideTrash" : "inbox.showTrash"); onClicked: header.board.toggleSystemBoard("trash") }
-        HeaderButton { objectName: "toggleDrafts"; app: header.app; text: header.tr.t("inbox.drafts"); active: header.board.showDrafts
+        HeaderButton { objectName: "toggleSpam"; app: header.app; text: header.tr.t("inbox.spam"); active: header.board.systemColumns.showSpam
+            title: header.tr.t(active ? "inbox.hideSpam" : "inbox.showSpam"); onClicked: header.board.systemColumns.toggle("spam") }
+        HeaderButton { objectName: "toggleTrash"; app: header.app; text: header.tr.t("inbox.trash"); active: header.board.systemColumns.showTrash
+            title: header.tr.t(active ? "inbox.hideTrash" : "inbox.showTrash"); onClicked: header.board.systemColumns.toggle("trash") }
+        HeaderButton { objectName: "toggleDrafts"; app: header.app; text: header.tr.t("inbox.drafts"); active: header.board.systemColumns.showDrafts
             badge: header.board.draftsCount
-            title: header.tr.t(active ? "inbox.hideDrafts" : "inbox.showDrafts"); onClicked: header.board.toggleSystemBoard("drafts") }
-        HeaderButton { objectName: "newEmail"; app: header.app; text: header.tr.t("inbox.newEmail"); active: header.board.composingNew
-            title: header.tr.t("inbox.composeNewEmail"); onClicked: header.board.startNewEmail() }
+            title: header.tr.t(active ? "inbox.hideDrafts" : "inbox.showDrafts"); onClicked: header.board.systemColumns.toggle("drafts") }
+        HeaderButton { objectName: "newEmail"; app: header.app; text: header.tr.t("inbox.newEmail"); active: header.board.panels.composingNew
+            title: header.tr.t("inbox.composeNewEmail"); onClicked: header.board.panels.startNewEmail() }
     }
 
     RowLayout {
@@ -40,13 +40,13 @@ Rectangle {
         visible: !header.board.narrow && header.showGroups
         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
         spacing: 8
-        HeaderButton { objectName: "toggleComplete"; app: header.app; text: header.tr.t("inbox.complete"); active: header.board.showComplete
-            title: active ? "Hide Complete" : "Show Complete"; onClicked: header.board.toggleSystemBoard("complete") }
-        HeaderButton { objectName: "toggleSent"; app: header.app; text: header.tr.t("inbox.sent"); active: header.board.showSent
-            title: active ? "Hide Sent" : "Show Sent"; onClicked: header.board.toggleSystemBoard("sent") }
-        HeaderButton { objectName: "chatButton"; app: header.app; text: "✦"; active: header.board.chatOpen
-            badge: header.board.pendingSuggestionCount
-            title: header.tr.t("inbox.openChat"); onClicked: header.board.toggleChat() }
+        HeaderButton { objectName: "toggleComplete"; app: header.app; text: header.tr.t("inbox.complete"); active: header.board.systemColumns.showComplete
+            title: active ? "Hide Complete" : "Show Complete"; onClicked: header.board.systemColumns.toggle("complete") }
+        HeaderButton { objectName: "toggleSent"; app: header.app; text: header.tr.t("inbox.sent"); active: header.board.systemColumns.showSent
+            title: active ? "Hide Sent" : "Show Sent"; onClicked: header.board.systemColumns.toggle("sent") }
+        HeaderButton { objectName: "chatButton"; app: header.app; text: "✦"; active: header.board.panels.chatOpen
+            badge: header.board.suggestions.count
+            title: header.tr.t("inbox.openChat"); onClicked: header.board.panels.toggleChat() }
         Item {
             implicitWidth: voice.implicitWidth; implicitHeight: voice.implicitHeight
             HoverHandler { id: voiceHover }
@@ -55,10 +55,10 @@ Rectangle {
             HeaderButton { id: voice; objectName: "voiceButton"; app: header.app; image: "../icons/microphone.svg"; enabled: false }
         }
         HeaderButton { objectName: "autopilotButton"; app: header.app; text: "⟳"; visible: header.board.startup.autopilotEnabled
-            active: header.board.activityOpen; title: "Autopilot activity"; onClicked: header.board.toggleActivity() }
-        HeaderButton { objectName: "filterButton"; app: header.app; text: header.tr.t("filter.search"); active: header.board.filterOpen
-            title: header.board.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
-            onClicked: header.board.toggleFilter() }
+            active: header.board.panels.activityOpen; title: "Autopilot activity"; onClicked: header.board.panels.toggleActivity() }
+        HeaderButton { objectName: "filterButton"; app: header.app; text: header.tr.t("filter.search"); active: header.board.panels.filterOpen
+            title: header.board.panels.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
+            onClicked: header.board.panels.toggleFilter() }
         HeaderButton { objectName: "settingsButton"; app: header.app; text: "⚙"; title: header.tr.t("settings.title")
             onClicked: header.board.openSettings() }
     }
@@ -68,11 +68,11 @@ Rectangle {
         visible: header.board.narrow && header.showGroups
         anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 6
-        HeaderButton { objectName: "backButton"; app: header.app; text: "←"; visible: header.board.backVisible
-            title: header.tr.t("common.back"); onClicked: header.board.goBack() }
+        HeaderButton { objectName: "backButton"; app: header.app; text: "←"; visible: header.board.panels.backVisible
+            title: header.tr.t("common.back"); onClicked: header.board.panels.goBack() }
         HeaderButton { app: header.app; text: "⚙"; title: header.tr.t("settings.title"); onClicked: header.board.openSettings() }
         HeaderButton { objectName: "writeButton"; app: header.app; text: "+ Write"; title: header.tr.t("inbox.composeNewEmail")
-            onClicked: header.board.startNewEmail() }
+            onClicked: header.board.panels.startNewEmail() }
     }
 
     RowLayout {
@@ -80,15 +80,15 @@ Rectangle {
         visible: header.board.narrow && header.showGroups
         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 6
-        HeaderButton { app: header.app; text: "⌕"; active: header.board.filterOpen
-            title: header.board.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
-            onClicked: header.board.toggleFilter() }
+        HeaderButton { app: header.app; text: "⌕"; active: header.board.panels.filterOpen
+            title: header.board.panels.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
+            onClicked: header.board.panels.toggleFilter() }
         HeaderButton {
             id: narrowChat
-            app: header.app; text: "✦"; active: header.board.chatOpen; badge: header.board.pendingSuggestionCount
-            title: header.tr.t("inbox.openChat"); onClicked: header.board.toggleChat()
+            app: header.app; text: "✦"; active: header.board.panels.chatOpen; badge: header.board.suggestions.count
+            title: header.tr.t("inbox.openChat"); onClicked: header.board.panels.toggleChat()
             Rectangle {
-                visible: header.board.chatOpen && header.board.chatMinimized
+                visible: header.board.panels.chatOpen && header.board.panels.chatMinimized
                 anchors { left: parent.left; top: parent.top }
                 width: 8; height: 8; radius: 4
                 color: header.app.theme.accentPrimary

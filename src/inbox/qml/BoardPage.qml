@@ -5,12 +5,13 @@ import Tarvexa.Inbox
 import Tarvexa.Live
 
 // The inbox board: header, then the row of columns (wide) or one column under a tab row
-// (narrow). Everything it shows comes from the BoardPage controller.
+// (narrow). Everything it shows comes from the BoardPage controller and its parts.
 Rectangle {
     id: page
 
     required property AppServices app
     readonly property alias board: controller
+    readonly property var tr: app.catalog.tr
 
     color: app.theme.bgPrimary
     Behavior on color { ColorAnimation { duration: page.app.theme.transitionDuration } }
@@ -23,22 +24,38 @@ Rectangle {
     }
     Component.onCompleted: controller.start()
 
+    // Retries wait while nobody can see the window.
+    Binding { target: controller.startup.retry; property: "paused"; value: !page.Window.window || !page.Window.window.visible }
+    Binding { target: controller.loader.retry; property: "paused"; value: !page.Window.window || !page.Window.window.visible }
+
     // Changes made elsewhere (new mail, another device) arrive through the user's notification
     // row; focus and visibility re-read the board as well.
     NotificationFeed {
         id: feed
         session: page.app.auth
         onEmailsChanged: controller.refreshBoards()
+        onSuggestionsChanged: controller.suggestions.recount()
     }
     Connections {
-        target: controller
+        target: controller.loader
         function onNotificationsWanted() { feed.subscribeNotifications(controller.userId) }
     }
     WindowActivity {
         window: page.Window.window
         feed: feed
         userId: controller.userId
-        onRefreshRequested: controller.refreshBoards()
+        onRefreshRequested: (recountAfterRefresh) => controller.refreshFromWindow(recountAfterRefresh)
+    }
+
+    // Back closes the topmost panel: Escape, and the mouse's back button anywhere on the board.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: controller.panels.backVisible && !controller.movePicker.open
+        onActivated: controller.panels.goBack()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: controller.panels.goBack()
     }
 
     Image {
@@ -51,12 +68,26 @@ Rectangle {
         Accessible.name: "Tarvexa"
     }
 
-    Label {
-        objectName: "setupPlaceholder"
+    StateNotice {
+        objectName: "unreachableState"
+        anchors.centerIn: parent
+        visible: controller.state === BoardController.Unreachable
+        app: page.app
+        title: page.tr.t("inbox.cannotReach")
+        body: page.tr.t(controller.startup.failureKey)
+        retry: controller.startup.retry
+        onTryAgain: controller.startup.retryNow()
+        onSignOut: controller.startup.signOut()
+    }
+
+    StateNotice {
+        objectName: "setupRequired"
         anchors.centerIn: parent
         visible: controller.state === BoardController.Setup
-        text: page.app.catalog.tr.t("common.loading")
-        color: page.app.theme.textSecondary
+        app: page.app
+        title: page.tr.t("inbox.setupRequired")
+        body: page.tr.t("inbox.setupRequiredDesc")
+        onSignOut: controller.startup.signOut()
     }
 
     BoardHeader {
@@ -64,6 +95,7 @@ Rectangle {
         objectName: "boardHeader"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         visible: controller.state !== BoardController.Checking && controller.state !== BoardController.Setup
+                 && controller.state !== BoardController.Unreachable
         app: page.app
         board: controller
     }
@@ -72,8 +104,8 @@ Rectangle {
         id: tabs
         objectName: "boardTabs"
         anchors { left: parent.left; right: parent.right; top: header.bottom }
-        visible: controller.narrow && controller.state === BoardController.Ready && !controller.filterOpen
-                 && !controller.searchActive && controller.openedEmailId === "" && !controller.composingNew
+        visible: controller.narrow && controller.state === BoardController.Ready && !controller.panels.filterOpen
+                 && !controller.panels.searchActive && !controller.panels.detailOpen
         height: visible ? 44 : 0
         app: page.app
         board: controller
@@ -92,32 +124,34 @@ Rectangle {
             columnCount: controller.narrow ? 1 : 4
         }
 
-        Rectangle {
+        StateNotice {
             objectName: "loadErrorCard"
             anchors.centerIn: parent
             visible: controller.state === BoardController.Failed
-            width: Math.min(parent.width - 32, 420)
-            height: errorText.implicitHeight + 40
-            radius: 10
-            color: page.app.theme.bgCard
-            border.color: page.app.theme.borderRed
-            Label {
-                id: errorText
-                anchors.centerIn: parent
-                width: parent.width - 40
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                text: controller.loadError
-                color: page.app.theme.textRed
-            }
+            app: page.app
+            title: page.tr.t("inbox.loadFailed")
+            body: page.tr.t(controller.loader.loadErrorKey)
+            retry: controller.loader.retry
+            offerSignOut: false
+            onTryAgain: controller.loader.retryNow()
         }
 
         BoardRow {
             objectName: "boardRow"
             anchors.fill: parent
-            visible: controller.state === BoardController.Ready
+            visible: controller.state === BoardController.Ready && !(controller.narrow && controller.panels.detailOpen)
             app: page.app
             board: controller
+        }
+
+        // The narrow layout shows the open e-mail or the new message full screen.
+        PanelSlot {
+            objectName: "narrowDetail"
+            anchors.fill: parent
+            visible: controller.narrow && controller.state === BoardController.Ready && controller.panels.detailOpen
+            app: page.app
+            panels: controller.panels
+            slotName: "detail"
         }
     }
 

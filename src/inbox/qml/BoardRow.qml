@@ -34,16 +34,14 @@ Item {
                 first: slot.index === 0
                 last: slot.index === list.count - 1
             }
-            Rectangle {
+            PanelSlot {
                 objectName: "detailPane"
                 visible: slot.column.active
                 width: visible ? row.board.detailWidth : 0
                 height: parent.height
-                radius: 10
-                color: row.app.theme.bgCard
-                border.color: row.app.theme.borderPrimary
-                opacity: visible ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 175 } }
+                app: row.app
+                panels: row.board.panels
+                slotName: "detail"
             }
         }
     }

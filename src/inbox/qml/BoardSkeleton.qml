@@ -23,7 +23,9 @@ Row {
                     width: parent.width; height: 112; radius: 10
                     color: skeleton.app.theme.bgCard
                     border.color: skeleton.app.theme.borderPrimary
+                    // Pulses only while shown: an idle window paints nothing.
                     SequentialAnimation on opacity {
+                        running: skeleton.visible
                         loops: Animation.Infinite
                         NumberAnimation { to: 0.5; duration: 700 }
                         NumberAnimation { to: 1; duration: 700 }

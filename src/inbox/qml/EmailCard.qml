@@ -36,7 +36,7 @@ Item {
     // This card's row marks where a held card would land.
     readonly property bool placeholder: !lifted && board.drag.active && board.drag.emailId === emailId
     // Cards that open on click rather than by a press and release of a drag.
-    readonly property bool clickable: !lifted && column !== null && (column.sent || board.markingMode)
+    readonly property bool clickable: !lifted && column !== null && (column.sent || board.marks.markingMode)
 
     objectName: "card_" + emailId
     height: 112
@@ -49,10 +49,10 @@ Item {
     Accessible.name: sender + ", " + subject
 
     function activate() {
-        if (card.board.markingMode)
-            card.board.toggleMarkedCard(card.emailId)
+        if (card.board.marks.markingMode)
+            card.board.marks.toggle(card.emailId)
         else
-            card.board.openEmail(card.emailId, card.column.boardId)
+            card.board.panels.openEmail(card.emailId, card.column.boardId)
     }
     Keys.onReturnPressed: if (clickable) activate()
     Keys.onEnterPressed: if (clickable) activate()
@@ -95,7 +95,7 @@ Item {
             if (outcome === SwipeGesture.Tap)
                 card.activate()
             else if (outcome === SwipeGesture.Trash)
-                card.board.trashFromCard(card.emailId)
+                card.board.actions.trash(card.emailId)
             else if (outcome === SwipeGesture.Move)
                 card.board.movePicker.show(card.emailId, card.column.boardId)
         }
@@ -120,7 +120,7 @@ Item {
         visible: card.marked
         color: "transparent"
         border.width: 3
-        border.color: Qt.rgba(card.board.levitateColor.r, card.board.levitateColor.g, card.board.levitateColor.b, 0.25)
+        border.color: Qt.rgba(card.board.marks.levitateColor.r, card.board.marks.levitateColor.g, card.board.marks.levitateColor.b, 0.25)
         y: face.y - 3
     }
 
@@ -134,7 +134,7 @@ Item {
         radius: 10
         color: card.opened ? card.app.theme.bgActive : card.hovered ? card.app.theme.bgHover : card.app.theme.bgCard
         border.width: 1
-        border.color: card.marked ? card.board.levitateColor
+        border.color: card.marked ? card.board.marks.levitateColor
                     : card.opened ? card.app.theme.accentPrimary : card.app.theme.borderPrimary
         Behavior on y { NumberAnimation { duration: 150 } }
         Behavior on x {
@@ -232,12 +232,12 @@ Item {
             Behavior on scale { NumberAnimation { duration: 400; easing.type: Easing.OutBack; easing.overshoot: 1.4 } }
 
             RoundButton {
-                objectName: card.board.markingMode ? "openButton" : "trashButton"
+                objectName: card.board.marks.markingMode ? "openButton" : "trashButton"
                 width: 26; height: 26
-                text: card.board.markingMode ? "↗" : "✕"
+                text: card.board.marks.markingMode ? "↗" : "✕"
                 ToolTip.visible: hovered
-                ToolTip.text: card.board.markingMode ? card.app.catalog.tr.t("common.open") : card.app.catalog.tr.t("inbox.moveToTrash")
-                onClicked: card.board.markingMode ? card.board.openEmail(card.emailId, card.column.boardId) : card.board.trashFromCard(card.emailId)
+                ToolTip.text: card.board.marks.markingMode ? card.app.catalog.tr.t("common.open") : card.app.catalog.tr.t("inbox.moveToTrash")
+                onClicked: card.board.marks.markingMode ? card.board.panels.openEmail(card.emailId, card.column.boardId) : card.board.actions.trash(card.emailId)
                 focusPolicy: Qt.NoFocus
             }
             RoundButton {
@@ -246,7 +246,7 @@ Item {
                 text: "✓"
                 ToolTip.visible: hovered
                 ToolTip.text: "Mark as complete"
-                onClicked: card.board.completeFromCard(card.emailId)
+                onClicked: card.board.actions.complete(card.emailId)
             }
         }
     }

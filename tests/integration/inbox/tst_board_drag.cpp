@@ -5,6 +5,10 @@
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
+#include "frame/panel_state.h"
+#include "inbox/board_loader.h"
+#include "inbox/system_columns.h"
+#include "inbox/card_marks.h"
 #include "inbox/drag/board_drag.h"
 #include "inbox/drag/drop_column.h"
 #include "inbox/drag/position_saves.h"
@@ -121,7 +125,7 @@ class TestBoardDrag : public QObject
         board.page->start();
         if (!QTest::qWaitFor([&] { return board.page->state() == BoardPage::PageState::Ready; }, 30000))
             qFatal("board did not load");
-        awaitTask(board.page->toggleSystemBoardTask(QStringLiteral("sent")));
+        awaitTask(board.page->systemColumns()->toggleTask(QStringLiteral("sent")));
         int slot = 0;
         for (BoardColumn *column : board.page->columns()->rows()) {
             auto grid = std::make_unique<FixedGrid>(column, slot++);
@@ -188,7 +192,7 @@ private slots:
         board.drag().move(card.center() + offset);
         board.drag().release();
         QVERIFY(finished.count() > 0 || finished.wait(3000));
-        QCOMPARE(board.page->openedEmailId(), opens ? emailId : QString());
+        QCOMPARE(board.page->panels()->openedEmailId(), opens ? emailId : QString());
         QCOMPARE(column->cards()->rows().at(1).id, emailId);
         QVERIFY(board.drag().startBoardId().isEmpty());
     }
@@ -205,9 +209,9 @@ private slots:
         BoardColumn *custom = board.fullestCustom();
         card = board.grid(custom).cardRect(0);
         const QString id = custom->cards()->rows().first().id;
-        board.page->setMarkedCards(true, {id}, {});
+        board.page->marks()->setMarked(true, {id}, {});
         QVERIFY(!board.drag().press(id, custom->boardId(), card.center(), card));
-        board.page->setMarkedCards(false, {}, {});
+        board.page->marks()->setMarked(false, {}, {});
 
         board.page->setNarrow(true);
         QVERIFY(!board.drag().press(id, custom->boardId(), card.center(), card));
@@ -240,7 +244,7 @@ private slots:
         join.insert(QStringLiteral("board_id"), custom->boardId());
         board.services->updateEmails(QStringLiteral("id"), others, join);
         board.services->updateEmails(QStringLiteral("id"), {firstId}, QJsonObject{{"thread_id", threadId}});
-        awaitTask(board.page->refreshBoardsTask());
+        awaitTask(board.page->loader()->refreshBoardsTask());
         // One card stands for the conversation; which message it shows is the column's choice.
         int cardRow = -1;
         for (int i = 0; i < custom->cards()->count(); ++i) {
@@ -292,7 +296,7 @@ private slots:
         QCOMPARE(column->cards()->emailIds(), expected);
         QCOMPARE(positionsInOrder(board, column), sparse(expected.size()));
 
-        awaitTask(board.page->refreshBoardsTask());
+        awaitTask(board.page->loader()->refreshBoardsTask());
         QCOMPARE(column->cards()->emailIds(), slug.isEmpty() ? expected : before);
     }
 
@@ -308,7 +312,7 @@ private slots:
         QTest::qWait(50);
         if (gap.elapsed() >= PositionSaves::kDebounceMs)
             QSKIP("the machine was too busy to ask twice within the debounce interval");
-        awaitTask(board.page->saveBoardPositionsTask(column->boardId()));
+        awaitTask(board.page->saveBoardPositions(column->boardId()));
         const qint64 written = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")) - before;
         QCOMPARE(written, qint64(column->cards()->count()));
 
@@ -316,7 +320,7 @@ private slots:
         // A column without a grid stores nothing.
         const qint64 third = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH"));
         board.page->drag()->unregisterGrid(column->boardId(), &board.grid(column));
-        awaitTask(board.page->saveBoardPositionsTask(column->boardId()));
+        awaitTask(board.page->saveBoardPositions(column->boardId()));
         QCOMPARE(requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")), third);
     }
 
@@ -329,11 +333,11 @@ private slots:
         BoardColumn *fresh = board.bySlug(QStringLiteral("new"));
         const QString id = custom->cards()->rows().first().id;
         const QString thread = custom->cards()->rows().first().threadKey();
-        auto running = board.page->refreshBoardsTask();
-        QVERIFY(board.page->refreshing());
+        auto running = board.page->loader()->refreshBoardsTask();
+        QVERIFY(board.page->loader()->refreshing());
         board.dragCard(custom, 0, board.grid(fresh).cardRect(1).center());
         awaitTask(std::move(running));
-        QTRY_VERIFY(!board.page->refreshing());
+        QTRY_VERIFY(!board.page->loader()->refreshing());
         QCOMPARE(custom->cards()->rowOf(id), -1);
         // New shows the conversation by its newest message, which need not be the card dragged.
         const QList<data::Email> &shown = fresh->cards()->rows();
@@ -357,7 +361,7 @@ private slots:
         QCOMPARE(board.drag().autoScrollSpeed(), 0.0);
         board.drag().release();
         QVERIFY(finished.count() > 0 || finished.wait(3000));
-        QCOMPARE(board.page->openedEmailId(), id);
+        QCOMPARE(board.page->panels()->openedEmailId(), id);
     }
 
     // The move picker lists every board but the card's own and moves the whole thread.

@@ -5,6 +5,11 @@
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
+#include "inbox/card_context.h"
+#include "frame/panel_state.h"
+#include "inbox/board_loader.h"
+#include "inbox/system_columns.h"
+#include "inbox/card_actions.h"
 #include "inbox/board_startup.h"
 #include "services/data/data_error.h"
 
@@ -101,12 +106,12 @@ private slots:
         QFETCH(bool, forReview);
         Board board = open(QStringLiteral("demo"));
         BoardPage &page = *board.page;
-        QSignalSpy steps(&page, &BoardPage::loadStep);
+        QSignalSpy steps(page.loader(), &BoardLoader::loadStep);
         startAndWait(page);
-        QVERIFY(page.loadError().isEmpty());
+        QVERIFY(page.loader()->loadError().isEmpty());
         if (forReview) {
             steps.clear();
-            awaitTask(page.loadBoardsTask(true));
+            awaitTask(page.loader()->loadBoardsTask(true));
         }
         QStringList order;
         for (const QList<QVariant> &step : std::as_const(steps))
@@ -208,7 +213,7 @@ private slots:
 
         int expected = 150;
         while (clients->hasMore()) {
-            awaitTask(page.loadMoreEmailsTask(clientsId));
+            awaitTask(page.loader()->loadMoreEmailsTask(clientsId));
             expected = std::min(expected + 50, threads);
             QCOMPARE(clients->cards()->count(), expected);
         }
@@ -216,18 +221,18 @@ private slots:
         const QStringList ids = clients->cards()->emailIds();
         QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
         // Nothing more to read: a further call changes nothing.
-        awaitTask(page.loadMoreEmailsTask(clientsId));
+        awaitTask(page.loader()->loadMoreEmailsTask(clientsId));
         QCOMPARE(clients->cards()->count(), threads);
 
         // A refresh drops what scrolling added. Calls while it runs do not read at once; they
         // become one more refresh when it ends, since what they announce may be newer.
-        auto refresh = page.refreshBoardsTask();
-        QVERIFY(page.refreshing());
-        QVERIFY(page.refreshBoardsTask().isReady());
-        QVERIFY(page.refreshBoardsTask().isReady());
+        auto refresh = page.loader()->refreshBoardsTask();
+        QVERIFY(page.loader()->refreshing());
+        QVERIFY(page.loader()->refreshBoardsTask().isReady());
+        QVERIFY(page.loader()->refreshBoardsTask().isReady());
         awaitTask(std::move(refresh));
-        QVERIFY(page.refreshing());
-        QTRY_VERIFY(!page.refreshing());
+        QVERIFY(page.loader()->refreshing());
+        QTRY_VERIFY(!page.loader()->refreshing());
         QCOMPARE(clients->cards()->count(), 100);
         QCOMPARE(clients->pageIndex(), 0);
         QVERIFY(clients->hasMore());
@@ -255,7 +260,7 @@ private slots:
         BoardPage &page = *board.page;
         startAndWait(page);
         if (fromSlug == u"drafts")
-            awaitTask(page.toggleSystemBoardTask(fromSlug));
+            awaitTask(page.systemColumns()->toggleTask(fromSlug));
         BoardColumn *source = page.columnBySlug(fromSlug);
         QVERIFY(source->cards()->count() > 0);
 
@@ -277,9 +282,9 @@ private slots:
             QVERIFY(page.cardContext().draftThreads.contains(card.threadId) || card.threadId.isEmpty());
 
         if (action == u"trash")
-            awaitTask(page.trashFromCardTask(card.id));
+            awaitTask(page.actions()->trashTask(card.id));
         else
-            awaitTask(page.completeFromCardTask(card.id));
+            awaitTask(page.actions()->completeTask(card.id));
 
         if (targetSlug.isEmpty()) {
             QCOMPARE(board.services->emailRows(QStringLiteral("id"), card.id, QStringLiteral("id")).size(), 0);
@@ -335,14 +340,14 @@ private slots:
         const QStringList before = visibleSlugs(page);
         awaitTask(board.services->auth.signOut());
         QSignalSpy states(&page, &BoardPage::stateChanged);
-        awaitTask(page.loadBoardsTask(false));
+        awaitTask(page.loader()->loadBoardsTask(false));
         QVERIFY(states.count() >= 2);
         QCOMPARE(page.state(), BoardPage::PageState::Failed);
-        QCOMPARE(page.loadError(), QStringLiteral("Not authenticated - please log in again"));
-        QVERIFY(!page.loadingBoards());
+        QCOMPARE(page.loader()->loadError(), QStringLiteral("Not authenticated - please log in again"));
+        QVERIFY(!page.loader()->loading());
         QCOMPARE(visibleSlugs(page), before);
         // Nothing to refresh without a session's columns changing: the guard is free again.
-        QVERIFY(!page.refreshing());
+        QVERIFY(!page.loader()->refreshing());
     }
 
     // At most one system column shows; its first show reads it, a later show does not.
@@ -353,32 +358,32 @@ private slots:
         startAndWait(page);
         const QStringList own = visibleSlugs(page);
 
-        awaitTask(page.toggleSystemBoardTask(QStringLiteral("trash")));
+        awaitTask(page.systemColumns()->toggleTask(QStringLiteral("trash")));
         QCOMPARE(visibleSlugs(page), QStringList{"trash"} + own);
         BoardColumn *trash = page.columnBySlug(QStringLiteral("trash"));
         QCOMPARE(trash->pageIndex(), 0);
         const int trashCards = trash->cards()->count();
         QVERIFY(trashCards > 0);
 
-        awaitTask(page.toggleSystemBoardTask(QStringLiteral("sent")));
+        awaitTask(page.systemColumns()->toggleTask(QStringLiteral("sent")));
         QCOMPARE(visibleSlugs(page), own + QStringList{"sent"});
-        QVERIFY(page.showSent());
-        QVERIFY(!page.showTrash());
+        QVERIFY(page.systemColumns()->showSent());
+        QVERIFY(!page.systemColumns()->showTrash());
 
         // A message filed into Trash meanwhile does not show: the column is not read again.
         const QString newId = page.columnBySlug(QStringLiteral("new"))->cards()->rows().first().id;
-        awaitTask(page.trashFromCardTask(newId));
-        awaitTask(page.toggleSystemBoardTask(QStringLiteral("trash")));
+        awaitTask(page.actions()->trashTask(newId));
+        awaitTask(page.systemColumns()->toggleTask(QStringLiteral("trash")));
         QCOMPARE(trash->cards()->count(), trashCards);
         QCOMPARE(trash->cards()->rowOf(newId), -1);
 
-        page.openEmail(trash->cards()->rows().first().id, trash->boardId());
-        page.closeSystemBoards();
-        QVERIFY(page.openedEmailId().isEmpty());
+        page.panels()->openEmail(trash->cards()->rows().first().id, trash->boardId());
+        page.systemColumns()->closeAll();
+        QVERIFY(page.panels()->openedEmailId().isEmpty());
         QCOMPARE(visibleSlugs(page), own);
 
         // A refresh reads the loaded columns again, now Trash with the moved message.
-        awaitTask(page.refreshBoardsTask());
+        awaitTask(page.loader()->refreshBoardsTask());
         QVERIFY(trash->cards()->rowOf(newId) >= 0 || trash->cards()->count() == 20);
     }
 };

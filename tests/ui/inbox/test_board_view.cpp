@@ -5,6 +5,8 @@
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
+#include "frame/panel_state.h"
+#include "inbox/system_columns.h"
 #include "inbox/drag/board_drag.h"
 #include "inbox/move_picker.h"
 
@@ -202,7 +204,7 @@ private slots:
             QQuickItem *toggle = view->item(QStringLiteral("toggleTrash"));
             QVERIFY(shown(toggle));
             QTest::mouseClick(view->window, Qt::LeftButton, {}, toggle->mapToScene(toggle->boundingRect().center()).toPoint());
-            QTRY_VERIFY(view->board->showTrash());
+            QTRY_VERIFY(view->board->systemColumns()->showTrash());
             QCOMPARE(view->board->columns()->at(0)->slug(), systemColumn);
         }
 
@@ -286,7 +288,7 @@ private slots:
             return false;
         };
         QVERIFY(holdsThread());
-        QVERIFY(view->board->openedEmailId().isEmpty());
+        QVERIFY(view->board->panels()->openedEmailId().isEmpty());
         QCOMPARE(view->services->emailRows(QStringLiteral("id"), id, QStringLiteral("board_id")).first()["board_id"].toString(),
                  to->boardId());
     }
@@ -303,7 +305,7 @@ private slots:
         QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + id)));
         QTRY_VERIFY(view->board->drag()->hasGrid(column->boardId()));
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item(QStringLiteral("card_") + id)));
-        QTRY_COMPARE(view->board->openedEmailId(), id);
+        QTRY_COMPARE(view->board->panels()->openedEmailId(), id);
         QVERIFY(column->active());
         BoardColumn *other = view->board->columns()->at(1);
         QVERIFY(other->minimised());

@@ -1,0 +1,64 @@
+#include "frame/failure_reason.h"
+
+#include "net/reply_reader.h"
+#include "services/backend/service_error.h"
+#include "services/data/data_error.h"
+
+namespace tarvexa {
+
+namespace {
+
+FailureReason fromStatus(int status)
+{
+    if (status == 0)
+        return FailureReason::Unreachable;
+    if (status >= 500)
+        return FailureReason::ServerTrouble;
+    if (status == 401)
+        return FailureReason::NotSignedIn;
+    // A success status whose body could not be read.
+    if (status >= 200 && status < 300)
+        return FailureReason::Unreadable;
+    return FailureReason::Other;
+}
+
+} // namespace
+
+FailureReason failureReason(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const data::DataError *>(&error)) {
+        const QString &code = failure->code();
+        if (code == QLatin1String(data::DataError::kNetworkCode) || code == QLatin1String(data::DataError::kTimeoutCode))
+            return FailureReason::Unreachable;
+        if (code == QLatin1String(data::DataError::kInvalidResponseCode)
+            || code == QLatin1String(data::DataError::kResponseTooLargeCode))
+            return FailureReason::Unreadable;
+        if (code == QLatin1String(data::DataError::kNotAuthenticatedCode))
+            return FailureReason::NotSignedIn;
+        return failure->status() == 0 ? FailureReason::Other : fromStatus(failure->status());
+    }
+    if (const auto *failure = dynamic_cast<const ServiceError *>(&error))
+        return fromStatus(failure->status());
+    if (const auto *failure = dynamic_cast<const net::ReplyError *>(&error))
+        return failure->kind() == net::ReplyError::Kind::TooLarge ? FailureReason::Unreadable : FailureReason::Unreachable;
+    return FailureReason::Other;
+}
+
+QString failureReasonKey(FailureReason reason)
+{
+    switch (reason) {
+    case FailureReason::Unreachable:
+        return QStringLiteral("errors.network");
+    case FailureReason::ServerTrouble:
+        return QStringLiteral("errors.serverError");
+    case FailureReason::Unreadable:
+        return QStringLiteral("errors.unreadable");
+    case FailureReason::NotSignedIn:
+        return QStringLiteral("auth.notAuthenticated");
+    case FailureReason::Other:
+        break;
+    }
+    return QStringLiteral("errors.generic");
+}
+
+} // namespace tarvexa

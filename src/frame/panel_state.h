@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace tarvexa {
+
+// Which of the board's panels are open: the open e-mail (the detail pane), the new-message
+// form, the chat, the filter and search, the autopilot activity. The board owns one and hands
+// it to every panel, so a panel opens and closes itself here without knowing the page, and
+// the page lays its columns out around whatever is open.
+class PanelState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the board page")
+    Q_PROPERTY(QString openedEmailId READ openedEmailId NOTIFY openedEmailChanged)
+    Q_PROPERTY(QString openedEmailBoardId READ openedEmailBoardId NOTIFY openedEmailChanged)
+    Q_PROPERTY(bool detailOpen READ detailOpen NOTIFY detailChanged)
+    Q_PROPERTY(bool composingNew READ composingNew NOTIFY changed)
+    Q_PROPERTY(bool chatOpen READ chatOpen NOTIFY changed)
+    Q_PROPERTY(bool chatMinimized READ chatMinimized NOTIFY changed)
+    Q_PROPERTY(bool autoGreet READ autoGreet NOTIFY changed)
+    Q_PROPERTY(bool filterOpen READ filterOpen NOTIFY changed)
+    Q_PROPERTY(bool searchActive READ searchActive NOTIFY changed)
+    Q_PROPERTY(bool activityOpen READ activityOpen NOTIFY changed)
+    Q_PROPERTY(bool backVisible READ backVisible NOTIFY changed)
+    Q_PROPERTY(bool narrow READ narrow NOTIFY changed)
+public:
+    explicit PanelState(QObject *parent = nullptr);
+
+    QString openedEmailId() const { return m_openedEmailId; }
+    QString openedEmailBoardId() const { return m_openedEmailBoardId; }
+    // The detail pane shows: an open e-mail or the new-message form.
+    bool detailOpen() const { return !m_openedEmailId.isEmpty() || m_composingNew; }
+    bool composingNew() const { return m_composingNew; }
+    bool chatOpen() const { return m_chatOpen; }
+    bool chatMinimized() const { return m_chatMinimized; }
+    bool autoGreet() const { return m_autoGreet; }
+    bool filterOpen() const { return m_filterOpen; }
+    bool searchActive() const { return m_searchActive; }
+    bool activityOpen() const { return m_activityOpen; }
+    bool backVisible() const;
+    bool narrow() const { return m_narrow; }
+    void setNarrow(bool narrow);
+
+    Q_INVOKABLE void openEmail(const QString &emailId, const QString &boardId);
+    Q_INVOKABLE void closeEmail();
+    Q_INVOKABLE void startNewEmail();
+    Q_INVOKABLE void closeCompose();
+    // The header's chat button: in the narrow layout a minimised chat is brought back first.
+    Q_INVOKABLE void toggleChat();
+    Q_INVOKABLE void closeChat();
+    Q_INVOKABLE void minimizeChat();
+    Q_INVOKABLE void greetSent();
+    Q_INVOKABLE void toggleFilter();
+    Q_INVOKABLE void setSearchActive(bool active);
+    Q_INVOKABLE void toggleActivity();
+    Q_INVOKABLE void closeActivity();
+    // Back (the narrow header's button, Escape, the mouse's back button): closes the topmost
+    // of filter, search, open e-mail and new-message form. False when nothing was open.
+    Q_INVOKABLE bool goBack();
+
+Q_SIGNALS:
+    void changed();
+    void openedEmailChanged();
+    // The detail pane opened or closed; columns change width around it.
+    void detailChanged();
+    // The chat opened or closed; columns change width around it.
+    void chatChanged();
+    void newEmailRequested();
+
+private:
+    void setComposingNew(bool composing);
+
+    QString m_openedEmailId;
+    QString m_openedEmailBoardId;
+    bool m_composingNew = false;
+    bool m_chatOpen = false;
+    bool m_chatMinimized = false;
+    bool m_autoGreet = false;
+    bool m_filterOpen = false;
+    bool m_searchActive = false;
+    bool m_activityOpen = false;
+    bool m_narrow = false;
+};
+
+} // namespace tarvexa

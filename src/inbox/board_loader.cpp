@@ -1,0 +1,369 @@
+#include "inbox/board_loader.h"
+
+#include "core/logging.h"
+#include "frame/failure_reason.h"
+#include "frame/retry_backoff.h"
+#include "inbox/board_column.h"
+#include "inbox/board_column_model.h"
+#include "inbox/board_contents.h"
+#include "inbox/board_data.h"
+#include "inbox/column_kind.h"
+#include "inbox/column_load_plan.h"
+#include "inbox/pending_suggestions.h"
+#include "inbox/thread_reads.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarvexa {
+
+namespace {
+
+const QString kDefaultLoadError = QStringLiteral("Failed to load boards");
+
+// Awaits every read, all of them started before the first is awaited so they run side by
+// side; a failure is reported once all have finished.
+template<typename T>
+QCoro::Task<QList<std::optional<T>>> awaitAll(std::vector<QCoro::Task<T>> reads, std::exception_ptr *failure)
+{
+    QList<std::optional<T>> results;
+    for (auto &read : reads) {
+        try {
+            results.append(co_await std::move(read));
+        } catch (...) {
+            results.append(std::nullopt);
+            if (!*failure)
+                *failure = std::current_exception();
+        }
+    }
+    co_return results;
+}
+
+} // namespace
+
+BoardLoader::BoardLoader(BoardContents &contents, PendingSuggestions &pending, QObject *parent)
+    : QObject(parent)
+    , m_contents(contents)
+    , m_pending(pending)
+    , m_retry(new RetryBackoff(this))
+{
+    connect(m_retry, &RetryBackoff::due, this, [this] {
+        if (!m_loading)
+            loadBoards(m_lastForReview);
+    });
+    connect(&m_contents, &BoardContents::moreWanted, this, &BoardLoader::loadMoreEmails);
+}
+
+void BoardLoader::setUser(std::shared_ptr<BoardData> data, QString userId)
+{
+    m_data = std::move(data);
+    m_userId = std::move(userId);
+}
+
+void BoardLoader::setLoading(bool loading)
+{
+    m_loading = loading;
+    Q_EMIT stateChanged();
+}
+
+void BoardLoader::fail(const std::exception &error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    m_loadError = text.isEmpty() ? kDefaultLoadError : text;
+    m_loadErrorKey = failureReasonKey(failureReason(error));
+    qCWarning(lcInbox) << "Failed to load boards:" << m_loadError;
+    m_retry->schedule();
+}
+
+void BoardLoader::retryNow()
+{
+    if (m_loading || m_loadError.isEmpty())
+        return;
+    m_retry->reset();
+    loadBoards(m_lastForReview);
+}
+
+void BoardLoader::loadBoards(bool forReview)
+{
+    loadBoardsTask(forReview);
+}
+
+QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
+{
+    QPointer<BoardLoader> self(this);
+    const std::shared_ptr<BoardData> data = m_data;
+    if (!data)
+        co_return;
+    m_lastForReview = forReview;
+    m_loadError.clear();
+    m_loadErrorKey.clear();
+    setLoading(true);
+    try {
+        Q_EMIT loadStep(QStringLiteral("boards"));
+        QList<data::Board> boards = co_await data->boards.fetchBoards(true);
+        if (!self)
+            co_return;
+        m_contents.setBoards(std::move(boards));
+
+        Q_EMIT loadStep(QStringLiteral("columns"));
+        const QList<ColumnLoad> plan = planColumnLoads(m_contents.boards(), forReview);
+        std::vector<QCoro::Task<data::ColumnPage>> reads;
+        QList<const ColumnLoad *> readLoads;
+        for (const ColumnLoad &load : plan) {
+            if (load.deferred)
+                continue;
+            reads.push_back(data->emails.fetchEmailsByBoard(load.board.id, 0, load.options));
+            readLoads.append(&load);
+        }
+        std::exception_ptr failure;
+        const QList<std::optional<data::ColumnPage>> pages = co_await awaitAll(std::move(reads), &failure);
+        if (!self)
+            co_return;
+        if (failure)
+            std::rethrow_exception(failure);
+
+        for (const ColumnLoad &load : plan) {
+            BoardColumn *column = m_contents.ensureColumn(load.board);
+            if (load.deferred) {
+                column->cards()->setEmails({});
+                column->setPaging(true, -1);
+            }
+        }
+        for (qsizetype i = 0; i < readLoads.size(); ++i) {
+            const ColumnLoad &load = *readLoads.at(i);
+            BoardColumn *column = m_contents.ensureColumn(load.board);
+            column->cards()->setEmails(pages.at(i)->emails);
+            column->setPaging(load.board.slug == column_kind::kNew ? false : pages.at(i)->hasMore, 0);
+        }
+        Q_EMIT columnsPublished();
+        Q_EMIT m_contents.boardsChanged();
+        Q_EMIT m_contents.draftsCountChanged();
+
+        Q_EMIT loadStep(QStringLiteral("tags"));
+        const QStringList ids = m_contents.loadedEmailIds();
+        if (!ids.isEmpty()) {
+            auto tags = co_await data->tags.fetchTagsForEmails(ids);
+            if (!self)
+                co_return;
+            m_contents.editContext().tagsByEmail = std::move(tags);
+            m_contents.contextChanged();
+        }
+        Q_EMIT loadStep(QStringLiteral("allTags"));
+        auto allTags = co_await data->tags.fetchTags(m_userId);
+        if (!self)
+            co_return;
+        m_contents.setAllTags(std::move(allTags));
+
+        // Shared boards join the row here once they exist on the page.
+        Q_EMIT loadStep(QStringLiteral("shared"));
+        Q_EMIT loadStep(QStringLiteral("subscribe"));
+        Q_EMIT notificationsWanted();
+        Q_EMIT loadStep(QStringLiteral("draftThreads"));
+        co_await loadDraftThreads();
+        if (!self)
+            co_return;
+        Q_EMIT loadStep(QStringLiteral("threadMeta"));
+        co_await loadThreadMeta();
+        if (!self)
+            co_return;
+        Q_EMIT loadStep(QStringLiteral("suggestions"));
+        co_await m_pending.recountTask();
+        if (!self)
+            co_return;
+        Q_EMIT loadStep(QStringLiteral("autopilot"));
+        m_loaded = true;
+        m_retry->reset();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        fail(error);
+    }
+    setLoading(false);
+}
+
+QCoro::Task<void> BoardLoader::loadDraftThreads()
+{
+    QPointer<BoardLoader> self(this);
+    const std::shared_ptr<BoardData> data = m_data;
+    QSet<QString> drafts;
+    try {
+        drafts = co_await readDraftThreads(data->tables, m_userId);
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Error loading draft threads:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_contents.editContext().draftThreads = std::move(drafts);
+    m_contents.contextChanged();
+}
+
+QCoro::Task<void> BoardLoader::loadThreadMeta()
+{
+    QPointer<BoardLoader> self(this);
+    const std::shared_ptr<BoardData> data = m_data;
+    const QStringList threads = m_contents.loadedThreadIds();
+    if (threads.isEmpty())
+        co_return;
+    try {
+        ThreadMeta meta = co_await readThreadMeta(data->tables, m_userId, threads);
+        if (!self)
+            co_return;
+        CardContext &context = m_contents.editContext();
+        context.threadCounts = std::move(meta.counts);
+        context.repliedThreads = std::move(meta.replied);
+        m_contents.contextChanged();
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Error loading thread info:" << error.what();
+    }
+}
+
+QCoro::Task<void> BoardLoader::loadSystemBoard(QString slug)
+{
+    QPointer<BoardLoader> self(this);
+    const std::shared_ptr<BoardData> data = m_data;
+    BoardColumn *column = m_contents.columnBySlug(slug);
+    if (!data || !column || column->pageIndex() != -1)
+        co_return;
+    const QString boardId = column->boardId();
+    const data::ColumnOptions options = column_kind::options(slug, true);
+    data::ColumnPage page = co_await data->emails.fetchEmailsByBoard(boardId, 0, options);
+    if (!self)
+        co_return;
+    column = m_contents.column(boardId);
+    if (!column)
+        co_return;
+    column->cards()->setEmails(page.emails);
+    column->setPaging(page.hasMore, 0);
+    QStringList ids;
+    for (const data::Email &email : std::as_const(page.emails))
+        ids.append(email.id);
+    if (ids.isEmpty())
+        co_return;
+    try {
+        auto tags = co_await data->tags.fetchTagsForEmails(ids);
+        if (self)
+            m_contents.mergeTags(tags);
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Error loading tags:" << error.what();
+    }
+}
+
+void BoardLoader::loadMoreEmails(const QString &boardId)
+{
+    loadMoreEmailsTask(boardId);
+}
+
+QCoro::Task<void> BoardLoader::loadMoreEmailsTask(QString boardId)
+{
+    QPointer<BoardLoader> self(this);
+    const std::shared_ptr<BoardData> data = m_data;
+    BoardColumn *column = m_contents.column(boardId);
+    if (!data || !column || column->loadingMore() || !column->hasMore())
+        co_return;
+    QPointer<BoardColumn> guard(column);
+    column->setLoadingMore(true);
+    try {
+        const int page = std::max(column->pageIndex(), 0) + 1;
+        const data::ColumnOptions options = column_kind::options(column->slug(), false);
+        data::ColumnPage next = co_await data->emails.fetchEmailsByBoard(boardId, page, options);
+        if (!self || !guard)
+            co_return;
+        column->cards()->appendEmails(next.emails);
+        column->setPaging(next.hasMore, page);
+        QStringList ids;
+        for (const data::Email &email : std::as_const(next.emails))
+            ids.append(email.id);
+        if (!ids.isEmpty()) {
+            auto tags = co_await data->tags.fetchTagsForEmails(ids);
+            if (self)
+                m_contents.mergeTags(tags);
+        }
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Failed to load more emails:" << error.what();
+    }
+    if (guard)
+        guard->setLoadingMore(false);
+}
+
+void BoardLoader::refreshBoards()
+{
+    refreshBoardsTask();
+}
+
+QCoro::Task<void> BoardLoader::refreshBoardsTask()
+{
+    QPointer<BoardLoader> self(this);
+    const std::shared_ptr<BoardData> data = m_data;
+    if (!data || m_userId.isEmpty() || m_contents.boards().isEmpty())
+        co_return;
+    // A change announced while a refresh runs may be newer than that refresh's reads, and
+    // one held back by a drag must not be lost either: one more refresh follows.
+    if (m_refreshing || m_refreshHolds > 0) {
+        m_refreshWanted = true;
+        co_return;
+    }
+    m_refreshing = true;
+    qCInfo(lcInbox) << "[Refresh] Refreshing email data...";
+
+    QList<QPointer<BoardColumn>> targets;
+    std::vector<QCoro::Task<data::ColumnPage>> reads;
+    for (const data::Board &board : m_contents.boards()) {
+        BoardColumn *column = m_contents.column(board.id);
+        if (!column || column->pageIndex() < 0 || column_kind::isShared(board))
+            continue;
+        targets.append(column);
+        reads.push_back(data->emails.fetchEmailsByBoard(board.id, 0, column_kind::options(board.slug, true)));
+    }
+    std::exception_ptr failure;
+    const QList<std::optional<data::ColumnPage>> pages = co_await awaitAll(std::move(reads), &failure);
+    if (!self)
+        co_return;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            qCWarning(lcInbox) << "[Refresh] Error refreshing email data:" << error.what();
+        }
+    }
+    // A drag began while these reads ran: what they found may predate its drop, so they are
+    // dropped and the refresh runs again once the drag has been stored.
+    if (m_refreshHolds > 0) {
+        m_refreshing = false;
+        m_refreshWanted = true;
+        co_return;
+    }
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        BoardColumn *column = targets.at(i);
+        if (!column || !pages.at(i))
+            continue;
+        column->cards()->setEmails(pages.at(i)->emails);
+        column->setPaging(column->slug() == column_kind::kNew ? false : pages.at(i)->hasMore, 0);
+    }
+    if (!failure) {
+        co_await loadThreadMeta();
+        if (!self)
+            co_return;
+        Q_EMIT refreshed();
+        qCInfo(lcInbox) << "[Refresh] Email data refreshed for" << targets.size();
+    }
+    m_refreshing = false;
+    if (m_refreshHolds == 0 && std::exchange(m_refreshWanted, false))
+        refreshBoards();
+}
+
+void BoardLoader::holdRefresh()
+{
+    ++m_refreshHolds;
+}
+
+void BoardLoader::releaseRefresh()
+{
+    if (m_refreshHolds > 0 && --m_refreshHolds == 0 && std::exchange(m_refreshWanted, false))
+        refreshBoards();
+}
+
+} // namespace tarvexa

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+Q_MOC_INCLUDE("frame/retry_backoff.h")
+
+namespace tarvexa {
+
+class BoardContents;
+class PendingSuggestions;
+class RetryBackoff;
+struct BoardData;
+
+// Reads the board: the first load of every column with what cards show beside them, the next
+// pages of a column, the first read of a system column, and the refresh that live changes ask
+// for. A failed first load is retried by itself, further apart each time.
+class BoardLoader : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the board page")
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // The failure's own text (for the log and tests); empty while nothing failed.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+    // The catalog key of the sentence a person is shown for the failure.
+    Q_PROPERTY(QString loadErrorKey READ loadErrorKey NOTIFY stateChanged)
+    Q_PROPERTY(tarvexa::RetryBackoff *retry READ retry CONSTANT)
+public:
+    BoardLoader(BoardContents &contents, PendingSuggestions &pending, QObject *parent = nullptr);
+
+    void setUser(std::shared_ptr<BoardData> data, QString userId);
+    bool loading() const { return m_loading; }
+    QString loadError() const { return m_loadError; }
+    QString loadErrorKey() const { return m_loadErrorKey; }
+    bool loaded() const { return m_loaded; }
+    RetryBackoff *retry() const { return m_retry; }
+    bool refreshing() const { return m_refreshing; }
+
+    void loadBoards(bool forReview = false);
+    QCoro::Task<void> loadBoardsTask(bool forReview);
+    // "Try again" after a failed load: the same load at once.
+    Q_INVOKABLE void retryNow();
+    // The first read of a system column; nothing when it is loaded or absent. Fails with the
+    // read's failure, so that the toggle can leave the column hidden.
+    QCoro::Task<void> loadSystemBoard(QString slug);
+    void loadMoreEmails(const QString &boardId);
+    QCoro::Task<void> loadMoreEmailsTask(QString boardId);
+    // Re-reads the first page of every loaded own column. Calls while one runs (or while a
+    // drag holds refreshes) become one more refresh afterwards.
+    void refreshBoards();
+    QCoro::Task<void> refreshBoardsTask();
+    void holdRefresh();
+    void releaseRefresh();
+
+Q_SIGNALS:
+    void stateChanged();
+    // The columns of a load were read and put in place; the visible set is worked out anew.
+    void columnsPublished();
+    // One step of the load, in the order it runs: "boards", "columns", "tags", "allTags",
+    // "shared", "subscribe", "draftThreads", "threadMeta", "suggestions", "autopilot". Lets
+    // the panels that hang off the load follow it.
+    void loadStep(const QString &step);
+    // The change-notification channel should be opened now (it belongs to live refresh).
+    void notificationsWanted();
+    // The columns were re-read; the grids follow their cards again.
+    void refreshed();
+
+private:
+    void setLoading(bool loading);
+    void fail(const std::exception &error);
+    QCoro::Task<void> loadDraftThreads();
+    QCoro::Task<void> loadThreadMeta();
+
+    BoardContents &m_contents;
+    PendingSuggestions &m_pending;
+    RetryBackoff *m_retry;
+    std::shared_ptr<BoardData> m_data;
+    QString m_userId;
+    bool m_loading = false;
+    bool m_loaded = false;
+    bool m_lastForReview = false;
+    QString m_loadError;
+    QString m_loadErrorKey;
+    bool m_refreshing = false;
+    int m_refreshHolds = 0;
+    bool m_refreshWanted = false;
+};
+
+} // namespace tarvexa

@@ -81,8 +81,8 @@ struct TableInfo
     QString primaryKeyConstraintName() const { return name + QStringLiteral("_pkey"); }
 };
 
-// The one description of the sandbox's schema. The DDL is generated from it, so the REST layer,
-// realtime and the backend see exactly the tables that exist.
+// The one description of the sandbox's schema, read from schema.sql (compiled in). The DDL is
+// generated from it, so the REST layer, realtime and the backend see exactly the tables that exist.
 class TableCatalog
 {
 public:

@@ -1,11 +1,12 @@
 // Core pieces of the sandbox, in process: JWT signing and checking, switches, query decoding,
-// secrets and password hashes.
+// secrets, password hashes and the schema file's dialect.
 
 #include "core/jwt_codec.h"
 #include "core/http_util.h"
 #include "core/password_hash.h"
 #include "core/sandbox_context.h"
 #include "core/sandbox_secrets.h"
+#include "core/schema_sql.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -136,6 +137,71 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(dir.filePath(SandboxSecrets::fileName())),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         QVERIFY(SandboxSecrets::generate().controlToken != first->controlToken);
+    }
+
+    void schemaDialectDescribesTables()
+    {
+        QString error;
+        const auto tables = parseSchemaSql(QStringLiteral(
+            "CREATE TABLE parents (id uuid PRIMARY KEY DEFAULT gen_random_uuid(), owner text NOT NULL);\n"
+            "-- exposed; owner via: parent_id\n"
+            "CREATE TABLE kids (\n"
+            "    id        uuid        PRIMARY KEY DEFAULT gen_random_uuid(),  -- a comment; with 'quotes'\n"
+            "    parent_id text        NOT NULL REFERENCES parents (id) ON DELETE CASCADE,\n"
+            "    note      text        DEFAULT 'a -- b; c',\n"
+            "    tags      text[]      DEFAULT '[]',\n"
+            "    done      bool        NOT NULL DEFAULT true,\n"
+            "    at        timestamptz DEFAULT now(),\n"
+            "    UNIQUE (parent_id, note)\n"
+            ");\n"
+            "CREATE INDEX IF NOT EXISTS kids_at_idx ON kids (parent_id, at);\n"), &error);
+        QVERIFY2(tables, qPrintable(error));
+        QCOMPARE(tables->size(), 2);
+        const TableInfo &kids = tables->at(1);
+        QVERIFY(!tables->first().exposed);
+        QVERIFY(kids.exposed);
+        QCOMPARE(kids.columnNames(), (QStringList{"id", "parent_id", "note", "tags", "done", "at"}));
+        QCOMPARE(kids.primaryKey, QStringList{"id"});
+        QCOMPARE(kids.column("id")->defaultSql, TableCatalog::uuidDefaultSql());
+        QVERIFY(kids.column("id")->notNull);
+        QCOMPARE(kids.column("note")->defaultSql, QStringLiteral("'a -- b; c'"));
+        QCOMPARE(kids.column("tags")->kind, ColumnKind::Json);
+        QCOMPARE(kids.column("tags")->pgType, QStringLiteral("_text"));
+        QCOMPARE(kids.column("done")->defaultSql, QStringLiteral("1"));
+        QCOMPARE(kids.column("at")->defaultSql, TableCatalog::nowDefaultSql());
+        QCOMPARE(kids.foreignKeys.size(), 1);
+        QCOMPARE(kids.foreignKeys.first().name, QStringLiteral("kids_parent_id_fkey"));
+        QCOMPARE(kids.foreignKeys.first().onDelete, QStringLiteral("CASCADE"));
+        QCOMPARE(kids.uniques.first().name, QStringLiteral("kids_parent_id_note_key"));
+        QCOMPARE(kids.owner.viaTable, QStringLiteral("parents"));
+        QCOMPARE(kids.owner.viaKey, QStringLiteral("id"));
+        QCOMPARE(kids.indexSql, QStringList{"CREATE INDEX IF NOT EXISTS kids_at_idx ON kids (parent_id, at)"});
+    }
+
+    void schemaDialectErrorsNameTheProblem_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown type") << "CREATE TABLE t (id varchar(5) PRIMARY KEY);" << "table t column id has the unknown type";
+        QTest::newRow("no key") << "CREATE TABLE t (id text);" << "table t has no primary key";
+        QTest::newRow("reference ahead") << "CREATE TABLE t (id text PRIMARY KEY, u text REFERENCES later (id));"
+                                         << "references later (id), which is not a table defined above";
+        QTest::newRow("unknown clause") << "CREATE TABLE t (id text PRIMARY KEY CHECK (id <> ''));" << "\"CHECK\"";
+        QTest::newRow("unknown owner column") << "-- exposed; owner: who\nCREATE TABLE t (id text PRIMARY KEY);"
+                                              << "owned by the unknown column who";
+        QTest::newRow("owned via nothing") << "-- exposed; owner via: id\nCREATE TABLE t (id text PRIMARY KEY);"
+                                           << "owned via id, which references nothing";
+        QTest::newRow("index on nothing") << "CREATE INDEX IF NOT EXISTS i ON nowhere (a);" << "unknown table";
+        QTest::newRow("other statement") << "DROP TABLE t;" << "not part of the dialect";
+    }
+
+    void schemaDialectErrorsNameTheProblem()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        QString error;
+        QVERIFY(!parseSchemaSql(sql, &error));
+        QVERIFY2(error.contains(message), qPrintable(error));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/service_doctor.h"
 
+#include "net/reply_reader.h"
 #include "services/auth/auth_client.h"
 #include "services/auth/memory_session_store.h"
 #include "services/backend/account_api.h"
@@ -10,8 +11,6 @@
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
 #include <chrono>
@@ -24,6 +23,13 @@ namespace {
 
 constexpr auto kProbeTimeout = 10s;
 
+net::ReplyLimits probeLimits()
+{
+    net::ReplyLimits limits;
+    limits.transferTimeout = kProbeTimeout;
+    return limits;
+}
+
 // A probe answers an empty text when the service is fine, else the reason.
 QCoro::Task<QString> probeBackend(BackendClient &backend)
 {
@@ -35,16 +41,13 @@ QCoro::Task<QString> probeBackend(BackendClient &backend)
 
 QCoro::Task<QString> probeAuthSettings(const AppConfig &config, QNetworkAccessManager &network)
 {
-    QNetworkRequest request(QUrl(config.authServiceUrl + QStringLiteral("/auth/v1/settings")));
-    request.setRawHeader("apikey", config.authServiceAnonKey.toUtf8());
-    request.setTransferTimeout(int(std::chrono::milliseconds(kProbeTimeout).count()));
-    std::unique_ptr<QNetworkReply> reply(co_await network.get(request));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-        co_return reply->errorString();
-    const QJsonDocument body = QJsonDocument::fromJson(reply->readAll());
-    if (status != 200)
-        co_return QStringLiteral("HTTP %1 %2").arg(status).arg(
+    net::OutgoingRequest outgoing;
+    outgoing.request.setUrl(QUrl(config.authServiceUrl + QStringLiteral("/auth/v1/settings")));
+    outgoing.request.setRawHeader("apikey", config.authServiceAnonKey.toUtf8());
+    const net::HttpResponse response = co_await net::exchange(network, std::move(outgoing), probeLimits());
+    const QJsonDocument body = QJsonDocument::fromJson(response.body);
+    if (response.status != 200)
+        co_return QStringLiteral("HTTP %1 %2").arg(response.status).arg(
             body.object().value(QLatin1String("message")).toString());
     if (!body.isObject())
         co_return QStringLiteral("the answer is not a JSON object");
@@ -54,7 +57,7 @@ QCoro::Task<QString> probeAuthSettings(const AppConfig &config, QNetworkAccessMa
 QCoro::Task<QString> probeTable(SessionSource &session, QNetworkAccessManager &network)
 {
     data::TableClient tables(session, network);
-    tables.setTransferTimeout(std::chrono::duration_cast<std::chrono::milliseconds>(kProbeTimeout));
+    tables.setReplyLimits(probeLimits());
     data::TableQuery query(QStringLiteral("boards"));
     query.select(QStringLiteral("id")).limit(1);
     co_await tables.select(std::move(query));
@@ -115,6 +118,7 @@ QCoro::Task<bool> ServiceDoctor::run()
     MemorySessionStore store;
     AuthClient auth(m_config.authServiceUrl, m_config.authServiceAnonKey, &store);
     BackendClient backend(m_config.backendBaseUrl, &auth);
+    backend.setReplyLimits(probeLimits());
     QNetworkAccessManager network;
 
     co_await check(QStringLiteral("backend auth status"), [&] { return probeBackend(backend); });

@@ -3,12 +3,9 @@
 #include "services/auth/auth_error.h"
 #include "services/backend/http_response.h"
 #include "services/backend/json_answer.h"
-#include "services/backend/reply_reader.h"
+#include "services/backend/service_exchange.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace tarvexa {
@@ -37,18 +34,18 @@ QCoro::Task<HttpResponse> AuthApi::call(QByteArray method, QString path, QString
     QUrl url(m_serviceUrl + QStringLiteral("/auth/v1") + path);
     if (!query.isEmpty())
         url.setQuery(query, QUrl::StrictMode);
-    QNetworkRequest request(url);
-    request.setRawHeader("apikey", m_anonKey.toUtf8());
-    request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    request.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
-    request.setRawHeader("X-Client-Info", "tarvexa-desktop");
-    QByteArray payload;
+    net::OutgoingRequest outgoing;
+    outgoing.request.setUrl(url);
+    outgoing.request.setRawHeader("apikey", m_anonKey.toUtf8());
+    outgoing.request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    outgoing.request.setRawHeader("X-Supabase-Api-Version", "2024-01-01");
+    outgoing.request.setRawHeader("X-Client-Info", "tarvexa-desktop");
+    outgoing.method = method;
     if (body) {
-        request.setRawHeader("Content-Type", "application/json;charset=UTF-8");
-        payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        outgoing.request.setRawHeader("Content-Type", "application/json;charset=UTF-8");
+        outgoing.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    QNetworkReply *reply = m_network->sendCustomRequest(request, method, payload);
-    co_return co_await readReply(reply, maxResponseBytes);
+    co_return co_await serviceExchange(*m_network, std::move(outgoing), m_limits);
 }
 
 QCoro::Task<QJsonObject> AuthApi::signUp(QString email, QString password, QString redirectTo)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/reply_reader.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -10,8 +12,6 @@ class QNetworkAccessManager;
 
 namespace tarvexa {
 
-struct HttpResponse;
-
 // The auth service's wire calls (/auth/v1), stateless. Every call carries the project key as
 // `apikey` and the API version that selects the current error shape; token calls send the
 // project key as bearer, user calls the user's token. Failures throw ServiceError with the
@@ -19,7 +19,8 @@ struct HttpResponse;
 class AuthApi
 {
 public:
-    static constexpr qint64 maxResponseBytes = 1024 * 1024;
+    // The service's answers are small; anything near this size is not the service.
+    static constexpr qint64 kMaxResponseBytes = 1024 * 1024;
 
     AuthApi(const QString &serviceUrl, const QString &anonKey, QNetworkAccessManager *network);
 
@@ -32,14 +33,17 @@ public:
     // The service's "not signed in anyway" answers (401, 403, 404) count as success.
     QCoro::Task<void> logout(QString accessToken, QString scope = QStringLiteral("global"));
 
+    void setReplyLimits(const net::ReplyLimits &limits) { m_limits = limits; }
+
 private:
-    QCoro::Task<HttpResponse> call(QByteArray method, QString path, QString query,
+    QCoro::Task<net::HttpResponse> call(QByteArray method, QString path, QString query,
                                    std::optional<QJsonObject> body, QString bearer);
     QCoro::Task<QJsonObject> tokenGrant(QString grantType, QJsonObject body);
 
     QString m_serviceUrl;
     QString m_anonKey;
     QNetworkAccessManager *m_network;
+    net::ReplyLimits m_limits{kMaxResponseBytes, net::ReplyLimits::kDefaultTransferTimeout};
 };
 
 } // namespace tarvexa

@@ -54,6 +54,11 @@ bool AuthClient::isDue(const AuthSession &session) const
     return session.expiresAt * 1000 - QDateTime::currentMSecsSinceEpoch() <= m_timing.refreshMargin.count();
 }
 
+void AuthClient::setReplyLimits(const net::ReplyLimits &limits)
+{
+    m_api->setReplyLimits(limits);
+}
+
 QCoro::Task<QString> AuthClient::freshAccessToken()
 {
     if (!m_loaded)

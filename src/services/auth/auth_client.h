@@ -3,6 +3,7 @@
 #include "services/auth/auth_callback_result.h"
 #include "services/auth/auth_timing.h"
 #include "services/session_source.h"
+#include "net/reply_reader.h"
 
 #include <QPointer>
 
@@ -36,6 +37,8 @@ public:
     ~AuthClient() override;
 
     void setTiming(const AuthTiming &timing) { m_timing = timing; }
+    // Body cap and stall timeout of the calls to the service.
+    void setReplyLimits(const net::ReplyLimits &limits);
     // How the authorize page is shown; the system browser unless replaced (tests follow the
     // redirects themselves).
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "services/backend/http_response.h"
 #include "services/backend/service_error.h"
 
 namespace tarvexa {
-
-struct HttpResponse;
 
 // Turns a failed auth-service answer into a ServiceError. Accepts the three body shapes the
 // service uses: {"code":"…","message":"…"}, the legacy {"code":400,"error_code":"…","msg":"…"}

@@ -2,8 +2,8 @@
 
 #include "core/logging.h"
 #include "services/backend/json_answer.h"
-#include "services/backend/reply_reader.h"
 #include "services/backend/service_error.h"
+#include "services/backend/service_exchange.h"
 #include "services/session_source.h"
 
 #include <QHttpMultiPart>
@@ -11,8 +11,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace tarvexa {
 
@@ -89,11 +87,13 @@ QCoro::Task<HttpResponse> BackendClient::authFetch(QUrl url, FetchOptions option
 {
     HeaderList headers = co_await getAuthHeaders();
     overlay(headers, options.headers);
-    QNetworkRequest request(url);
+    net::OutgoingRequest outgoing;
+    outgoing.request.setUrl(url);
     for (const auto &[name, value] : headers)
-        request.setRawHeader(name, value);
-    QNetworkReply *reply = m_network->sendCustomRequest(request, options.method, options.body);
-    co_return co_await readReply(reply, m_maxResponseBytes);
+        outgoing.request.setRawHeader(name, value);
+    outgoing.method = options.method;
+    outgoing.body = options.body;
+    co_return co_await serviceExchange(*m_network, std::move(outgoing), m_limits);
 }
 
 QCoro::Task<HttpResponse> BackendClient::send(BackendRequest request)
@@ -142,15 +142,16 @@ QCoro::Task<bool> BackendClient::statusOnly(BackendRequest request)
 
 QCoro::Task<HttpResponse> BackendClient::postMultipart(QString path, QHttpMultiPart *multiPart)
 {
-    QNetworkRequest request(url(path));
+    net::OutgoingRequest outgoing;
+    outgoing.request.setUrl(url(path));
+    outgoing.method = QByteArrayLiteral("POST");
+    outgoing.multiPart = multiPart;
     const QString token = co_await getAccessToken();
     if (token.isEmpty())
         qCWarning(lcBackend, "getAuthHeaders: No session access_token available");
     else
-        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
-    QNetworkReply *reply = m_network->post(request, multiPart);
-    multiPart->setParent(reply);
-    co_return co_await readReply(reply, m_maxResponseBytes);
+        outgoing.request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+    co_return co_await serviceExchange(*m_network, std::move(outgoing), m_limits);
 }
 
 } // namespace tarvexa

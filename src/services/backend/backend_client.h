@@ -2,6 +2,7 @@
 
 #include "services/backend/backend_request.h"
 #include "services/backend/http_response.h"
+#include "net/reply_reader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,8 +31,6 @@ class BackendClient : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 defaultMaxResponseBytes = 64 * 1024 * 1024;
-
     BackendClient(const QString &baseUrl, SessionSource *session, QObject *parent = nullptr);
     ~BackendClient() override;
 
@@ -41,7 +40,9 @@ public:
     QUrl url(const QString &path, const net::QueryItems &query = {}) const;
     // The access manager whose cookie jar every backend call shares.
     QNetworkAccessManager *network() const { return m_network; }
-    void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
+    // Body cap and stall timeout of every call (the shared reader's defaults unless set).
+    void setReplyLimits(const net::ReplyLimits &limits) { m_limits = limits; }
+    net::ReplyLimits replyLimits() const { return m_limits; }
 
     // The access token to send now (renewed first when about to expire); empty when signed out.
     QCoro::Task<QString> getAccessToken() const;
@@ -68,7 +69,7 @@ private:
     QPointer<SessionSource> m_session;
     QString m_baseUrl;
     QNetworkAccessManager *m_network;
-    qint64 m_maxResponseBytes = defaultMaxResponseBytes;
+    net::ReplyLimits m_limits;
 };
 
 } // namespace tarvexa

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "services/backend/http_response.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
 namespace tarvexa {
-
-struct HttpResponse;
 
 // Reading a service's answer. Each failure throws ServiceError with a message that names the
 // request (context, e.g. "GET /teams") and what was wrong, never the body itself, which may hold

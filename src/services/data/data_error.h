@@ -18,6 +18,7 @@ public:
     static constexpr auto kNetworkCode = "network";
     static constexpr auto kInvalidResponseCode = "invalid_response";
     static constexpr auto kResponseTooLargeCode = "response_too_large";
+    static constexpr auto kTimeoutCode = "timeout";
     static constexpr auto kNotAuthenticatedCode = "not_authenticated";
     static constexpr auto kNoRowsCode = "PGRST116";
     static constexpr auto kDuplicateKeyCode = "23505";

@@ -7,12 +7,7 @@
 #include "services/session_source.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCoro/QCoroNetworkReply>
-
-#include <memory>
 
 namespace tarvexa::data {
 
@@ -22,10 +17,18 @@ constexpr auto kRestPath = "/rest/v1/";
 constexpr auto kObjectMediaType = "application/vnd.pgrst.object+json";
 constexpr auto kReturnRows = "return=representation";
 
-struct ReplyDeleter
+const char *codeOf(net::ReplyError::Kind kind)
 {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
+    switch (kind) {
+    case net::ReplyError::Kind::TooLarge:
+        return DataError::kResponseTooLargeCode;
+    case net::ReplyError::Kind::TimedOut:
+        return DataError::kTimeoutCode;
+    case net::ReplyError::Kind::Transport:
+        break;
+    }
+    return DataError::kNetworkCode;
+}
 
 QByteArray bodyOf(const QJsonValue &value)
 {
@@ -70,9 +73,11 @@ QCoro::Task<TableClient::Response> TableClient::exchange(const TableQuery &query
 {
     const QString anonKey = m_session.anonKey();
 
-    QNetworkRequest request(net::buildUrl(m_session.serviceUrl(),
-                                          QLatin1StringView(kRestPath) + net::encodeSegment(query.table()),
-                                          query.queryItems()));
+    net::OutgoingRequest outgoing;
+    QNetworkRequest &request = outgoing.request;
+    request.setUrl(net::buildUrl(m_session.serviceUrl(),
+                                 QLatin1StringView(kRestPath) + net::encodeSegment(query.table()),
+                                 query.queryItems()));
     request.setRawHeader("apikey", anonKey.toUtf8());
     request.setRawHeader("Authorization", "Bearer " + (token.isEmpty() ? anonKey : token).toUtf8());
     request.setRawHeader("Accept", spec.accept.isEmpty() ? QByteArray("application/json") : spec.accept);
@@ -80,48 +85,21 @@ QCoro::Task<TableClient::Response> TableClient::exchange(const TableQuery &query
         request.setRawHeader("Prefer", spec.prefer);
     if (!spec.body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-    request.setTransferTimeout(int(m_transferTimeout.count()));
-
-    QNetworkReply *raw = nullptr;
-    if (spec.method == "GET")
-        raw = m_network.get(request);
-    else if (spec.method == "HEAD")
-        raw = m_network.head(request);
-    else if (spec.method == "DELETE")
-        raw = m_network.deleteResource(request);
-    else
-        raw = m_network.sendCustomRequest(request, spec.method, spec.body);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(raw);
-
-    bool tooLarge = false;
-    const qint64 limit = m_maxResponseBytes;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, limit, &tooLarge](qint64 received, qint64 total) {
-                         if (!tooLarge && (received > limit || total > limit)) {
-                             tooLarge = true;
-                             raw->abort();
-                         }
-                     });
-
-    co_await raw;
+    outgoing.method = spec.method;
+    outgoing.body = spec.body;
 
     const QString table = query.table();
-    if (tooLarge) {
-        qCWarning(lcData).noquote() << "Dropped a response from" << table << "above" << limit << "bytes";
-        throw DataError(QStringLiteral("Response from %1 exceeds %2 bytes").arg(table).arg(limit),
-                        QString::fromLatin1(DataError::kResponseTooLargeCode));
+    net::HttpResponse answer;
+    try {
+        answer = co_await net::exchange(m_network, std::move(outgoing), m_limits);
+    } catch (const net::ReplyError &error) {
+        if (error.kind() != net::ReplyError::Kind::Transport)
+            qCWarning(lcData).noquote() << spec.method << table << "abandoned:" << error.message();
+        throw DataError(QStringLiteral("Request to %1 failed: %2").arg(table, error.message()),
+                        QString::fromLatin1(codeOf(error.kind())));
     }
-    Response response;
-    response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = raw->readAll();
-    response.contentRange = raw->rawHeader("Content-Range");
-    qCDebug(lcData).noquote() << spec.method << table << "->" << response.status;
-
-    if (response.status == 0) {
-        throw DataError(QStringLiteral("Request to %1 failed: %2").arg(table, raw->errorString()),
-                        QString::fromLatin1(DataError::kNetworkCode));
-    }
-    co_return response;
+    qCDebug(lcData).noquote() << spec.method << table << "->" << answer.status;
+    co_return Response{answer.status, std::move(answer.body), answer.header("Content-Range")};
 }
 
 QCoro::Task<QByteArray> TableClient::selectBytes(TableQuery query)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/reply_reader.h"
 #include "services/data/table_query.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QJsonObject>
 #include <QCoro/QCoroTask>
 
-#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -27,15 +27,11 @@ class TableClient
 public:
     enum class Resolution { MergeDuplicates, IgnoreDuplicates };
 
-    static constexpr qint64 kDefaultMaxResponseBytes = 64 * 1024 * 1024;
-    static constexpr std::chrono::milliseconds kDefaultTransferTimeout{30000};
-
     TableClient(SessionSource &session, QNetworkAccessManager &network);
 
-    // A response body above this size is abandoned and reported as "response_too_large":
-    // a runaway query must not exhaust memory on the interface thread.
-    void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
-    void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
+    // A body over the cap fails with "response_too_large", a stalled transfer with "timeout":
+    // a runaway query must not exhaust memory on the interface thread or hang its caller.
+    void setReplyLimits(const net::ReplyLimits &limits) { m_limits = limits; }
 
     // The raw array body of a read, for callers that parse it themselves.
     QCoro::Task<QByteArray> selectBytes(TableQuery query);
@@ -75,8 +71,7 @@ private:
 
     SessionSource &m_session;
     QNetworkAccessManager &m_network;
-    qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
-    std::chrono::milliseconds m_transferTimeout = kDefaultTransferTimeout;
+    net::ReplyLimits m_limits;
 };
 
 } // namespace tarvexa::data

@@ -161,9 +161,12 @@ private slots:
 
     void oversizedAnswerIsCutOff()
     {
-        m_client->setMaxResponseBytes(64 * 1024);
+        net::ReplyLimits limits;
+        limits.maxBytes = 64 * 1024;
+        m_client->setReplyLimits(limits);
         m_peer->answer(200, QByteArray(2 * 1024 * 1024, 'x'));
-        QCOMPARE(failureOf(TeamsApi(*m_client).list()), QStringLiteral("Response too large (more than 65536 bytes)"));
+        QCOMPARE(failureOf(TeamsApi(*m_client).list()),
+                 QStringLiteral("Response from %1 exceeds 65536 bytes").arg(QUrl(m_peer->baseUrl()).authority()));
         // The client still works afterwards.
         m_peer->answer(200, R"({"teams":[1]})");
         QCOMPARE(awaitTask(TeamsApi(*m_client).list()).toObject().value("teams").toArray().size(), 1);

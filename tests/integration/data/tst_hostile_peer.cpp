@@ -114,9 +114,11 @@ void TestHostilePeer::badBodiesAreClearErrors()
     FixedSession session(QStringLiteral("http://127.0.0.1:%1").arg(m_http.serverPort()), QStringLiteral("anon"));
     QNetworkAccessManager network;
     TableClient client(session, network);
-    client.setMaxResponseBytes(1024 * 1024);
+    net::ReplyLimits limits;
+    limits.maxBytes = 1024 * 1024;
+    client.setReplyLimits(limits);
     if (code == QLatin1String(DataError::kResponseTooLargeCode))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Dropped a response from huge above"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GET huge abandoned: Response from .* exceeds 1048576 bytes$"));
     try {
         const QJsonArray rows = awaitTask(client.select(TableQuery(table)));
         recordsFrom<Email>(rows);

@@ -1,11 +1,11 @@
 #include "services/auth/auth_api.h"
 
+#include "core/json_util.h"
 #include "services/auth/auth_error.h"
 #include "services/backend/http_response.h"
 #include "services/backend/json_answer.h"
 #include "services/backend/service_exchange.h"
 
-#include <QJsonDocument>
 #include <QUrl>
 
 namespace tarvexa {
@@ -43,7 +43,7 @@ QCoro::Task<HttpResponse> AuthApi::call(QByteArray method, QString path, QString
     outgoing.method = method;
     if (body) {
         outgoing.request.setRawHeader("Content-Type", "application/json;charset=UTF-8");
-        outgoing.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        outgoing.body = json::compact(*body);
     }
     co_return co_await serviceExchange(*m_network, std::move(outgoing), m_limits);
 }

@@ -1,8 +1,7 @@
 #include "services/auth/session_json.h"
 
+#include "core/json_util.h"
 #include "services/backend/service_error.h"
-
-#include <QJsonDocument>
 
 #include <cmath>
 
@@ -75,7 +74,7 @@ QByteArray sessionToJson(const AuthSession &session)
         object.insert(QLatin1String("provider_token"), session.providerToken);
     if (!session.providerRefreshToken.isEmpty())
         object.insert(QLatin1String("provider_refresh_token"), session.providerRefreshToken);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return json::compact(object);
 }
 
 bool looksLikeSession(const QJsonObject &object)

@@ -1,5 +1,6 @@
 #include "services/backend/backend_client.h"
 
+#include "core/json_util.h"
 #include "core/logging.h"
 #include "services/backend/json_answer.h"
 #include "services/backend/service_error.h"
@@ -7,7 +8,6 @@
 #include "services/session_source.h"
 
 #include <QHttpMultiPart>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -15,13 +15,6 @@
 namespace tarvexa {
 
 namespace {
-
-QByteArray jsonBytes(const QJsonValue &value)
-{
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
 
 void overlay(HeaderList &headers, const HeaderList &winners)
 {
@@ -101,7 +94,7 @@ QCoro::Task<HttpResponse> BackendClient::send(BackendRequest request)
     FetchOptions options;
     options.method = request.method;
     if (request.body)
-        options.body = jsonBytes(*request.body);
+        options.body = json::compact(*request.body);
     co_return co_await authFetch(url(request.path, request.query), std::move(options));
 }
 

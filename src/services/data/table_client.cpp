@@ -1,12 +1,12 @@
 #include "services/data/table_client.h"
 
+#include "core/json_util.h"
 #include "core/logging.h"
 #include "net/url_query.h"
 #include "services/data/data_error.h"
 #include "services/data/row_parsing.h"
 #include "services/session_source.h"
 
-#include <QJsonDocument>
 #include <QNetworkRequest>
 
 namespace tarvexa::data {
@@ -28,13 +28,6 @@ const char *codeOf(net::ReplyError::Kind kind)
         break;
     }
     return DataError::kNetworkCode;
-}
-
-QByteArray bodyOf(const QJsonValue &value)
-{
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }
 
 QJsonArray rowsOrEmpty(const QByteArray &body)
@@ -152,7 +145,7 @@ QCoro::Task<qint64> TableClient::count(TableQuery query)
 
 QCoro::Task<QJsonArray> TableClient::insert(TableQuery target, QJsonValue rows)
 {
-    Request request{"POST", bodyOf(rows), {}, kReturnRows};
+    Request request{"POST", json::compact(rows), {}, kReturnRows};
     const Response response = co_await send(std::move(target), std::move(request));
     co_return rowsOrEmpty(response.body);
 }
@@ -163,14 +156,14 @@ QCoro::Task<QJsonArray> TableClient::upsert(TableQuery target, QJsonValue rows, 
                                              ? "resolution=merge-duplicates"
                                              : "resolution=ignore-duplicates")
                               + ", " + kReturnRows;
-    Request request{"POST", bodyOf(rows), {}, prefer};
+    Request request{"POST", json::compact(rows), {}, prefer};
     const Response response = co_await send(std::move(target), std::move(request));
     co_return rowsOrEmpty(response.body);
 }
 
 QCoro::Task<QJsonArray> TableClient::update(TableQuery filters, QJsonObject changes)
 {
-    Request request{"PATCH", bodyOf(changes), {}, kReturnRows};
+    Request request{"PATCH", json::compact(changes), {}, kReturnRows};
     const Response response = co_await send(std::move(filters), std::move(request));
     co_return rowsOrEmpty(response.body);
 }

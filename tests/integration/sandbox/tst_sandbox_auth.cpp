@@ -1,4 +1,4 @@
-// The stand-in auth service (protocols.md section 1) over real sockets.
+// The sandbox's GoTrue-compatible auth service over real sockets.
 
 #include "fixtures/sandbox_instance.h"
 #include "sandbox_http.h"

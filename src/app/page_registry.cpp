@@ -12,6 +12,9 @@ QUrl PageRegistry::urlFor(const QString &page) const
         {QStringLiteral("authCallback"), QStringLiteral("qrc:/Tarvexa/SignIn/qml/AuthCallbackPage.qml")},
         {QStringLiteral("settingsThemes"), QStringLiteral("qrc:/Tarvexa/App/qml/ThemesRoute.qml")},
     };
+    // Until the settings pages are built, every one of them offers what already exists.
+    if (page.startsWith(QLatin1String("settings")))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/App/qml/SettingsRoute.qml"));
     if (page.isEmpty())
         return QUrl(QStringLiteral("qrc:/Tarvexa/App/qml/ErrorRoute.qml"));
     return QUrl(views.value(page, QStringLiteral("qrc:/Tarvexa/App/qml/UnavailablePage.qml")));

@@ -37,8 +37,11 @@ FailureReason failureReason(const std::exception &error)
             return FailureReason::NotSignedIn;
         return failure->status() == 0 ? FailureReason::Other : fromStatus(failure->status());
     }
-    if (const auto *failure = dynamic_cast<const ServiceError *>(&error))
+    if (const auto *failure = dynamic_cast<const ServiceError *>(&error)) {
+        if (failure->code() == QLatin1String(ServiceError::kInvalidAnswerCode))
+            return FailureReason::Unreadable;
         return fromStatus(failure->status());
+    }
     if (const auto *failure = dynamic_cast<const net::ReplyError *>(&error))
         return failure->kind() == net::ReplyError::Kind::TooLarge ? FailureReason::Unreadable : FailureReason::Unreachable;
     return FailureReason::Other;

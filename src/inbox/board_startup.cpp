@@ -5,8 +5,8 @@
 #include "frame/failure_reason.h"
 #include "frame/retry_backoff.h"
 #include "frame/router.h"
+#include "frame/sign_out.h"
 #include "i18n/message_catalog.h"
-#include "services/auth/account_session.h"
 #include "services/auth/auth_client.h"
 #include "services/backend/account_api.h"
 #include "services/backend/autopilot_api.h"
@@ -169,23 +169,8 @@ void BoardStartup::leaveForSignIn()
 
 void BoardStartup::signOut()
 {
-    runSignOut();
-}
-
-QCoro::Task<void> BoardStartup::runSignOut()
-{
-    QPointer<BoardStartup> self(this);
-    QPointer<AppServices> app = m_app;
-    if (!app || !app->auth || !app->backend)
-        co_return;
-    try {
-        AccountSession account(*app->auth, *app->backend);
-        co_await account.logout();
-    } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Error signing out:" << error.what();
-    }
-    if (app && app->router)
-        app->router->navigate(QString::fromLatin1("/login"));
+    m_retry->reset();
+    signOutAndLeave(m_app);
 }
 
 void BoardStartup::setPhase(Phase phase)

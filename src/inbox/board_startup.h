@@ -71,7 +71,6 @@ private:
     // find it and send the user straight back.
     QCoro::Task<void> dropRefusedSession();
     void cannotReach(const std::exception &error);
-    QCoro::Task<void> runSignOut();
     void setPhase(Phase phase);
 
     QPointer<AppServices> m_app;

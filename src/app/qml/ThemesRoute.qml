@@ -1,10 +1,27 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tarvexa.Frame
 import Tarvexa.Themes
 
-ThemesPage {
+// The themes page with a way back to the settings.
+Rectangle {
+    id: route
+
     required property AppServices app
 
-    store: app.theme
-    tr: app.catalog.tr
+    color: app.theme.bgPrimary
+
+    ThemesPage {
+        anchors { fill: parent; topMargin: back.height + 12 }
+        store: route.app.theme
+        tr: route.app.catalog.tr
+    }
+
+    Button {
+        id: back
+        objectName: "backToSettings"
+        anchors { left: parent.left; top: parent.top; margins: 8 }
+        text: "← " + route.app.catalog.tr.t("settings.title")
+        onClicked: route.app.router.navigate("/settings")
+    }
 }

@@ -1,7 +1,9 @@
 #include "services/backend/account_api.h"
 
 #include "services/backend/backend_client.h"
+#include "services/backend/http_response.h"
 #include "services/backend/json_answer.h"
+#include "services/backend/service_error.h"
 
 #include <QJsonObject>
 
@@ -22,8 +24,14 @@ net::QueryItems initialFormQuery(const InitialFormChoices &choices)
 
 QCoro::Task<AuthStatus> AccountApi::status()
 {
-    const QJsonValue body = co_await m_client.lenient(BackendRequest::get(QStringLiteral("/auth/status")));
-    co_return AuthStatus::fromJson(answerObject(body, QStringLiteral("GET /auth/status")));
+    const JsonReply reply = co_await m_client.judged(BackendRequest::get(QStringLiteral("/auth/status")));
+    // An error answer that does not say whether the user is signed in tells nothing about the
+    // session: a backend in trouble must not read as "signed out".
+    if (!reply.ok() && !reply.body.toObject().value(QLatin1String("authenticated")).isBool()) {
+        const QString detail = reply.detail();
+        throw ServiceError(detail.isEmpty() ? QStringLiteral("Failed to check auth status") : detail, reply.status);
+    }
+    co_return AuthStatus::fromJson(answerObject(reply.body, QStringLiteral("GET /auth/status")));
 }
 
 QCoro::Task<QJsonValue> AccountApi::logout()

@@ -1,5 +1,6 @@
 #include "services/backend/account_records.h"
 
+#include "core/logging.h"
 #include "services/backend/json_answer.h"
 
 #include <QJsonArray>
@@ -7,27 +8,65 @@
 namespace tarvexa {
 
 namespace {
+
 const QString statusContext = QStringLiteral("GET /auth/status");
+
+// The status decides where the user goes next, so one odd field (a fractional progress, a
+// number for a name) must not fail the whole read: it is logged and takes its default. Only
+// `authenticated` stays strict, since guessing it could sign a user out.
+template<typename T, typename Read>
+T lenient(const QJsonObject &object, QLatin1StringView key, T fallback, Read read)
+{
+    try {
+        return read(object, key, statusContext, fallback);
+    } catch (const std::exception &error) {
+        qCWarning(lcBackend) << "Ignoring a field of the account status:" << error.what();
+        return fallback;
+    }
 }
+
+QString lenientText(const QJsonObject &object, QLatin1StringView key, const QString &fallback = {})
+{
+    return lenient<QString>(object, key, fallback, [](const auto &o, auto k, const auto &c, const QString &f) {
+        return textField(o, k, c, f);
+    });
+}
+
+bool lenientBool(const QJsonObject &object, QLatin1StringView key)
+{
+    return lenient<bool>(object, key, false, [](const auto &o, auto k, const auto &c, bool f) {
+        return boolField(o, k, c, f);
+    });
+}
+
+qint64 lenientInteger(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    // A progress sent as a fraction still counts.
+    if (value.isDouble())
+        return qint64(value.toDouble());
+    return lenient<qint64>(object, key, 0, [](const auto &o, auto k, const auto &c, qint64 f) {
+        return integerField(o, k, c, f);
+    });
+}
+
+} // namespace
 
 AuthStatus AuthStatus::fromJson(const QJsonObject &object)
 {
-    const QString &c = statusContext;
     AuthStatus status;
-    status.authenticated = boolField(object, QLatin1String("authenticated"), c);
-    status.userId = textField(object, QLatin1String("user_id"), c);
-    status.theme = textField(object, QLatin1String("theme"), c);
-    status.timeFormat = textField(object, QLatin1String("time_format"), c, status.timeFormat);
-    status.language = textField(object, QLatin1String("language"), c);
-    status.agentLanguage = textField(object, QLatin1String("agent_language"), c);
-    status.timezone = textField(object, QLatin1String("timezone"), c, status.timezone);
-    status.initialFetchComplete = boolField(object, QLatin1String("initial_fetch_complete"), c);
-    status.initialFetchTotal = integerField(object, QLatin1String("initial_fetch_total"), c);
-    status.initialFetchProgress = integerField(object, QLatin1String("initial_fetch_progress"), c);
-    status.onboardingInitialFormComplete =
-        boolField(object, QLatin1String("onboarding_initial_form_complete"), c);
-    status.onboardingSetNewEmailsComplete =
-        boolField(object, QLatin1String("onboarding_set_new_emails_complete"), c);
+    status.authenticated = boolField(object, QLatin1String("authenticated"), statusContext);
+    status.userId = lenientText(object, QLatin1String("user_id"));
+    status.theme = lenientText(object, QLatin1String("theme"));
+    status.timeFormat = lenientText(object, QLatin1String("time_format"), status.timeFormat);
+    status.language = lenientText(object, QLatin1String("language"));
+    status.agentLanguage = lenientText(object, QLatin1String("agent_language"));
+    status.timezone = lenientText(object, QLatin1String("timezone"), status.timezone);
+    status.initialFetchComplete = lenientBool(object, QLatin1String("initial_fetch_complete"));
+    status.initialFetchTotal = lenientInteger(object, QLatin1String("initial_fetch_total"));
+    status.initialFetchProgress = lenientInteger(object, QLatin1String("initial_fetch_progress"));
+    status.onboardingInitialFormComplete = lenientBool(object, QLatin1String("onboarding_initial_form_complete"));
+    status.onboardingSetNewEmailsComplete = lenientBool(object, QLatin1String("onboarding_set_new_emails_complete"));
     status.raw = object;
     return status;
 }

@@ -17,7 +17,7 @@ namespace {
 {
     throw ServiceError(QStringLiteral("Unexpected answer to %1: \"%2\" is not %3")
                            .arg(context, key, QLatin1String(expected)),
-                       status);
+                       status, QLatin1String(ServiceError::kInvalidAnswerCode));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ QJsonValue parseAnswer(const HttpResponse &response, const QString &context)
                                .arg(response.status)
                                .arg(error.errorString())
                                .arg(error.offset),
-                           response.status);
+                           response.status, QLatin1String(ServiceError::kInvalidAnswerCode));
     }
     if (document.isArray())
         return document.array();
@@ -42,7 +42,8 @@ QJsonValue parseAnswer(const HttpResponse &response, const QString &context)
 QJsonObject answerObject(const QJsonValue &answer, const QString &context)
 {
     if (!answer.isObject())
-        throw ServiceError(QStringLiteral("Unexpected answer to %1: not a JSON object").arg(context));
+        throw ServiceError(QStringLiteral("Unexpected answer to %1: not a JSON object").arg(context), 0,
+                           QLatin1String(ServiceError::kInvalidAnswerCode));
     return answer.toObject();
 }
 

@@ -12,6 +12,9 @@ namespace tarvexa {
 class ServiceError : public std::runtime_error
 {
 public:
+    // The peer answered, but not in the shape the endpoint promises.
+    static constexpr auto kInvalidAnswerCode = "invalid_answer";
+
     explicit ServiceError(const QString &message, int status = 0, const QString &code = {})
         : std::runtime_error(message.toStdString()), m_status(status), m_code(code)
     {

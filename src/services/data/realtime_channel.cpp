@@ -73,6 +73,7 @@ RealtimeChannel::RealtimeChannel(RealtimeClient &client, QString name)
     connect(&m_joinTimeout, &QTimer::timeout, this, [this] {
         // The server may still answer; leaving the stale join keeps it from holding two.
         m_client.push({m_joinRef, m_client.makeRef(), topic(), QStringLiteral("phx_leave"), {}});
+        abandonJoin();
         fail(Status::TimedOut, QStringLiteral("no reply to join"));
         scheduleRejoin();
     });
@@ -129,7 +130,7 @@ void RealtimeChannel::sendJoin(const QString &token)
 void RealtimeChannel::handle(const PhoenixMessage &message)
 {
     const QString &event = message.event;
-    const bool forCurrentJoin = message.ref && *message.ref == m_joinRef;
+    const bool forCurrentJoin = !m_joinRef.isEmpty() && message.ref && *message.ref == m_joinRef;
     if (event == QLatin1StringView("phx_reply")) {
         if (forCurrentJoin && m_state == State::Joining)
             handleJoinReply(message.payload);
@@ -160,6 +161,7 @@ void RealtimeChannel::handleJoinReply(const QJsonObject &payload)
     m_joinTimeout.stop();
     const QJsonObject response = payload.value(QLatin1StringView("response")).toObject();
     if (payload.value(QLatin1StringView("status")).toString() != QLatin1StringView("ok")) {
+        abandonJoin();
         fail(Status::ChannelError, response.value(QLatin1StringView("reason")).toString());
         scheduleRejoin();
         return;
@@ -209,6 +211,13 @@ void RealtimeChannel::fail(Status status, const QString &reason)
     setState(State::Errored);
     qCWarning(lcRealtime).noquote() << "Channel" << m_name << statusText(status) << reason;
     Q_EMIT statusChanged(status, reason);
+}
+
+void RealtimeChannel::abandonJoin()
+{
+    // Whatever still comes for this join (a late reply, the close that answers the leave) is
+    // about a join the channel gave up, and must not end the channel that is about to rejoin.
+    m_joinRef.clear();
 }
 
 void RealtimeChannel::scheduleRejoin()

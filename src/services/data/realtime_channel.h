@@ -16,7 +16,9 @@ class RealtimeClient;
 struct PhoenixMessage;
 
 // One named channel on the realtime socket, listening to row changes. Created and owned by
-// RealtimeClient; rejoins on its own after errors until it is removed or the server closes it.
+// RealtimeClient. A join that times out or is refused is retried after the timing's rejoin
+// back-off while the socket is up, until it succeeds, the owner removes the channel or the
+// server closes it; a lost socket rejoins it as soon as the socket is back.
 class RealtimeChannel : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,7 @@ private:
     void handleJoinReply(const QJsonObject &payload);
     void handleChange(const QJsonObject &payload);
     void fail(Status status, const QString &reason);
+    void abandonJoin();
     void scheduleRejoin();
     void socketLost();
     void leave();

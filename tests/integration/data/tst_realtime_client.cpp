@@ -6,7 +6,9 @@
 #include "services/data/realtime_client.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +27,24 @@ RealtimeTiming fastTiming()
 {
     return RealtimeTiming().scaled(0.05);
 }
+
+// Every status a channel reports, with when it came.
+struct StatusLog
+{
+    QList<Status> statuses;
+    QList<qint64> times;
+    QElapsedTimer clock;
+
+    explicit StatusLog(RealtimeChannel *channel)
+    {
+        clock.start();
+        QObject::connect(channel, &RealtimeChannel::statusChanged, channel, [this](Status status) {
+            statuses.append(status);
+            times.append(clock.elapsed());
+        });
+    }
+    int count(Status status) const { return int(statuses.count(status)); }
+};
 
 int countStatus(const QSignalSpy &spy, Status status)
 {
@@ -47,7 +67,9 @@ private Q_SLOTS:
     void joinAndReceiveChange_data();
     void joinAndReceiveChange();
     void rejoinsAfterDroppedSocket();
-    void refusedJoinIsReportedAndRetried();
+    void refusedJoinRejoinsWithBackOff();
+    void unansweredJoinRejoins();
+    void lateCloseOfAbandonedJoinIsIgnored();
     void tokenPushedAfterRefresh_data();
     void tokenPushedAfterRefresh();
     void removeChannels_data();
@@ -156,19 +178,96 @@ void TestRealtimeClient::rejoinsAfterDroppedSocket()
     QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
 }
 
-void TestRealtimeClient::refusedJoinIsReportedAndRetried()
+void TestRealtimeClient::refusedJoinRejoinsWithBackOff()
 {
     QVERIFY(m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{{"refuse_joins", true}}));
-    RealtimeClient client(m_box->auth, RealtimeTiming().scaled(0.2));
+    // Back-off of 100, 200, 500, 1000, 1000 ms.
+    const RealtimeTiming timing = RealtimeTiming().scaled(0.1);
+    RealtimeClient client(m_box->auth, timing);
     RealtimeChannel *channel = subscribeToEmails(client, QStringLiteral("mailbox-refused"));
-    QSignalSpy status(channel, &RealtimeChannel::statusChanged);
+    StatusLog log(channel);
+    QSignalSpy connected(&client, &RealtimeClient::connectedChanged);
+    const int refusals = int(timing.rejoinDelays.size()) + 2;
+    for (int i = 0; i < refusals; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Channel mailbox-refused CHANNEL_ERROR"));
     channel->subscribe();
-    QTRY_VERIFY_WITH_TIMEOUT(countStatus(status, Status::ChannelError) + countStatus(status, Status::TimedOut) >= 2,
-                             20000);
-    QCOMPARE(countStatus(status, Status::Subscribed), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(Status::ChannelError) >= refusals, 20000);
+    QCOMPARE(log.count(Status::Subscribed), 0);
+    QCOMPARE(connected.count(), 1); // every rejoin on the one socket
+
+    // Each retry waits its step; after the last step the wait stays there.
+    for (int i = 0; i + 1 < refusals; ++i) {
+        const qint64 gap = log.times.at(i + 1) - log.times.at(i);
+        const qint64 step = RealtimeTiming::step(timing.rejoinDelays, i).count();
+        // Coarse timers may fire up to 5 % early.
+        QVERIFY2(gap >= step * 9 / 10, qPrintable(QStringLiteral("retry %1 after %2 ms").arg(i).arg(gap)));
+        QVERIFY2(gap < step + 1000, qPrintable(QStringLiteral("retry %1 after %2 ms").arg(i).arg(gap)));
+    }
 
     QVERIFY(m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{{"refuse_joins", false}}));
-    QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Subscribed), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Status::Subscribed), 1, 10000);
+    QCOMPARE(channel->state(), RealtimeChannel::State::Joined);
+    QSignalSpy changes(channel, &RealtimeChannel::changeReceived);
+    touchEmail(QStringLiteral("after refusals"));
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
+
+    // A channel its owner left does not come back.
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{{"refuse_joins", true}}));
+    client.removeChannel(channel);
+    const int reported = int(log.statuses.size());
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + 3 * timing.rejoinDelays.last().count();
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > until, 10000);
+    QCOMPARE(log.statuses.size(), reported);
+    QCOMPARE(log.statuses.last(), Status::Closed);
+}
+
+void TestRealtimeClient::unansweredJoinRejoins()
+{
+    QVERIFY2(m_sandbox.dropRealtimeJoinReplies(2), qPrintable(m_sandbox.errorString()));
+    RealtimeClient client(m_box->auth, fastTiming());
+    RealtimeChannel *channel = subscribeToEmails(client, QStringLiteral("mailbox-unanswered"));
+    StatusLog log(channel);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Channel mailbox-unanswered TIMED_OUT"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Channel mailbox-unanswered TIMED_OUT"));
+    channel->subscribe();
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(Status::Subscribed), 1, 15000);
+    QCOMPARE(log.statuses, (QList<Status>{Status::TimedOut, Status::TimedOut, Status::Subscribed}));
+
+    QSignalSpy changes(channel, &RealtimeChannel::changeReceived);
+    touchEmail(QStringLiteral("after lost joins"));
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
+}
+
+void TestRealtimeClient::lateCloseOfAbandonedJoinIsIgnored()
+{
+    // A slow link: the join's reply comes after the join timed out, and the server's close of
+    // that join (answering the client's leave) comes while the client waits to rejoin. That close
+    // belongs to the abandoned join, not to the channel.
+    RealtimeTiming timing;
+    timing.pushTimeout = std::chrono::milliseconds(300);
+    timing.rejoinDelays = {std::chrono::milliseconds(2000)};
+    RealtimeClient client(m_box->auth, timing);
+    // The socket opens before the link turns slow, held open by another channel.
+    RealtimeChannel *keeper = subscribeToEmails(client, QStringLiteral("mailbox-keeper"));
+    StatusLog keeperLog(keeper);
+    QSignalSpy connected(&client, &RealtimeClient::connectedChanged);
+    keeper->subscribe();
+    QTRY_COMPARE_WITH_TIMEOUT(keeperLog.count(Status::Subscribed), 1, 10000);
+    RealtimeChannel *channel = subscribeToEmails(client, QStringLiteral("mailbox-slow"));
+    StatusLog slowLog(channel);
+
+    QVERIFY2(m_sandbox.setLatency(600), qPrintable(m_sandbox.errorString()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Channel mailbox-slow TIMED_OUT"));
+    channel->subscribe();
+    QTRY_COMPARE_WITH_TIMEOUT(slowLog.count(Status::TimedOut), 1, 5000);
+    // The late reply and close are on their way; the rejoin is due at 2 s.
+    const qint64 until = QDateTime::currentMSecsSinceEpoch() + 1500;
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > until, 5000);
+    QVERIFY2(m_sandbox.setLatency(0), qPrintable(m_sandbox.errorString()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(slowLog.count(Status::Subscribed), 1, 10000);
+    QCOMPARE(slowLog.statuses, (QList<Status>{Status::TimedOut, Status::Subscribed}));
+    QCOMPARE(connected.count(), 1);
 }
 
 void TestRealtimeClient::tokenPushedAfterRefresh_data()

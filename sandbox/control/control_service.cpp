@@ -9,6 +9,7 @@
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QJsonArray>
 
 #include <functional>
 
@@ -73,6 +74,49 @@ QJsonObject ControlService::createUser(SandboxContext &context, const QString &r
     return QJsonObject{{QStringLiteral("id"), row.value(QStringLiteral("id"))},
                        {QStringLiteral("email"), email},
                        {QStringLiteral("emails"), summary.emails}};
+}
+
+QJsonObject ControlService::createSharedBoard(const QJsonObject &body)
+{
+    const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+    const QString owner = body.value(QStringLiteral("created_by")).toString().trimmed().toLower();
+    const QString access = body.value(QStringLiteral("access_type")).toString(QStringLiteral("members"));
+    const QJsonValue members = body.value(QStringLiteral("members"));
+    if (name.isEmpty() || !owner.contains(QLatin1Char('@')))
+        throw ControlError{400, QStringLiteral("\"name\" and \"created_by\" (an address) are required")};
+    if (access != QLatin1String("members") && access != QLatin1String("team"))
+        throw ControlError{400, QStringLiteral("\"access_type\" must be \"members\" or \"team\"")};
+    if (!(members.isUndefined() || members.isArray()))
+        throw ControlError{400, QStringLiteral("\"members\" must be a list of addresses")};
+    QStringList people{owner};
+    for (const QJsonValue &m : members.toArray()) {
+        const QString address = m.toString().trimmed().toLower();
+        if (!address.contains(QLatin1Char('@')))
+            throw ControlError{400, QStringLiteral("\"members\" must be a list of addresses")};
+        if (!people.contains(address))
+            people.append(address);
+    }
+    SandboxDatabase &db = *m_context.database;
+    Transaction tx(db);
+    const QJsonObject team = db.insert(QStringLiteral("teams"), QJsonObject{{QStringLiteral("name"), name + QStringLiteral(" team")},
+                                                                           {QStringLiteral("created_by"), owner}});
+    const QString teamId = team.value(QStringLiteral("id")).toString();
+    const QJsonObject board = db.insert(QStringLiteral("shared_boards"), QJsonObject{
+        {QStringLiteral("team_id"), teamId}, {QStringLiteral("name"), name},
+        {QStringLiteral("slug"), name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'))},
+        {QStringLiteral("access_type"), access}, {QStringLiteral("created_by"), owner}});
+    const QString boardId = board.value(QStringLiteral("id")).toString();
+    for (const QString &person : people) {
+        db.insert(QStringLiteral("team_members"), QJsonObject{{QStringLiteral("team_id"), teamId}, {QStringLiteral("user_id"), person},
+                                                              {QStringLiteral("role"), person == owner ? QStringLiteral("admin") : QStringLiteral("member")}});
+        if (access == QLatin1String("members"))
+            db.insert(QStringLiteral("shared_board_members"), QJsonObject{{QStringLiteral("shared_board_id"), boardId},
+                                                                          {QStringLiteral("user_id"), person},
+                                                                          {QStringLiteral("added_by"), owner}});
+    }
+    tx.commit();
+    return QJsonObject{{QStringLiteral("id"), boardId}, {QStringLiteral("team_id"), teamId},
+                       {QStringLiteral("members"), QJsonArray::fromStringList(people)}};
 }
 
 void ControlService::install(QHttpServer &server)
@@ -168,6 +212,11 @@ void ControlService::install(QHttpServer &server)
                                         .arg(TrafficShaper::kMaxLatencyMs)};
         traffic.setLatencyMs(int(ms.toInteger()));
         return http::json(latency());
+    }));
+
+    // Shared boards have no backend routes here yet; tests that send from one make it this way.
+    server.route(QStringLiteral("/__sandbox/shared-boards"), Method::Post, guarded([this, body](const QHttpServerRequest &r) {
+        return http::json(createSharedBoard(body(r)), 201);
     }));
 
     server.route(QStringLiteral("/__sandbox/notifications/bump"), Method::Post, guarded([this, body](const QHttpServerRequest &r) {

@@ -24,6 +24,10 @@ public:
     static constexpr int kDemoEmailCount = 150;
 
 private:
+    // POST /__sandbox/shared-boards: a team with the board's creator (admin) and members, and the
+    // board, open to its listed members or to the whole team. Returns {"id","team_id","members"}.
+    QJsonObject createSharedBoard(const QJsonObject &body);
+
     SandboxContext &m_context;
 };
 

@@ -375,6 +375,17 @@ CREATE TABLE email_attachments (
 );
 CREATE INDEX IF NOT EXISTS email_attachments_email_idx ON email_attachments (email_id);
 
+-- Seconds a user spent reading an e-mail, added up over the client's reports.
+CREATE TABLE email_reading_times (
+    id         uuid        PRIMARY KEY DEFAULT gen_random_uuid(),
+    user_id    text        NOT NULL,
+    email_id   text        NOT NULL REFERENCES emails (id) ON DELETE CASCADE,
+    seconds    int8        NOT NULL DEFAULT 0,
+    reports    int8        NOT NULL DEFAULT 0,
+    updated_at timestamptz DEFAULT now(),
+    UNIQUE (user_id, email_id)
+);
+
 CREATE TABLE activity_events (
     id            uuid        PRIMARY KEY DEFAULT gen_random_uuid(),
     user_id       text        NOT NULL,

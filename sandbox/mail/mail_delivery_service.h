@@ -4,7 +4,8 @@
 
 namespace tarvexa::sandbox {
 
-// POST /__sandbox/deliver: mail arriving for a user, guarded like every control endpoint.
+// POST /__sandbox/deliver: mail arriving for a user, guarded like every control endpoint; and
+// GET /mail-images/{name}.png, the web host that remote images in mail point at.
 class MailDeliveryService : public SandboxModule
 {
 public:

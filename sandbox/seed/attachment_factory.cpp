@@ -113,6 +113,40 @@ QByteArray png(int width, int height, quint32 rgbFrom, quint32 rgbTo)
     return out;
 }
 
+QByteArray wav(qsizetype bytes, quint32 seed)
+{
+    constexpr quint32 rate = 22050;
+    const quint32 samples = quint32(qMax<qsizetype>(0, bytes - 44) / 2);
+    QByteArray out;
+    out.reserve(44 + samples * 2);
+    auto le32 = [&out](quint32 v) { out.append(char(v)).append(char(v >> 8)).append(char(v >> 16)).append(char(v >> 24)); };
+    auto le16 = [&out](quint16 v) { out.append(char(v)).append(char(v >> 8)); };
+    out.append("RIFF");
+    le32(36 + samples * 2);
+    out.append("WAVEfmt ");
+    le32(16);
+    le16(1);            // PCM
+    le16(1);            // mono
+    le32(rate);
+    le32(rate * 2);     // bytes per second
+    le16(2);            // block align
+    le16(16);           // bits per sample
+    out.append("data");
+    le32(samples * 2);
+    // Integer triangle waves, a new pitch every half second: the same bytes on every platform.
+    quint32 noise = seed | 1u;
+    for (quint32 i = 0; i < samples; ++i) {
+        const quint32 period = 40 + ((i / (rate / 2)) * 7 + seed) % 60;
+        const quint32 phase = i % period;
+        const int level = int(phase < period / 2 ? phase : period - phase) * 16000 / int(period / 2) - 8000;
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        le16(quint16(qint16(level + int(noise % 257) - 128)));
+    }
+    return out;
+}
+
 QByteArray ics(const QString &summary, const QString &location, qint64 startMs, int minutes, const QString &uid)
 {
     const QStringList lines = {

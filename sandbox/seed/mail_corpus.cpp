@@ -1,6 +1,7 @@
 #include "seed/mail_corpus.h"
 
 #include "seed/seed_random.h"
+#include "seed/showcase_mail.h"
 
 #include <QDateTime>
 
@@ -107,14 +108,18 @@ QString MailCorpus::toHtml(const QString &text, const QString &category, const Q
     if (category == QLatin1String("newsletter")) {
         return QStringLiteral(
                    "<!DOCTYPE html><html><body style=\"margin:0;background:#f4f4f7\">\n"
-                   "<table width=\"100%%\" cellpadding=\"0\" cellspacing=\"0\"><tr><td align=\"center\">\n"
+                   "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\"><tr><td align=\"center\">\n"
                    "<table width=\"600\" style=\"background:#ffffff;font-family:Helvetica,Arial,sans-serif;font-size:15px;color:#222\">\n"
+                   "<tr><td><img src=\"%3\" width=\"600\" height=\"120\" alt=\"\" style=\"display:block\"></td></tr>\n"
                    "<tr><td style=\"background:%1;color:#fff;padding:20px;font-size:22px\">The Product Digest</td></tr>\n"
-                   "<tr><td style=\"padding:20px\">%2</td></tr>\n"
+                   "<tr><td style=\"padding:20px\">%2\n"
+                   "<table border=\"1\" cellpadding=\"6\" cellspacing=\"0\" style=\"border-collapse:collapse\">"
+                   "<tr><th>Inside</th><th>Minutes</th></tr><tr><td>Reading list</td><td>6</td></tr>"
+                   "<tr><td>Job posts</td><td>2</td></tr><tr><td>Reader question</td><td>4</td></tr></table></td></tr>\n"
                    "<tr><td style=\"padding:12px 20px;color:#888;font-size:12px\">You are receiving this because you subscribed. "
                    "<a href=\"https://productdigest.example.com/unsubscribe\">Unsubscribe</a></td></tr>\n"
                    "</table></td></tr></table></body></html>\n")
-            .arg(accent, paragraphs);
+            .arg(accent, paragraphs, newsletterBannerDataUrl());
     }
     return QStringLiteral("<!DOCTYPE html><html><body><div style=\"font-family:Helvetica,Arial,sans-serif;"
                           "font-size:14px;color:#1f2937;border-left:3px solid %1;padding-left:12px\">\n%2</div></body></html>\n")

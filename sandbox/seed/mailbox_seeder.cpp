@@ -3,6 +3,7 @@
 #include "core/sandbox_database.h"
 #include "seed/mail_corpus.h"
 #include "seed/seed_random.h"
+#include "seed/showcase_mail.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -41,6 +42,12 @@ QString snippetOf(const QString &text)
 {
     QString s = text.simplified();
     return s.length() > 140 ? s.left(137) + QStringLiteral("...") : s;
+}
+
+// Plain-text mail has no HTML body at all, as the sync stores it.
+QVariant htmlOrNull(const QString &html)
+{
+    return html.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(html);
 }
 
 // Thread sizes 1–6, mostly short conversations.
@@ -284,8 +291,9 @@ MailboxSummary MailboxSeeder::seedMailbox(const QString &email, int count, qint6
         struct Written { QString id; QString threadId; QString subject; Contact from; };
         QList<Written> receivedForDrafts;
 
-        // Writes one thread into `slug`, its newest message `ageMs` before the anchor.
+        // Writes one thread into `slug`, its newest message `ageMs` before the anchor; returns that message.
         auto writeThread = [&](const DraftThread &thread, const QString &slug, qint64 ageMs, bool isDraft) {
+            Written newest;
             const QString boardId = boardIds.value(slug);
             const qint64 position = nextPosition.value(boardId, 0);
             nextPosition.insert(boardId, position + 1000);
@@ -341,11 +349,12 @@ MailboxSummary MailboxSeeder::seedMailbox(const QString &email, int count, qint6
                     qlonglong(!attachmentList.isEmpty()), qlonglong(attachmentList.size()), jsonText(attachmentList),
                     syncedAt, boardId, qlonglong(position), email, provider,
                     (m.fromUser && !isDraft) ? QVariant(QStringLiteral("sent")) : QVariant(QMetaType::fromType<QString>()),
-                    m.bodyText, m.bodyHtml,
+                    m.bodyText, htmlOrNull(m.bodyHtml),
                 };
                 for (const QVariant &v : values)
                     insertEmail.addBindValue(v);
                 execOrThrow(insertEmail);
+                newest = {id, threadId, m.subject, m.from};
 
                 for (int a = 0; a < m.files.size(); ++a) {
                     const GeneratedFile &f = m.files.at(a);
@@ -377,10 +386,45 @@ MailboxSummary MailboxSeeder::seedMailbox(const QString &email, int count, qint6
                 ++summary.emails;
             }
             ++summary.threads;
+            return newest;
+        };
+        // A draft answering `target`: in its thread, in "drafts", in_reply_to = the answered row's id.
+        const QString draftsBoard = boardIds.value(QStringLiteral("drafts"));
+        auto writeDraftReply = [&](const Written &target, const DraftMessage &d, qint64 when) {
+            const qint64 position = nextPosition.value(draftsBoard, 0);
+            nextPosition.insert(draftsBoard, position + 1000);
+            const QVariantList values = {
+                rng.uuid(), QStringLiteral("draft-") + rng.hex(16), target.threadId, d.subject, snippetOf(d.bodyText),
+                email, userName, jsonText(addresses(d.to)), jsonText(addresses(d.cc)), QStringLiteral("[]"), iso(when),
+                qlonglong(when), jsonText(QJsonArray{QStringLiteral("Drafts")}), qlonglong(1), qlonglong(1), qlonglong(0),
+                qlonglong(0), qlonglong(1), qlonglong(0), qlonglong(0), qlonglong(1), target.id, qlonglong(0), qlonglong(0),
+                QStringLiteral("[]"), syncedAt, draftsBoard, qlonglong(position), email, provider,
+                QVariant(QMetaType::fromType<QString>()), d.bodyText, htmlOrNull(d.bodyHtml),
+            };
+            for (const QVariant &v : values)
+                insertEmail.addBindValue(v);
+            execOrThrow(insertEmail);
+            summary.emailsPerBoard[QStringLiteral("drafts")] += 1;
+            ++summary.emails;
         };
 
+        // The hand-written hard cases, inside the same counts.
+        const bool withShowcase = count >= ShowcaseMail::kMinimumCount;
+        const ShowcaseMail showcase = withShowcase ? ShowcaseMail::make(user) : ShowcaseMail();
+        int newWritten = 0;
+        int otherWritten = 0;
+        Written showcaseAnswered;
+        if (withShowcase) {
+            writeThread(showcase.newsletter, QStringLiteral("new"), 3 * kHourMs, false);
+            writeThread(showcase.quotedHistory, QStringLiteral("new"), 26 * kHourMs, false);
+            newWritten = int(showcase.newsletter.messages.size() + showcase.quotedHistory.messages.size());
+            const QString slug = boardIds.contains(QStringLiteral("clients")) ? QStringLiteral("clients") : QStringLiteral("inbox");
+            showcaseAnswered = writeThread(showcase.withFiles, slug, 2 * kDayMs, false);
+            otherWritten = int(showcase.withFiles.messages.size());
+        }
+
         // 1. "new": recent conversations (last 10 days), exactly newTarget e-mails.
-        for (int written = 0; written < newTarget;) {
+        for (int written = newWritten; written < newTarget;) {
             const int size = qMin(threadSize(rng), newTarget - written);
             const qint64 age = qint64(rng.below(10 * 24)) * kHourMs + rng.below(int(kHourMs));
             const DraftThread thread = corpus.thread(size); // automated mail may come out shorter
@@ -388,7 +432,7 @@ MailboxSummary MailboxSeeder::seedMailbox(const QString &email, int count, qint6
             written += int(thread.messages.size());
         }
         // 2. The other boards, older mail spread over a year.
-        for (int written = 0; written < otherTarget;) {
+        for (int written = otherWritten; written < otherTarget;) {
             int pick = rng.below(weightSum);
             QString slug = shares.first().slug;
             for (const auto &s : shares) {
@@ -410,29 +454,15 @@ MailboxSummary MailboxSeeder::seedMailbox(const QString &email, int count, qint6
         for (int i = 0; i < sentCount; ++i)
             writeThread(corpus.thread(1, true), QStringLiteral("sent"), qint64(rng.below(60 * 24)) * kHourMs, false);
         // 4. Drafts in "drafts": a third answer a received e-mail (same thread, in_reply_to = its id).
-        const QString draftsBoard = boardIds.value(QStringLiteral("drafts"));
         for (int i = 0; i < draftCount; ++i) {
-            if (!receivedForDrafts.isEmpty() && rng.chance(33)) {
+            if (i == 0 && withShowcase) {
+                writeDraftReply(showcaseAnswered, showcase.draftReply, anchorMs - kHourMs);
+            } else if (!receivedForDrafts.isEmpty() && rng.chance(33)) {
                 const Written &target = receivedForDrafts.at(rng.below(int(receivedForDrafts.size())));
                 DraftMessage d = corpus.draft();
                 d.to = {target.from};
                 d.subject = target.subject.startsWith(QLatin1String("Re: ")) ? target.subject : QStringLiteral("Re: ") + target.subject;
-                const qint64 when = anchorMs - qint64(rng.below(72)) * kHourMs;
-                const qint64 position = nextPosition.value(draftsBoard, 0);
-                nextPosition.insert(draftsBoard, position + 1000);
-                const QVariantList values = {
-                    rng.uuid(), QStringLiteral("draft-") + rng.hex(16), target.threadId, d.subject, snippetOf(d.bodyText),
-                    email, userName, jsonText(addresses(d.to)), QStringLiteral("[]"), QStringLiteral("[]"), iso(when),
-                    qlonglong(when), jsonText(QJsonArray{QStringLiteral("Drafts")}), qlonglong(1), qlonglong(1), qlonglong(0),
-                    qlonglong(0), qlonglong(1), qlonglong(0), qlonglong(0), qlonglong(1), target.id, qlonglong(0), qlonglong(0),
-                    QStringLiteral("[]"), syncedAt, draftsBoard, qlonglong(position), email, provider,
-                    QVariant(QMetaType::fromType<QString>()), d.bodyText, d.bodyHtml,
-                };
-                for (const QVariant &v : values)
-                    insertEmail.addBindValue(v);
-                execOrThrow(insertEmail);
-                summary.emailsPerBoard[QStringLiteral("drafts")] += 1;
-                ++summary.emails;
+                writeDraftReply(target, d, anchorMs - qint64(rng.below(72)) * kHourMs);
             } else {
                 DraftThread t;
                 t.category = QStringLiteral("draft");

@@ -5,9 +5,12 @@
 #include "core/config_error.h"
 #include "shell/app_options.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QTimer>
 #include <QCoro/QCoroTask>
@@ -47,36 +50,138 @@ int fail(const QString &message)
     return 2;
 }
 
-} // namespace
+void print(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text.endsWith(u'\n') ? text.chopped(1) : text));
+    std::fflush(stdout);
+}
 
-int main(int argc, char *argv[])
+void setIdentity()
 {
     using namespace tarvexa;
+    QCoreApplication::setApplicationName(QString::fromLatin1(identity::productName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(identity::version));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tarvexa.com"));
+}
 
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QString::fromLatin1(identity::productName));
-    QGuiApplication::setApplicationVersion(QString::fromLatin1(identity::version));
-    QGuiApplication::setOrganizationDomain(QStringLiteral("tarvexa.com"));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(identity::bundleId));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvexa/icons/32x32.png")));
-
-    const AppOptions options = parseAppOptions(QGuiApplication::arguments());
-    if (!options.error.isEmpty())
-        return fail(options.error);
-
+// Help, version and the doctor run without a window, so they work where no display is.
+// Returns the exit status.
+int runConsoleOnly(const tarvexa::AppOptions &options)
+{
+    using namespace tarvexa;
+    if (options.help) {
+        print(appHelpText());
+        return 0;
+    }
+    if (options.version) {
+        print(appVersionText());
+        return 0;
+    }
     AppConfig config;
     try {
         config = loadConfig({defaultConfigFilePath(), tarvexaEnvironment(), options.configFile});
     } catch (const ConfigError &error) {
         return fail(QString::fromUtf8(error.what()));
     }
+    ServiceDoctor doctor(config, print);
+    return QCoro::waitFor(doctor.run()) ? 0 : 1;
+}
 
-    if (options.mode == u"doctor") {
-        ServiceDoctor doctor(config, [](const QString &line) {
-            std::fprintf(stdout, "%s\n", qPrintable(line));
-            std::fflush(stdout);
-        });
-        return QCoro::waitFor(doctor.run()) ? 0 : 1;
+// Someone who started the program from a menu sees no stderr: the settings fault is shown in
+// a small window as well, naming where it is. Not on the headless platforms tests use.
+void showConfigError(const tarvexa::ConfigError &error)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal")
+        return;
+    const tarvexa::ConfigError::Origin &origin = error.origin();
+    QStringList where;
+    if (!origin.file.isEmpty())
+        where << QStringLiteral("Settings file: %1").arg(origin.file);
+    if (origin.line > 0)
+        where << QStringLiteral("Line: %1").arg(origin.line);
+    if (!origin.variable.isEmpty())
+        where << QStringLiteral("Environment variable: %1").arg(origin.variable);
+    if (!origin.setting.isEmpty())
+        where << QStringLiteral("Setting: %1").arg(origin.setting);
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"qml(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Layouts
+        Window {
+            id: root
+            required property string where
+            required property string problem
+            title: "Tarvexa"
+            flags: Qt.Dialog
+            width: 480
+            height: content.implicitHeight + 40
+            visible: true
+            ColumnLayout {
+                id: content
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 12
+                Label { text: "Tarvexa cannot start: its settings have a fault."; font.bold: true; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                Label { text: root.where; textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                Label { text: root.problem; textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                Button { text: "Close"; Layout.alignment: Qt.AlignRight; onClicked: root.close() }
+            }
+        }
+    )qml", QUrl());
+    const QVariantMap properties{{QStringLiteral("where"), where.join(u'\n')},
+                                 {QStringLiteral("problem"), QString::fromUtf8(error.what())}};
+    std::unique_ptr<QObject> window(component.createWithInitialProperties(properties));
+    if (!window) {
+        qWarning().noquote() << "The settings error window could not be shown:" << component.errorString();
+        return;
+    }
+    QGuiApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    using namespace tarvexa;
+
+    // Read once before any Qt application exists, to choose between a console and a window:
+    // help, version, the doctor and bad arguments need no display. Qt's own window options are
+    // not known to this reader; with them the window path reads again once QGuiApplication has
+    // taken them out.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const AppOptions early = parseAppOptions(rawArguments);
+    if (!early.error.isEmpty() && !early.mayHoldQtOptions())
+        return fail(early.error);
+    if (early.error.isEmpty() && early.isConsoleOnly()) {
+        QCoreApplication app(argc, argv);
+        setIdentity();
+        return runConsoleOnly(early);
+    }
+
+    QGuiApplication app(argc, argv);
+    setIdentity();
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(identity::bundleId));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvexa/icons/32x32.png")));
+
+    const AppOptions options = parseAppOptions(QGuiApplication::arguments());
+    if (!options.error.isEmpty())
+        return fail(options.error);
+    if (options.isConsoleOnly())
+        return runConsoleOnly(options);
+
+    AppConfig config;
+    try {
+        config = loadConfig({defaultConfigFilePath(), tarvexaEnvironment(), options.configFile});
+    } catch (const ConfigError &error) {
+        const int status = fail(QString::fromUtf8(error.what()));
+        showConfigError(error);
+        return status;
     }
 
     loadFonts();

@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 
 #include "core/config_error.h"
+#include "core/logging.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,29 +36,41 @@ QString envName(const char *setting)
     return QStringLiteral("TARVEXA_") + QString::fromLatin1(setting).toUpper();
 }
 
-void validateUrl(const char *name, const QString &value)
+// `where` prefixes the message ("config file F line N: "); origin says the same for a window.
+void validateUrl(const SettingSpec &spec, const QString &value, const std::string &where,
+                 ConfigError::Origin origin)
 {
-    if (value.isEmpty())
+    if (!spec.isUrl || value.isEmpty())
         return;
     const QUrl url(value, QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        throw ConfigError(std::string("setting ") + name
-                          + " is not an absolute http(s) URL");
+        origin.setting = QString::fromLatin1(spec.name);
+        throw ConfigError(where + "setting " + spec.name + " is not an absolute http(s) URL", std::move(origin));
     }
 }
 
-// A deliberately strict reader: a line we cannot understand is reported with its number
-// instead of being skipped, so a typo never silently points the program elsewhere.
+const SettingSpec *findSetting(const QString &name)
+{
+    for (const auto &spec : kSettings) {
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    }
+    return nullptr;
+}
+
+// Our own reader rather than QSettings, which skips what it cannot parse: a line without a
+// name and value, or a value that cannot be used, stops the program with its line number, so
+// a typo never silently points it elsewhere. A name it does not know is only warned about, so
+// that a file written for a newer version still starts an older one.
 void readIniFile(const QString &path, AppConfig &config)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw ConfigError("config file " + path.toStdString() + " cannot be read");
+        throw ConfigError("config file " + path.toStdString() + " cannot be read", {path, 0, {}, {}});
 
-    const QStringList known = settingNames();
     int lineNumber = 0;
     while (!file.atEnd()) {
         ++lineNumber;
@@ -67,20 +80,22 @@ void readIniFile(const QString &path, AppConfig &config)
         if (line.startsWith(u'[') && line.endsWith(u']'))
             continue; // sections are allowed and ignored; names are unique anyway
         const qsizetype equals = line.indexOf(u'=');
-        const auto where = "config file " + path.toStdString() + " line "
-                           + std::to_string(lineNumber);
+        const auto where = "config file " + path.toStdString() + " line " + std::to_string(lineNumber);
+        const ConfigError::Origin origin{path, lineNumber, {}, {}};
         if (equals <= 0)
-            throw ConfigError(where + ": expected name = value");
+            throw ConfigError(where + ": expected name = value", origin);
         const QString name = line.left(equals).trimmed();
         QString value = line.mid(equals + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
             value = value.mid(1, value.size() - 2);
-        if (!known.contains(name))
-            throw ConfigError(where + ": unknown setting " + name.toStdString());
-        for (const auto &spec : kSettings) {
-            if (name == QLatin1String(spec.name))
-                config.*spec.field = value;
+        const SettingSpec *spec = findSetting(name);
+        if (!spec) {
+            qCWarning(lcConfig).noquote() << QString::fromStdString(where) + QStringLiteral(": unknown setting ")
+                                                 + name + QStringLiteral(" ignored");
+            continue;
         }
+        validateUrl(*spec, value, where + ": ", origin);
+        config.*spec->field = value;
     }
 }
 
@@ -131,23 +146,25 @@ AppConfig loadConfig(const ConfigSources &sources)
 
     for (const auto &spec : kSettings) {
         const QString key = envName(spec.name);
-        if (sources.environment.contains(key))
-            config.*spec.field = sources.environment.value(key).trimmed();
+        if (!sources.environment.contains(key))
+            continue;
+        const QString value = sources.environment.value(key).trimmed();
+        validateUrl(spec, value, "environment variable " + key.toStdString() + ": ", {{}, 0, key, {}});
+        config.*spec.field = value;
     }
 
     if (!sources.explicitConfigFile.isEmpty()) {
-        if (!QFileInfo::exists(sources.explicitConfigFile))
-            throw ConfigError("config file " + sources.explicitConfigFile.toStdString()
-                              + " does not exist");
+        if (!QFileInfo::exists(sources.explicitConfigFile)) {
+            throw ConfigError("config file " + sources.explicitConfigFile.toStdString() + " does not exist",
+                              {sources.explicitConfigFile, 0, {}, {}});
+        }
         readIniFile(sources.explicitConfigFile, config);
     }
 
+    // Every value was checked where it was read; the built-in defaults are valid.
     for (const auto &spec : kSettings) {
-        if (spec.isUrl) {
-            QString &value = config.*spec.field;
-            value = stripTrailingSlash(value);
-            validateUrl(spec.name, value);
-        }
+        if (spec.isUrl)
+            config.*spec.field = stripTrailingSlash(config.*spec.field);
     }
     return config;
 }

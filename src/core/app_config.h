@@ -34,7 +34,9 @@ struct ConfigSources
     QString explicitConfigFile;               // --config FILE; must exist
 };
 
-// Reads the layers, validates URLs and throws ConfigError with one line naming the bad setting.
+// Reads the layers and checks each URL where it is read. A line without `name = value` or an
+// unusable value throws ConfigError with one line naming the file and line (or the environment
+// variable) and the setting; a name the program does not know is logged as a warning and skipped.
 AppConfig loadConfig(const ConfigSources &sources);
 
 // The standard per-user config file path (~/.config/tarvexa/tarvexa.conf on Linux).

@@ -1,39 +1,100 @@
 #include "shell/app_options.h"
 
+#include "core/app_identity.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
 namespace tarvexa {
+
+namespace {
+
+const QString kDoctor = QStringLiteral("doctor");
+
+// The options QGuiApplication reads (and removes) itself.
+const QStringList kQtWindowOptions = {
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),          QStringLiteral("qmljsdebugger"),      QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowicon"),     QStringLiteral("qwindowtitle"),       QStringLiteral("reverse"),
+    QStringLiteral("session"),         QStringLiteral("display"),            QStringLiteral("geometry"),
+    QStringLiteral("style"),           QStringLiteral("name"),               QStringLiteral("title"),
+    QStringLiteral("nograb"),          QStringLiteral("dograb"),             QStringLiteral("sync"),
+};
+
+// One description of the command line for reading it and for the help text.
+void describe(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("%1 %2: %3.\n\nWithout a command it opens the window. Settings come, later winning, from "
+                       "the built-in defaults, ~/.config/tarvexa/tarvexa.conf, TARVEXA_* environment "
+                       "variables and the file given with --config.")
+            .arg(QLatin1String(identity::productName), QLatin1String(identity::version),
+                 QLatin1String(identity::description)));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("config"),
+                      QStringLiteral("Read settings from <file> after all other layers; the file must exist."),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("demo-sign-in"),
+                      QStringLiteral("Sign in as <email> at start, with the password read from standard input "
+                                     "(the demo mailbox; a password never goes on the command line)."),
+                      QStringLiteral("email")});
+    parser.addPositionalArgument(kDoctor,
+                                 QStringLiteral("Check the configured services (backend, auth settings, a table "
+                                                "read, a realtime join), one line each, and exit; the exit "
+                                                "status is non-zero when a check fails."),
+                                 QStringLiteral("[doctor]"));
+}
+
+} // namespace
 
 AppOptions parseAppOptions(const QStringList &arguments)
 {
     AppOptions options;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (arg == u"--config") {
-            if (i + 1 >= arguments.size()) {
-                options.error = QStringLiteral("--config needs a file name");
-                return options;
-            }
-            options.configFile = arguments.at(++i);
-        } else if (arg == u"--demo-sign-in") {
-            if (i + 1 >= arguments.size()) {
-                options.error = QStringLiteral("--demo-sign-in needs an e-mail address");
-                return options;
-            }
-            options.demoSignIn = arguments.at(++i);
-        } else if (arg.startsWith(QStringLiteral("--config="))) {
-            options.configFile = arg.mid(9);
-        } else if (arg == u"doctor" && options.mode.isEmpty()) {
-            options.mode = arg;
-        } else if (arg.startsWith(u'-') && !arg.startsWith(QStringLiteral("--"))) {
-            // Qt's own platform options (-platform, -style …) are consumed by QGuiApplication
-            // before we see the list; anything left is ours to reject.
-            options.error = QStringLiteral("unknown option %1").arg(arg);
-            return options;
-        } else {
-            options.error = QStringLiteral("unknown argument %1").arg(arg);
+    QCommandLineParser parser;
+    describe(parser);
+    if (!parser.parse(arguments)) {
+        options.error = parser.errorText();
+        options.unknownOptions = parser.unknownOptionNames();
+        return options;
+    }
+    options.help = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
+    options.version = parser.isSet(QStringLiteral("version"));
+    options.configFile = parser.value(QStringLiteral("config"));
+    options.demoSignIn = parser.value(QStringLiteral("demo-sign-in"));
+    const QStringList words = parser.positionalArguments();
+    for (const QString &word : words) {
+        if (word != kDoctor || !options.mode.isEmpty()) {
+            options.error = QStringLiteral("unknown argument %1").arg(word);
             return options;
         }
+        options.mode = word;
     }
     return options;
+}
+
+bool AppOptions::mayHoldQtOptions() const
+{
+    if (unknownOptions.isEmpty())
+        return false;
+    for (const QString &name : unknownOptions) {
+        if (!kQtWindowOptions.contains(name))
+            return false;
+    }
+    return true;
+}
+
+QString appHelpText()
+{
+    QCommandLineParser parser;
+    describe(parser);
+    return parser.helpText();
+}
+
+QString appVersionText()
+{
+    return QLatin1String(identity::productName) + u' ' + QLatin1String(identity::version);
 }
 
 } // namespace tarvexa

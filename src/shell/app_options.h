@@ -12,9 +12,26 @@ struct AppOptions
     QString configFile;   // --config FILE
     QString mode;         // "" (the window) or "doctor"
     QString demoSignIn;   // --demo-sign-in EMAIL; the password follows on standard input
+    bool help = false;    // -h, --help, --help-all
+    bool version = false; // -v, --version
     QString error;        // set when the arguments cannot be used
+    QStringList unknownOptions;
+
+    // Runs without a window: help, version and the doctor print and exit.
+    bool isConsoleOnly() const { return help || version || mode == u"doctor"; }
+    // Whether the arguments may still be fine once QGuiApplication has taken out its own
+    // options: every option this reader did not know is one of Qt's window options.
+    bool mayHoldQtOptions() const;
 };
 
+// Reads the arguments (the program's name first). Qt's own options (-platform, -style …) must
+// have been taken out already, as QGuiApplication does.
 AppOptions parseAppOptions(const QStringList &arguments);
+
+// `tarvexa --help`: usage, every option and the doctor command, for the running program's name.
+QString appHelpText();
+
+// `tarvexa --version`: "Tarvexa 1.2.3".
+QString appVersionText();
 
 } // namespace tarvexa

@@ -2,6 +2,7 @@
 #include "core/config_error.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,20 +66,28 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<Environment>("env");
-        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("expected"); // after "config file <path> " for a file
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("setting");
 
         QTest::newRow("relative url in env")
             << QByteArray() << Environment{{"TARVEXA_BACKEND_BASE_URL", "api.example.com"}}
-            << "setting backend_base_url is not an absolute http(s) URL";
+            << "environment variable TARVEXA_BACKEND_BASE_URL: setting backend_base_url is not an absolute http(s) URL"
+            << 0 << "TARVEXA_BACKEND_BASE_URL" << "backend_base_url";
         QTest::newRow("ftp url in file")
-            << QByteArray("auth_service_url = ftp://x.example.com\n") << Environment{}
-            << "setting auth_service_url is not an absolute http(s) URL";
+            << QByteArray("# services\n\nauth_service_url = ftp://x.example.com\n") << Environment{}
+            << "line 3: setting auth_service_url is not an absolute http(s) URL" << 3 << "" << "auth_service_url";
+        QTest::newRow("url without host after an unknown name")
+            << QByteArray("future_setting = 1\nprivacy_policy_url = \"https://\"\n") << Environment{}
+            << "line 2: setting privacy_policy_url is not an absolute http(s) URL" << 2 << ""
+            << "privacy_policy_url";
         QTest::newRow("line without equals")
-            << QByteArray("backend_base_url https://x\n") << Environment{}
-            << "line 1: expected name = value";
-        QTest::newRow("unknown setting")
-            << QByteArray("\nbackend_url = https://x\n") << Environment{}
-            << "line 2: unknown setting backend_url";
+            << QByteArray("backend_base_url https://x\n") << Environment{} << "line 1: expected name = value" << 1
+            << "" << "";
+        QTest::newRow("line without a name")
+            << QByteArray("[a]\n= https://x\n") << Environment{} << "line 2: expected name = value" << 2 << ""
+            << "";
     }
 
     void badInputNamesTheSetting()
@@ -86,15 +95,56 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(Environment, env);
         QFETCH(QString, expected);
+        QFETCH(int, line);
+        QFETCH(QString, variable);
+        QFETCH(QString, setting);
         const QString path = file.isEmpty() ? QString() : writeFile("bad.conf", file);
+        if (file.contains("future_setting"))
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("config file " + path + " line 1: unknown setting future_setting ignored"));
         try {
             loadConfig({path, env, {}});
             QFAIL("bad input was accepted");
         } catch (const ConfigError &error) {
-            const QString message = QString::fromUtf8(error.what());
-            QVERIFY2(message.contains(expected), qPrintable(message));
-            QVERIFY(!message.contains('\n'));
+            const QString prefix = path.isEmpty() ? QString() : QStringLiteral("config file %1 ").arg(path);
+            QCOMPARE(QString::fromUtf8(error.what()), prefix + expected);
+            QCOMPARE(error.origin().file, path);
+            QCOMPARE(error.origin().line, line);
+            QCOMPARE(error.origin().variable, variable);
+            QCOMPARE(error.origin().setting, setting);
         }
+    }
+
+    // A name the program does not know (a newer version's setting, a typo) is reported and
+    // skipped; the settings around it still count.
+    void unknownNamesAreWarnedAndSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("unknown"); // "line name" as warned, in order
+
+        QTest::newRow("one unknown") << QByteArray("backend_url = https://typo.example.com\n"
+                                                   "backend_base_url = https://api.example.com\n")
+                                     << QStringList{"1 backend_url"};
+        QTest::newRow("several, in a section")
+            << QByteArray("[future]\nsync_interval = 5\nbackend_base_url = https://api.example.com\n"
+                          "  theme = \"dark\"  \n# comment = not a setting\n")
+            << QStringList{"2 sync_interval", "4 theme"};
+        QTest::newRow("none") << QByteArray("backend_base_url = https://api.example.com/\n") << QStringList{};
+    }
+
+    void unknownNamesAreWarnedAndSkipped()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, unknown);
+        const QString path = writeFile("lenient.conf", file);
+        for (const QString &entry : unknown) {
+            const QString line = entry.section(u' ', 0, 0);
+            const QString name = entry.section(u' ', 1);
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("config file %1 line %2: unknown setting %3 ignored")
+                                                              .arg(path, line, name)));
+        }
+        QTest::failOnWarning(QRegularExpression("."));
+        const AppConfig config = loadConfig({path, {}, {}});
+        QCOMPARE(config.backendBaseUrl, QStringLiteral("https://api.example.com"));
     }
 
     void secretsStayOutOfErrors()

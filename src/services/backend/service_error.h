@@ -14,6 +14,10 @@ class ServiceError : public std::runtime_error
 public:
     // The peer answered, but not in the shape the endpoint promises.
     static constexpr auto kInvalidAnswerCode = "invalid_answer";
+    // No complete answer: the connection failed, the transfer stalled, the body was over the cap.
+    static constexpr auto kNetworkCode = "network";
+    static constexpr auto kTimeoutCode = "timeout";
+    static constexpr auto kResponseTooLargeCode = "response_too_large";
 
     explicit ServiceError(const QString &message, int status = 0, const QString &code = {})
         : std::runtime_error(message.toStdString()), m_status(status), m_code(code)

@@ -34,7 +34,7 @@ constexpr int kHeldBackMs = 5000;
 struct Failure
 {
     QString message; // empty when the call succeeded
-    QString code;    // the table interface's error code
+    QString code;
 };
 
 } // namespace
@@ -59,7 +59,7 @@ private slots:
         QTest::addColumn<QString>("heldPath"); // answers held back; none when empty
         QTest::addColumn<qint64>("maxBytes");
         QTest::addColumn<int>("timeoutMs");
-        QTest::addColumn<QString>("tableCode");
+        QTest::addColumn<QString>("code");
         const qint64 wide = net::ReplyLimits::kDefaultMaxBytes;
         const struct
         {
@@ -69,16 +69,16 @@ private slots:
         } services[] = {{"backend", Service::Backend, QStringLiteral("*/auth/status")},
                         {"auth", Service::Auth, QStringLiteral("/auth/v1/token")},
                         {"table", Service::Table, QStringLiteral("/rest/v1/emails")}};
-        const auto tableCode = [](Service service, const char *code) {
-            return service == Service::Table ? QString::fromLatin1(code) : QString();
-        };
+        // Table failures carry the table interface's codes, the others the service codes; they agree.
+        QCOMPARE(QLatin1String(data::DataError::kTimeoutCode), QLatin1String(ServiceError::kTimeoutCode));
+        QCOMPARE(QLatin1String(data::DataError::kResponseTooLargeCode),
+                 QLatin1String(ServiceError::kResponseTooLargeCode));
         for (const auto &s : services) {
             QTest::addRow("%s within limits", s.name) << s.service << QString() << wide << 30000 << QString();
-            QTest::addRow("%s over the cap", s.name)
-                << s.service << QString() << qint64(24) << 30000
-                << tableCode(s.service, data::DataError::kResponseTooLargeCode);
+            QTest::addRow("%s over the cap", s.name) << s.service << QString() << qint64(24) << 30000
+                                                     << QString::fromLatin1(ServiceError::kResponseTooLargeCode);
             QTest::addRow("%s held back", s.name)
-                << s.service << s.path << wide << 300 << tableCode(s.service, data::DataError::kTimeoutCode);
+                << s.service << s.path << wide << 300 << QString::fromLatin1(ServiceError::kTimeoutCode);
         }
     }
 
@@ -88,7 +88,7 @@ private slots:
         QFETCH(QString, heldPath);
         QFETCH(qint64, maxBytes);
         QFETCH(int, timeoutMs);
-        QFETCH(QString, tableCode);
+        QFETCH(QString, code);
         net::ReplyLimits limits;
         limits.maxBytes = maxBytes;
         limits.transferTimeout = std::chrono::milliseconds(timeoutMs);
@@ -108,7 +108,7 @@ private slots:
         if (service == Service::Table && !expected.isEmpty())
             expected = QStringLiteral("Request to emails failed: ") + expected;
         QCOMPARE(failure.message, expected);
-        QCOMPARE(failure.code, tableCode);
+        QCOMPARE(failure.code, code);
         if (held) {
             // The transfer timer is a coarse one, which may fire up to 5 % early.
             QVERIFY2(clock.elapsed() >= timeoutMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
@@ -162,7 +162,7 @@ private:
             }
             }
         } catch (const ServiceError &error) {
-            return {error.message(), {}};
+            return {error.message(), error.code()};
         } catch (const data::DataError &error) {
             return {error.message(), error.code()};
         }

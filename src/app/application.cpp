@@ -76,6 +76,8 @@ Application::Application(AppConfig config, QObject *parent)
     m_router = std::make_unique<Router>();
     m_sessionStorage = std::make_unique<WindowSessionStorage>();
     m_sessionState = std::make_unique<SessionState>(m_auth.get());
+    connect(m_sessionStore.get(), &SessionStore::memoryOnlyNotice, m_sessionState.get(),
+            [state = m_sessionState.get()] { state->setMemoryOnly(true); });
     m_sync = std::make_unique<SyncProgressStore>(
         SyncProgressStore::webSocketBase(m_config.backendBaseUrl),
         [backend = m_backend.get()] { return SyncApi(*backend).progress(); });

@@ -25,4 +25,12 @@ void SessionState::follow()
     Q_EMIT changed();
 }
 
+void SessionState::setMemoryOnly(bool memoryOnly)
+{
+    if (m_memoryOnly == memoryOnly)
+        return;
+    m_memoryOnly = memoryOnly;
+    Q_EMIT memoryOnlyChanged();
+}
+
 } // namespace tarvexa

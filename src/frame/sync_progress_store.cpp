@@ -224,7 +224,8 @@ QStringList SyncProgressStore::stepStates() const
 
 void SyncProgressStore::setProgress(std::optional<QJsonObject> progress)
 {
-    if (!progress)
+    // A sync that starts again shortly after "complete" must not be hidden by that one's timer.
+    if (!progress || progress->value(QLatin1String("stage")).toString() != kComplete)
         m_clearTimer->stop();
     m_progress = std::move(progress);
     Q_EMIT progressChanged();

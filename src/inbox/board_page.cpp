@@ -367,6 +367,10 @@ void BoardPage::setMobileTabIndex(int index)
         return;
     m_mobileTabIndex = index;
     Q_EMIT mobileTabIndexChanged();
+    // The narrow layout offers every system column as a tab; an unread one is read on choice.
+    const BoardColumn *chosen = m_columns->at(index);
+    if (chosen && column_kind::isSystem(chosen->slug()) && chosen->pageIndex() == -1)
+        m_systemColumns->ensureLoaded(chosen->slug());
 }
 
 void BoardPage::setRowWidth(qreal width)

@@ -103,6 +103,15 @@ QCoro::Task<void> SystemColumns::toggleTask(QString slug)
     Q_EMIT scrollWanted(slug, column_kind::side(slug));
 }
 
+QCoro::Task<void> SystemColumns::ensureLoaded(QString slug)
+{
+    try {
+        co_await m_loader.loadSystemBoard(slug);
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Failed to load system board:" << slug << error.what();
+    }
+}
+
 void SystemColumns::closeAll()
 {
     if (holdsOpenEmail(kSystemSlugs))

@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void toggle(const QString &slug);
     QCoro::Task<void> toggleTask(QString slug);
     Q_INVOKABLE void closeAll();
+    // The narrow layout's tab of a system column was chosen: its cards are read the first time.
+    QCoro::Task<void> ensureLoaded(QString slug);
 
 Q_SIGNALS:
     void togglesChanged();

@@ -33,6 +33,8 @@ QString statusLine(const QString &protocol, bool ok)
 MailServerController::MailServerController(QObject *parent)
     : QObject(parent)
 {
+    // A test speaks for the values it was run with: any edit asks for a new one before connecting.
+    connect(this, &MailServerController::serverFormChanged, this, &MailServerController::clearTestResult);
 }
 
 MailServerController::~MailServerController() = default;
@@ -243,7 +245,6 @@ void MailServerController::applyPreset(const QString &name)
         m_imapPort = preset.imapPort;
         m_smtpPort = preset.smtpPort;
         Q_EMIT serverFormChanged();
-        clearTestResult();
         return;
     }
 }

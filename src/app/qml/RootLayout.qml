@@ -19,6 +19,11 @@ Item {
             id: bannerSlot
             width: parent.width
             height: childrenRect.height
+
+            SessionNotKeptBanner {
+                width: parent.width
+                app: root.app
+            }
         }
 
         Loader {

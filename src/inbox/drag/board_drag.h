@@ -77,6 +77,9 @@ public:
     // treats the press as a click. `cardRect`
     // is the card's place in the window.
     Q_INVOKABLE bool press(const QString &emailId, const QString &boardId, QPointF point, QRectF cardRect);
+    // An earlier drop is still being stored: a press now neither drags nor opens, since the
+    // card under it may be about to move.
+    Q_INVOKABLE bool storing() const { return m_dropsPending > 0; }
     Q_INVOKABLE void move(QPointF point);
     // The pointer let go (or the window took the pointer away).
     Q_INVOKABLE void release();

@@ -98,7 +98,7 @@ Item {
                 width: cards.width
                 height: visible ? 32 : 0
                 visible: view.column !== null && view.column.loadingMore
-                text: "Loading..."
+                text: view.app.catalog.tr.t("common.loading")
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 color: view.app.theme.textTertiary

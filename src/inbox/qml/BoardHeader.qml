@@ -13,7 +13,8 @@ Rectangle {
     required property AppServices app
     required property BoardController board
     readonly property var tr: app.catalog.tr
-    readonly property bool showGroups: board.startup.phase === BoardStartup.Ready && board.hasBoards
+    readonly property bool signedIn: board.startup.phase === BoardStartup.Ready
+    readonly property bool showGroups: signedIn && board.hasBoards
 
     implicitHeight: 52
     color: app.theme.bgSecondary
@@ -37,26 +38,27 @@ Rectangle {
 
     RowLayout {
         objectName: "wideRight"
-        visible: !header.board.narrow && header.showGroups
+        visible: !header.board.narrow && header.signedIn
         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
         spacing: 8
-        HeaderButton { objectName: "toggleComplete"; app: header.app; text: header.tr.t("inbox.complete"); active: header.board.systemColumns.showComplete
-            title: active ? "Hide Complete" : "Show Complete"; onClicked: header.board.systemColumns.toggle("complete") }
-        HeaderButton { objectName: "toggleSent"; app: header.app; text: header.tr.t("inbox.sent"); active: header.board.systemColumns.showSent
-            title: active ? "Hide Sent" : "Show Sent"; onClicked: header.board.systemColumns.toggle("sent") }
-        HeaderButton { objectName: "chatButton"; app: header.app; text: "✦"; active: header.board.panels.chatOpen
+        HeaderButton { objectName: "toggleComplete"; visible: header.showGroups; app: header.app; text: header.tr.t("inbox.complete"); active: header.board.systemColumns.showComplete
+            title: header.tr.t(active ? "inbox.hideComplete" : "inbox.showComplete"); onClicked: header.board.systemColumns.toggle("complete") }
+        HeaderButton { objectName: "toggleSent"; visible: header.showGroups; app: header.app; text: header.tr.t("inbox.sent"); active: header.board.systemColumns.showSent
+            title: header.tr.t(active ? "inbox.hideSent" : "inbox.showSent"); onClicked: header.board.systemColumns.toggle("sent") }
+        HeaderButton { objectName: "chatButton"; visible: header.showGroups; app: header.app; text: "✦"; active: header.board.panels.chatOpen
             badge: header.board.suggestions.count
             title: header.tr.t("inbox.openChat"); onClicked: header.board.panels.toggleChat() }
         Item {
+            visible: header.showGroups
             implicitWidth: voice.implicitWidth; implicitHeight: voice.implicitHeight
             HoverHandler { id: voiceHover }
             ToolTip.visible: voiceHover.hovered
-            ToolTip.text: "Currently not supported in beta"
+            ToolTip.text: header.tr.t("inbox.voiceNotSupported")
             HeaderButton { id: voice; objectName: "voiceButton"; app: header.app; image: "../icons/microphone.svg"; enabled: false }
         }
-        HeaderButton { objectName: "autopilotButton"; app: header.app; text: "⟳"; visible: header.board.startup.autopilotEnabled
-            active: header.board.panels.activityOpen; title: "Autopilot activity"; onClicked: header.board.panels.toggleActivity() }
-        HeaderButton { objectName: "filterButton"; app: header.app; text: header.tr.t("filter.search"); active: header.board.panels.filterOpen
+        HeaderButton { objectName: "autopilotButton"; app: header.app; text: "⟳"; visible: header.showGroups && header.board.startup.autopilotEnabled
+            active: header.board.panels.activityOpen; title: header.tr.t("inbox.autopilotActivity"); onClicked: header.board.panels.toggleActivity() }
+        HeaderButton { objectName: "filterButton"; visible: header.showGroups; app: header.app; text: header.tr.t("filter.search"); active: header.board.panels.filterOpen
             title: header.board.panels.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
             onClicked: header.board.panels.toggleFilter() }
         HeaderButton { objectName: "settingsButton"; app: header.app; text: "⚙"; title: header.tr.t("settings.title")
@@ -65,13 +67,13 @@ Rectangle {
 
     RowLayout {
         objectName: "narrowLeft"
-        visible: header.board.narrow && header.showGroups
+        visible: header.board.narrow && header.signedIn
         anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 6
         HeaderButton { objectName: "backButton"; app: header.app; text: "←"; visible: header.board.panels.backVisible
             title: header.tr.t("common.back"); onClicked: header.board.panels.goBack() }
         HeaderButton { app: header.app; text: "⚙"; title: header.tr.t("settings.title"); onClicked: header.board.openSettings() }
-        HeaderButton { objectName: "writeButton"; app: header.app; text: "+ Write"; title: header.tr.t("inbox.composeNewEmail")
+        HeaderButton { objectName: "writeButton"; visible: header.showGroups; app: header.app; text: header.tr.t("inbox.write"); title: header.tr.t("inbox.composeNewEmail")
             onClicked: header.board.panels.startNewEmail() }
     }
 
@@ -99,6 +101,6 @@ Rectangle {
                 }
             }
         }
-        HeaderButton { app: header.app; image: "../icons/microphone.svg"; enabled: false; title: "Currently not supported in beta" }
+        HeaderButton { app: header.app; image: "../icons/microphone.svg"; enabled: false; title: header.tr.t("inbox.voiceNotSupported") }
     }
 }

@@ -70,7 +70,8 @@ Item {
         // A press the drag refused (no drag here just now) is an ordinary click.
         property bool plainClick: false
         onPressed: (mouse) => {
-            if (card.clickable)
+            plainClick = false
+            if (card.clickable || card.board.drag.storing())
                 return
             const point = mapToItem(null, mouse.x, mouse.y)
             const rect = mapToItem(null, 0, 0, width, height)
@@ -150,10 +151,10 @@ Item {
                 Layout.fillWidth: true
                 spacing: 5
                 Label { objectName: "repliedIcon"; visible: card.replied; text: "↩"; color: card.app.theme.textSecondary
-                    font.pixelSize: 12; HoverHandler { id: repliedHover } ToolTip.visible: repliedHover.hovered; ToolTip.text: "Replied" }
+                    font.pixelSize: 12; HoverHandler { id: repliedHover } ToolTip.visible: repliedHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.replied") }
                 Rectangle { objectName: "unreadDot"; visible: card.unread; width: 8; height: 8; radius: 4; color: card.app.theme.accentBlue }
                 Rectangle { objectName: "draftDot"; visible: card.hasDraft; width: 8; height: 8; radius: 4; color: card.app.theme.accentPrimary
-                    HoverHandler { id: draftHover } ToolTip.visible: draftHover.hovered; ToolTip.text: "Has draft response" }
+                    HoverHandler { id: draftHover } ToolTip.visible: draftHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.hasDraftResponse") }
                 Label {
                     objectName: "sender"
                     Layout.fillWidth: true
@@ -245,7 +246,7 @@ Item {
                 width: 26; height: 26
                 text: "✓"
                 ToolTip.visible: hovered
-                ToolTip.text: "Mark as complete"
+                ToolTip.text: card.app.catalog.tr.t("inbox.markAsComplete")
                 onClicked: card.board.actions.complete(card.emailId)
             }
         }

@@ -134,6 +134,14 @@ private slots:
         // The complete view stays for its period, then the panel empties.
         QTRY_VERIFY(!client.sync.progress().has_value());
         QVERIFY(client.sync.connected());
+
+        // A sync that starts again within that period stays shown past it.
+        sync({{"email", email}, {"push", QJsonObject{{"stage", "complete"}}}});
+        QTRY_COMPARE(client.sync.stage(), QStringLiteral("complete"));
+        sync({{"email", email}, {"push", QJsonObject{{"stage", "fetching"}, {"percentage", 5}}}});
+        QTRY_COMPARE(client.sync.stage(), QStringLiteral("fetching"));
+        QTest::qWait(400);
+        QCOMPARE(client.sync.stage(), QStringLiteral("fetching"));
     }
 
     void fiveFailedReconnectsFallBackToPolling()

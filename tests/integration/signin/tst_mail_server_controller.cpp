@@ -1,6 +1,7 @@
 #include "signin_services.h"
 
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/start_task.h"
 #include "services/backend/account_api.h"
 #include "signin/mail_server_controller.h"
 
@@ -11,6 +12,7 @@
 using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;
 using tarvexa::testing::SignInServices;
+using tarvexa::testing::startTask;
 
 namespace {
 
@@ -209,10 +211,10 @@ private slots:
         const QString email = SandboxInstance::uniqueEmail();
         QVERIFY(!m_sandbox.createUser(email, kPassword, QStringLiteral("empty")).isEmpty());
         bool signedIn = false;
-        [&]() -> QCoro::Task<void> {
+        startTask([&]() -> QCoro::Task<void> {
             co_await services.auth.signInWithEmail(email, kPassword);
             signedIn = true;
-        }();
+        });
         QTRY_VERIFY(signedIn);
 
         MailServerController form;
@@ -319,29 +321,30 @@ private slots:
 
         bool checked = false;
         ProviderStatus status;
-        [&]() -> QCoro::Task<void> {
+        startTask([&]() -> QCoro::Task<void> {
             status = co_await AccountApi(services.backend).providerStatus();
             checked = true;
-        }();
+        });
         QTRY_VERIFY(checked);
         QVERIFY(!status.connected);
     }
 
     void connectAfterAPassedTest_data()
     {
-        QTest::addColumn<QString>("passwordAfterTest");
+        // The mail server turns the login down at connect although the test passed.
+        QTest::addColumn<bool>("refusedAtConnect");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("errorStart");
         QTest::addColumn<bool>("connected");
 
-        QTest::newRow("servers as tested") << "" << "/" << "" << true;
-        QTest::newRow("login refused at connect") << "invalid-password" << "/login"
+        QTest::newRow("servers as tested") << false << "/" << "" << true;
+        QTest::newRow("login refused at connect") << true << "/login"
                                                   << "Could not connect: IMAP: Authentication failed" << false;
     }
 
     void connectAfterAPassedTest()
     {
-        QFETCH(QString, passwordAfterTest);
+        QFETCH(bool, refusedAtConnect);
         QFETCH(QString, address);
         QFETCH(QString, errorStart);
         QFETCH(bool, connected);
@@ -353,8 +356,11 @@ private slots:
         services.router.navigate(QStringLiteral("/login"));
         form.testConnection();
         QTRY_VERIFY(form.canConnect());
-        if (!passwordAfterTest.isEmpty())
-            form.setProperty("password", passwordAfterTest);
+        if (refusedAtConnect) {
+            QVERIFY(m_sandbox.addFault({{"path", "/auth/smtp/connect"}, {"status", 400}, {"times", 1},
+                                        {"message", "Could not connect: IMAP: Authentication failed"}})
+                    > 0);
+        }
 
         form.connectAndContinue();
         QCOMPARE(form.connectLabelKey(), QStringLiteral("smtp.connecting"));
@@ -366,10 +372,10 @@ private slots:
 
         bool checked = false;
         ProviderStatus status;
-        [&]() -> QCoro::Task<void> {
+        startTask([&]() -> QCoro::Task<void> {
             status = co_await AccountApi(services.backend).providerStatus();
             checked = true;
-        }();
+        });
         QTRY_VERIFY(checked);
         QCOMPARE(status.provider, QStringLiteral("smtp"));
         QCOMPARE(status.connected, connected);
@@ -410,6 +416,34 @@ private slots:
         QCOMPARE(form.smtpPort(), 587);
         QVERIFY(!form.hasTestResult());
         QVERIFY(!form.canConnect());
+    }
+
+    // Any edit after a test asks for a new test before connecting.
+    void editingATestedFieldDisablesConnect_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("username") << "username" << QVariant(QStringLiteral("other@example.test"));
+        QTest::newRow("password") << "password" << QVariant(QStringLiteral("changed"));
+        QTest::newRow("imap host") << "imapHost" << QVariant(QStringLiteral("imap.elsewhere.test"));
+        QTest::newRow("smtp host") << "smtpHost" << QVariant(QStringLiteral("smtp.elsewhere.test"));
+        QTest::newRow("imap port") << "imapPort" << QVariant(994);
+        QTest::newRow("smtp port") << "smtpPort" << QVariant(588);
+    }
+
+    void editingATestedFieldDisablesConnect()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        SignInServices services(m_sandbox);
+        MailServerController form;
+        QVERIFY(openServerStep(services, form));
+        fillServers(form, kImapHost, kSmtpHost, QStringLiteral("app-password"));
+        form.testConnection();
+        QTRY_VERIFY(form.canConnect());
+        QVERIFY(form.setProperty(field.toLatin1().constData(), value));
+        QVERIFY(!form.canConnect());
+        QVERIFY(!form.hasTestResult());
     }
 
     void portsStayInRange_data()

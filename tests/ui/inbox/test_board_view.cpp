@@ -5,10 +5,13 @@
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
+#include "frame/panel_registry.h"
+#include "frame/router.h"
 #include "frame/panel_state.h"
 #include "inbox/system_columns.h"
 #include "inbox/drag/board_drag.h"
 #include "inbox/move_picker.h"
+#include "services/data/table_query.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -25,6 +28,7 @@
 Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_ViewerPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
@@ -96,6 +100,7 @@ class TestBoardView : public QObject
 
     struct View
     {
+        PanelRegistry panels;
         std::unique_ptr<BoardServices> services;
         std::unique_ptr<QQmlApplicationEngine> engine;
         QQuickWindow *window = nullptr;
@@ -106,10 +111,13 @@ class TestBoardView : public QObject
 
     // A seeded user whose on-demand columns are hidden as on the hosted service; `extraBoards`
     // adds own columns, `hidden` hides more.
-    std::unique_ptr<View> open(QSize size, const QStringList &extraBoards = {}, const QStringList &hidden = {})
+    std::unique_ptr<View> open(QSize size, const QStringList &extraBoards = {}, const QStringList &hidden = {},
+                               const std::function<void(BoardServices &)> &prepare = {})
     {
         auto view = std::make_unique<View>();
         view->services = std::make_unique<BoardServices>(*m_sandbox);
+        view->panels.add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+        view->services->app.panels = &view->panels;
         QString error;
         if (!view->services->createSignedInUser(*m_sandbox, QStringLiteral("demo"), &error))
             qFatal("cannot create user: %s", qPrintable(error));
@@ -124,6 +132,8 @@ class TestBoardView : public QObject
             row.insert(QStringLiteral("user_id"), view->services->email);
             awaitTask(view->services->tables.insert(data::TableQuery(QStringLiteral("boards")), row));
         }
+        if (prepare)
+            prepare(*view->services);
         view->engine = std::make_unique<QQmlApplicationEngine>();
         view->engine->addImportPath(QStringLiteral("qrc:/"));
         view->engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&view->services->app)}});
@@ -165,6 +175,7 @@ private slots:
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
     }
 
+    void cleanup() { QVERIFY(m_sandbox->clearFaults()); }
     void cleanupTestCase() { m_sandbox.reset(); }
 
     void columnsAndCardsAppear_data()
@@ -310,7 +321,77 @@ private slots:
         BoardColumn *other = view->board->columns()->at(1);
         QVERIFY(other->minimised());
         QTRY_COMPARE(view->item(QStringLiteral("column_") + other->slug())->width(), 0.0);
+        QTRY_VERIFY(shown(view->item(QStringLiteral("closeDetail"))));
         screenshot(*view, QStringLiteral("board-email-open"));
+
+        // The pane closes by its button, by Escape and by the mouse's back button; each time
+        // every column comes back.
+        const auto reopen = [&] {
+            view->board->panels()->openEmail(id, column->boardId());
+            return QTest::qWaitFor([&] { return shown(view->item(QStringLiteral("closeDetail"))); }, 5000);
+        };
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item(QStringLiteral("closeDetail"))));
+        QTRY_VERIFY(view->board->panels()->openedEmailId().isEmpty());
+        QTRY_VERIFY(view->item(QStringLiteral("column_") + other->slug())->width() > 100);
+        QVERIFY(!other->minimised());
+        screenshot(*view, QStringLiteral("board-pane-closed"));
+
+        QVERIFY(reopen());
+        QTest::keyClick(view->window, Qt::Key_Escape);
+        QTRY_VERIFY(view->board->panels()->openedEmailId().isEmpty());
+
+        QVERIFY(reopen());
+        QTest::mouseClick(view->window, Qt::BackButton, {}, QPoint(700, 400));
+        QTRY_VERIFY(view->board->panels()->openedEmailId().isEmpty());
+    }
+
+    // Every state that is not the board says why and offers a way on: the services cannot be
+    // reached (try again, sign out), the board did not load (header kept, try again), the
+    // account is not set up (sign out).
+    void statesHaveAWayOut()
+    {
+        const auto pageState = [](View &view) {
+            QQuickItem *row = view.item(QStringLiteral("boardRow"));
+            view.board = row ? row->property("board").value<BoardPage *>() : nullptr;
+            return view.board ? view.board->state() : BoardPage::PageState::Checking;
+        };
+
+        QVERIFY(m_sandbox->addFault({{"path", "/auth/status"}, {"status", 503}}) > 0);
+        auto view = open(QSize(1200, 800));
+        QTRY_COMPARE_WITH_TIMEOUT(pageState(*view), BoardPage::PageState::Unreachable, 10000);
+        QTRY_VERIFY(shown(view->item(QStringLiteral("unreachableState"))));
+        QVERIFY(!shown(view->item(QStringLiteral("boardHeader"))));
+        QVERIFY(shown(findItem(view->item(QStringLiteral("unreachableState")), QStringLiteral("signOutButton"))));
+        screenshot(*view, QStringLiteral("board-unreachable"));
+        QVERIFY(m_sandbox->clearFaults());
+        QTest::mouseClick(view->window, Qt::LeftButton, {},
+                          centreOf(findItem(view->item(QStringLiteral("unreachableState")), QStringLiteral("tryAgainButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(view->board->state(), BoardPage::PageState::Ready, 30000);
+        view.reset();
+
+        QVERIFY(m_sandbox->addFault({{"path", "/rest/v1/boards"}, {"method", "GET"}, {"status", 503}}) > 0);
+        view = open(QSize(1200, 800));
+        QTRY_COMPARE_WITH_TIMEOUT(pageState(*view), BoardPage::PageState::Failed, 10000);
+        QTRY_VERIFY(shown(view->item(QStringLiteral("loadErrorCard"))));
+        QVERIFY(shown(view->item(QStringLiteral("settingsButton"))));
+        screenshot(*view, QStringLiteral("board-load-failed"));
+        QVERIFY(m_sandbox->clearFaults());
+        QTest::mouseClick(view->window, Qt::LeftButton, {},
+                          centreOf(findItem(view->item(QStringLiteral("loadErrorCard")), QStringLiteral("tryAgainButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(view->board->state(), BoardPage::PageState::Ready, 30000);
+        view.reset();
+
+        view = open(QSize(1200, 800), {}, {}, [](BoardServices &services) {
+            data::TableQuery user(QStringLiteral("users"));
+            user.eq(QStringLiteral("email"), services.email);
+            awaitTask(services.tables.update(std::move(user), QJsonObject{{"onboarding_set_new_emails_complete", false}}));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(pageState(*view), BoardPage::PageState::Setup, 10000);
+        QTRY_VERIFY(shown(view->item(QStringLiteral("setupRequired"))));
+        screenshot(*view, QStringLiteral("board-setup-required"));
+        QTest::mouseClick(view->window, Qt::LeftButton, {},
+                          centreOf(findItem(view->item(QStringLiteral("setupRequired")), QStringLiteral("signOutButton"))));
+        QTRY_COMPARE(view->services->router.path(), QStringLiteral("/login"));
     }
 
     // Holding a card at the right window edge scrolls the row of six columns sideways.

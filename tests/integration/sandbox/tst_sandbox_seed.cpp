@@ -269,6 +269,8 @@ private Q_SLOTS:
         QVERIFY(m.scalar(QStringLiteral("SELECT COUNT(*) FROM emails WHERE is_read_internal = 0")) > 0);
         QVERIFY(m.scalar(QStringLiteral("SELECT COUNT(*) FROM emails WHERE is_sent = 1 AND is_draft = 0")) > boardCount(QStringLiteral("sent")));
         QCOMPARE(m.scalar(QStringLiteral("SELECT COUNT(*) FROM emails WHERE body_text IS NULL OR body_html NOT LIKE '<!DOCTYPE html>%'")), 0);
+        // Plain-text mail has no HTML body; its answers quote the whole history.
+        QVERIFY(m.scalar(QStringLiteral("SELECT COUNT(*) FROM emails WHERE body_html IS NULL AND body_text LIKE '%' || char(10) || '> > > %'")) > 0);
         QCOMPARE(m.scalar(QStringLiteral("SELECT COUNT(DISTINCT provider_message_id) FROM emails")), 150);
 
         // Attachments: the list column matches the stored bytes.

@@ -1,6 +1,5 @@
 #include "frame/failure_reason.h"
 
-#include "net/reply_reader.h"
 #include "services/backend/service_error.h"
 #include "services/data/data_error.h"
 
@@ -16,9 +15,6 @@ FailureReason fromStatus(int status)
         return FailureReason::ServerTrouble;
     if (status == 401)
         return FailureReason::NotSignedIn;
-    // A success status whose body could not be read.
-    if (status >= 200 && status < 300)
-        return FailureReason::Unreadable;
     return FailureReason::Other;
 }
 
@@ -38,12 +34,12 @@ FailureReason failureReason(const std::exception &error)
         return failure->status() == 0 ? FailureReason::Other : fromStatus(failure->status());
     }
     if (const auto *failure = dynamic_cast<const ServiceError *>(&error)) {
-        if (failure->code() == QLatin1String(ServiceError::kInvalidAnswerCode))
+        const QString code = failure->code();
+        if (code == QLatin1String(ServiceError::kInvalidAnswerCode)
+            || code == QLatin1String(ServiceError::kResponseTooLargeCode))
             return FailureReason::Unreadable;
         return fromStatus(failure->status());
     }
-    if (const auto *failure = dynamic_cast<const net::ReplyError *>(&error))
-        return failure->kind() == net::ReplyError::Kind::TooLarge ? FailureReason::Unreadable : FailureReason::Unreachable;
     return FailureReason::Other;
 }
 

@@ -18,7 +18,12 @@ LoginController::LoginController(QObject *parent)
 {
 }
 
-LoginController::~LoginController() = default;
+LoginController::~LoginController()
+{
+    // The page is gone: a browser sign-in started from it has nobody left to finish it.
+    if (m_auth)
+        m_auth->cancelOAuth();
+}
 
 AuthClient *LoginController::auth() const
 {

@@ -112,6 +112,9 @@ QCoro::Task<void> AuthClient::loadStored()
 
 QCoro::Task<void> AuthClient::adopt(AuthSession session)
 {
+    // Signed in: a browser sign-in still pending would otherwise switch accounts, or report its
+    // time-out, later.
+    cancelOAuth();
     ++m_generation;
     m_loaded = true;
     // The rotated refresh token must be safe before it is used: the old one is already spent.

@@ -62,6 +62,9 @@ public:
     // callbackReached.
     QCoro::Task<void> signInWithGoogle();
     QCoro::Task<void> signInWithMicrosoft();
+    // Gives up a browser sign-in still waiting for its callback; nothing is reported for it.
+    // Also happens when any other sign-in succeeds or a new one starts.
+    void cancelOAuth();
     // Reads the user anew from the service (after a profile change) and announces it. A
     // session the service no longer knows is signed out.
     QCoro::Task<void> reloadUser();

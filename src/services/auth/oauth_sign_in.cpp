@@ -29,10 +29,7 @@ QCoro::Task<void> AuthClient::signInWithProvider(const OAuthProvider &provider)
     const QString logText = QStringLiteral("Error signing in with %1:").arg(provider.displayName);
     try {
         // Only the newest sign-in may complete; an older browser tab is answered "not found".
-        if (m_receiver) {
-            m_receiver->cancel();
-            m_receiver->deleteLater();
-        }
+        cancelOAuth();
         const QString verifier = pkce::generateVerifier();
         auto *receiver = new LoopbackReceiver(pkce::generateState(), m_timing.oauthTimeout, this);
         if (!receiver->listen()) {
@@ -61,6 +58,15 @@ QCoro::Task<void> AuthClient::signInWithProvider(const OAuthProvider &provider)
     co_return;
 }
 
+void AuthClient::cancelOAuth()
+{
+    if (!m_receiver)
+        return;
+    m_receiver->cancel();
+    m_receiver->deleteLater();
+    m_receiver.clear();
+}
+
 QCoro::Task<void> AuthClient::finishOAuth(CallbackParams params, QString verifier, QString providerName)
 {
     QPointer<AuthClient> self(this);
@@ -68,6 +74,11 @@ QCoro::Task<void> AuthClient::finishOAuth(CallbackParams params, QString verifie
     const bool failed = params.contains(QStringLiteral("error"))
         || params.contains(QStringLiteral("error_description")) || params.contains(QStringLiteral("error_code"));
     const QString code = params.value(QStringLiteral("code"));
+    // A flow left waiting in the browser while the user signed in another way ends quietly.
+    if (params.value(QStringLiteral("error")) == u"timeout" && m_session) {
+        qCInfo(lcAuth).noquote() << QStringLiteral("Abandoned %1 sign-in timed out").arg(providerName);
+        co_return;
+    }
     if (failed || code.isEmpty()) {
         result.errorDescription = params.value(QStringLiteral("error_description"));
         qCWarning(lcAuth).noquote() << QStringLiteral("Error signing in with %1:").arg(providerName)

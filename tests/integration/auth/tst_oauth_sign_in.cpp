@@ -184,6 +184,40 @@ private slots:
         QVERIFY(!probe.waitForConnected(2000));
     }
 
+    // A browser sign-in left waiting ends quietly when the user signs in otherwise, or leaves
+    // the sign-in page: its time-out reports nothing and its listener closes.
+    void abandonedSignInEndsWithoutAWord_data()
+    {
+        QTest::addColumn<bool>("passwordSignIn");
+        QTest::newRow("password sign-in succeeded") << true;
+        QTest::newRow("sign-in page left") << false;
+    }
+    void abandonedSignInEndsWithoutAWord()
+    {
+        QFETCH(bool, passwordSignIn);
+        AuthTiming timing;
+        timing.oauthTimeout = std::chrono::milliseconds(200);
+        m_auth->setTiming(timing);
+        QUrl redirect;
+        m_auth->setUrlOpener([&](const QUrl &url) {
+            redirect = QUrl(QUrlQuery(url).queryItemValue("redirect_to", QUrl::FullyDecoded));
+            return true;
+        });
+        QSignalSpy callbacks(m_auth.get(), &AuthClient::callbackReached);
+        awaitTask(m_auth->signInWithGoogle());
+        if (passwordSignIn) {
+            const QString email = SandboxInstance::uniqueEmail();
+            QVERIFY(!m_sandbox.createUser(email, QStringLiteral("secret-pass"), QStringLiteral("empty")).isEmpty());
+            awaitTask(m_auth->signInWithEmail(email, QStringLiteral("secret-pass")));
+        } else {
+            m_auth->cancelOAuth();
+        }
+        QVERIFY(!callbacks.wait(600));
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, redirect.port());
+        QVERIFY(!probe.waitForConnected(2000));
+    }
+
     void browserThatCannotOpenFails()
     {
         m_auth->setUrlOpener([](const QUrl &) { return false; });

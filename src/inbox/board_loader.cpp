@@ -175,7 +175,6 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
         if (!self)
             co_return;
         Q_EMIT loadStep(QStringLiteral("autopilot"));
-        m_loaded = true;
         m_retry->reset();
     } catch (const std::exception &error) {
         if (!self)

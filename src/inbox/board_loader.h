@@ -37,7 +37,6 @@ public:
     bool loading() const { return m_loading; }
     QString loadError() const { return m_loadError; }
     QString loadErrorKey() const { return m_loadErrorKey; }
-    bool loaded() const { return m_loaded; }
     RetryBackoff *retry() const { return m_retry; }
     bool refreshing() const { return m_refreshing; }
 
@@ -82,7 +81,6 @@ private:
     std::shared_ptr<BoardData> m_data;
     QString m_userId;
     bool m_loading = false;
-    bool m_loaded = false;
     bool m_lastForReview = false;
     QString m_loadError;
     QString m_loadErrorKey;

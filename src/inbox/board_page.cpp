@@ -66,7 +66,6 @@ BoardPage::BoardPage(QObject *parent)
     connect(m_loader, &BoardLoader::refreshed, this, &BoardPage::resyncGridsLater);
     connect(m_contents, &BoardContents::boardsChanged, this, &BoardPage::boardsChanged);
     connect(m_contents, &BoardContents::draftsCountChanged, this, &BoardPage::draftsCountChanged);
-    connect(m_contents, &BoardContents::cardContextChanged, this, &BoardPage::cardContextChanged);
     connect(m_contents, &BoardContents::cardsRemoved, this, &BoardPage::resyncGridsLater);
     connect(m_systemColumns, &SystemColumns::togglesChanged, this, &BoardPage::rebuildColumns);
     connect(m_systemColumns, &SystemColumns::scrollWanted, this, &BoardPage::scrollBoardIntoView);

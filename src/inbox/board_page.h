@@ -145,8 +145,6 @@ Q_SIGNALS:
     void narrowChanged();
     void mobileTabIndexChanged();
     void layoutChanged();
-    // Tags or thread information changed; cards redraw their decorations.
-    void cardContextChanged();
     // The view scrolls the row to this column on the next frame.
     void scrollRequested(int index, const QString &side);
 

@@ -89,6 +89,7 @@ public:
     BoardDrag *drag() const { return m_drag; }
     MovePicker *movePicker() const { return m_movePicker; }
     BoardContents &contents() const { return *m_contents; }
+    PositionSaves *positionSaves() const { return m_positionSaves; }
     PageState state() const;
     bool hasBoards() const;
     QString userId() const;

@@ -54,7 +54,7 @@ QCoro::Task<void> PositionSaves::save(QString boardId)
     if (!column.timer) {
         column.timer = new QTimer(this);
         column.timer->setSingleShot(true);
-        column.timer->setInterval(kDebounceMs);
+        column.timer->setInterval(m_debounce);
         connect(column.timer, &QTimer::timeout, this, [this, boardId] { write(boardId); });
     }
     if (!column.pending)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +22,7 @@ class PositionSaves : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kDebounceMs = 100;
+    static constexpr std::chrono::milliseconds kDebounce{100};
 
     // The column's e-mail ids in the order they stand; nothing when the column has no grid.
     using OrderReader = std::function<std::optional<QStringList>(const QString &boardId)>;
@@ -34,6 +35,8 @@ public:
     // Finishes when the save this request joined has finished.
     QCoro::Task<void> save(QString boardId);
     bool saving(const QString &boardId) const;
+    // Tests widen the window so that "within it" never depends on how busy the machine is.
+    void setDebounce(std::chrono::milliseconds debounce) { m_debounce = debounce; }
 
 private:
     class Batch;
@@ -49,6 +52,7 @@ private:
     OrderReader m_reader;
     Writer m_writer;
     QHash<QString, Column> m_columns;
+    std::chrono::milliseconds m_debounce = kDebounce;
 };
 
 } // namespace tarvexa

@@ -306,12 +306,9 @@ private slots:
         Board board = open();
         BoardColumn *column = board.fullestCustom();
         const qint64 before = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH"));
-        QElapsedTimer gap;
-        gap.start();
+        board.page->positionSaves()->setDebounce(std::chrono::milliseconds(1000));
         board.page->saveBoardPositions(column->boardId());
         QTest::qWait(50);
-        if (gap.elapsed() >= PositionSaves::kDebounceMs)
-            QSKIP("the machine was too busy to ask twice within the debounce interval");
         awaitTask(board.page->saveBoardPositions(column->boardId()));
         const qint64 written = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")) - before;
         QCOMPARE(written, qint64(column->cards()->count()));

@@ -47,12 +47,9 @@ private slots:
     void coalesces()
     {
         auto saves = make();
-        QElapsedTimer gap;
-        gap.start();
+        saves->setDebounce(std::chrono::milliseconds(1000));
         auto first = saves->save(QStringLiteral("col"));
         QTest::qWait(50);
-        if (gap.elapsed() >= PositionSaves::kDebounceMs)
-            QSKIP("the machine was too busy to ask twice within the debounce interval");
         auto second = saves->save(QStringLiteral("col"));
         QTRY_COMPARE(m_writes.size(), 1);
         QVERIFY(!first.isReady() && !second.isReady());

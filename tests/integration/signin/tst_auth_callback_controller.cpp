@@ -1,6 +1,7 @@
 #include "signin_services.h"
 
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/start_task.h"
 #include "services/backend/account_api.h"
 #include "signin/auth_callback_controller.h"
 #include "signin/callback_route.h"
@@ -11,6 +12,7 @@
 using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;
 using tarvexa::testing::SignInServices;
+using tarvexa::testing::startTask;
 
 class TestAuthCallbackController : public QObject
 {
@@ -43,10 +45,10 @@ class TestAuthCallbackController : public QObject
     {
         bool done = false;
         ProviderStatus status;
-        [&]() -> QCoro::Task<void> {
+        startTask([&]() -> QCoro::Task<void> {
             status = co_await AccountApi(services.backend).providerStatus();
             done = true;
-        }();
+        });
         QTest::qWaitFor([&] { return done; }, 10000);
         return status;
     }
@@ -89,10 +91,10 @@ private slots:
         if (provider == QLatin1String("email")) {
             // A sign-up without a mail server yet: its session carries no provider token.
             bool signedUp = false;
-            [&]() -> QCoro::Task<void> {
+            startTask([&]() -> QCoro::Task<void> {
                 co_await services.auth.signUpWithEmail(email, QStringLiteral("secret-pass"));
                 signedUp = true;
-            }();
+            });
             QTRY_VERIFY(signedUp);
             services.router.navigate(QStringLiteral("/auth/callback"));
             QTest::ignoreMessage(QtWarningMsg, "No provider_token in session - Gmail API access may not work");

@@ -1,6 +1,7 @@
 #include "signin_services.h"
 
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/start_task.h"
 #include "signin/login_controller.h"
 
 #include <QSignalSpy>
@@ -9,6 +10,7 @@
 using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;
 using tarvexa::testing::SignInServices;
+using tarvexa::testing::startTask;
 
 class TestLoginController : public QObject
 {
@@ -48,10 +50,10 @@ private slots:
         const QString email = SandboxInstance::uniqueEmail();
         QVERIFY(!m_sandbox.createUser(email, QStringLiteral("secret-pass"), QStringLiteral("empty")).isEmpty());
         bool signedIn = false;
-        [&]() -> QCoro::Task<void> {
+        startTask([&]() -> QCoro::Task<void> {
             co_await services.auth.signInWithEmail(email, QStringLiteral("secret-pass"));
             signedIn = true;
-        }();
+        });
         QTRY_VERIFY(signedIn);
 
         services.router.navigate(address);

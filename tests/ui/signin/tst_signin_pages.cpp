@@ -2,6 +2,7 @@
 
 #include "../../integration/signin/signin_services.h"
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/start_task.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@ using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;
 using tarvexa::testing::SignInPageHost;
 using tarvexa::testing::SignInServices;
+using tarvexa::testing::startTask;
 
 namespace {
 
@@ -35,10 +37,10 @@ void typeText(QWindow *window, const QString &text)
 bool signIn(SignInServices &services, const QString &email)
 {
     bool done = false;
-    [&]() -> QCoro::Task<void> {
+    startTask([&]() -> QCoro::Task<void> {
         co_await services.auth.signInWithEmail(email, kPassword);
         done = true;
-    }();
+    });
     return QTest::qWaitFor([&] { return done; }, 10000);
 }
 

@@ -90,12 +90,14 @@ Rectangle {
             app: header.app; text: "✦"; active: header.board.panels.chatOpen; badge: header.board.suggestions.count
             title: header.tr.t("inbox.openChat"); onClicked: header.board.panels.toggleChat()
             Rectangle {
+                id: minimisedDot
                 visible: header.board.panels.chatOpen && header.board.panels.chatMinimized
                 anchors { left: parent.left; top: parent.top }
                 width: 8; height: 8; radius: 4
                 color: header.app.theme.accentPrimary
                 SequentialAnimation on opacity {
-                    running: parent.visible; loops: Animation.Infinite
+                    // By id: inside the animation `parent` is not the dot, and the pulse never stopped.
+                    running: minimisedDot.visible; loops: Animation.Infinite
                     NumberAnimation { to: 0.3; duration: 600 }
                     NumberAnimation { to: 1; duration: 600 }
                 }

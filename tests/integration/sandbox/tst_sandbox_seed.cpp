@@ -5,6 +5,8 @@
 #include "core/table_catalog.h"
 #include "seed/mailbox_seeder.h"
 
+#include "../../fixtures/time_budget.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -309,7 +311,7 @@ private Q_SLOTS:
         timer.start();
         const MailboxSummary summary = seeder.seedMailbox(user, 5000, kAnchor);
         const qint64 elapsed = timer.elapsed();
-        QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+        QVERIFY2(elapsed < 5000 * tarvexa::testing::kBuildSlowdown, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
         QCOMPARE(summary.emails, 5000);
         QCOMPARE(m.db->count(QStringLiteral("emails")), 5000);
         QCOMPARE(summary.emailsPerBoard.value(QStringLiteral("new")), 2000);

@@ -3,6 +3,7 @@
 // client relies on.
 
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/time_budget.h"
 #include "rest_exchange.h"
 
 #include <QDateTime>
@@ -638,7 +639,7 @@ private Q_SLOTS:
         QVERIFY(read.first().toObject().value("to_emails").isArray());
         QVERIFY(read.first().toObject().value("internal_date").toInteger()
                 >= read.last().toObject().value("internal_date").toInteger());
-        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+        QVERIFY2(elapsed < 1000 * tarvexa::testing::kBuildSlowdown, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
     }
 };
 

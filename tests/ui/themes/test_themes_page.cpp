@@ -9,7 +9,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -62,6 +61,11 @@ class TestThemesPage : public QObject
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
 
+Q_SIGNALS:
+    // Lets a held theme write finish. A signal of our own: awaiting a private one such as
+    // QTimer::timeout through qCoro() binds a null reference to its QPrivateSignal argument.
+    void writeAnswered();
+
 private slots:
     void initTestCase() { ThemesPageHost::useProgramFont(); }
 
@@ -88,11 +92,9 @@ private slots:
         QList<QStringList> started;
         QList<QStringList> finished;
         // Holds the write open until the test has looked at the page.
-        QTimer answer;
-        answer.setSingleShot(true);
         store.setThemeWriter([&](QString userId, QString name) -> QCoro::Task<void> {
             started << QStringList{userId, name};
-            co_await qCoro(&answer, &QTimer::timeout);
+            co_await qCoro(this, &TestThemesPage::writeAnswered);
             finished << QStringList{userId, name};
         });
         bool userRead = false;
@@ -133,7 +135,7 @@ private slots:
         QVERIFY(finished.isEmpty());
         if (userKnown) {
             QCOMPARE(started, QList<QStringList>({{user, theme}}));
-            answer.start(0);
+            Q_EMIT writeAnswered();
             QTRY_COMPARE(finished, QList<QStringList>({{user, theme}}));
         } else {
             QVERIFY(started.isEmpty());

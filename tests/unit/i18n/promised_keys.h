@@ -11,9 +11,9 @@ struct PromisedGroup
 inline constexpr PromisedGroup kPromisedKeys[] = {
     {"common",
      "save cancel delete edit close open loading error success back next search noResults "
-     "confirm yes no emails email settings owner moveTo saving"},
+     "confirm yes no emails email settings owner moveTo saving tryAgain"},
     {"auth",
-     "login logout loginWithGoogle loggingIn notAuthenticated"},
+     "login logout loginWithGoogle loggingIn notAuthenticated sessionNotKept"},
     {"onboarding",
      "title subtitle interfaceLanguage interfaceLanguageDesc agentLanguage agentLanguageDesc "
      "timeDisplay timeDisplayDesc 12hour 24hour initialSync initialSyncDesc startSyncing "
@@ -27,7 +27,9 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "processing aiTagging aiTaggingProgress hideSpam showSpam hideTrash showTrash hideDrafts "
      "showDrafts composeNewEmail hideComplete showComplete hideSent showSent openChat "
      "stopVoiceAgent startVoiceAgent loadingBoards settingUpWorkspace starting syncInfo "
-     "oneFinalStep reviewInstructions latestEmails"},
+     "oneFinalStep reviewInstructions latestEmails cannotReach loadFailed retryingSoon "
+     "setupRequired setupRequiredDesc markAsComplete voiceNotSupported autopilotActivity write "
+     "replied hasDraftResponse"},
     {"compose",
      "newEmail reply replyAll forward editDraft deleteDraft dontSave saveDraft saving to cc "
      "bcc subject addRecipients addCc addBcc writeMessage dropFiles attach send sending "
@@ -103,7 +105,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "hubspot_create_record hubspot_update_record hubspot_delete_record "
      "hubspot_associate_records hubspot_log_activity hubspot_sync_fields"},
     {"errors",
-     "generic network unauthorized notFound serverError"},
+     "generic network unauthorized notFound serverError unreadable"},
     {"confirm",
      "deleteEmail discardDraft discardChanges saveAsDraft discardAndClose"},
     {"time",

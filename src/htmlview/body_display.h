@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace tarvexa {
+
+// How an e-mail body is shown, from the plain fields a message carries. Kept free of any web
+// engine so that lists, previews and tests can apply the same rules.
+
+// Whether an HTML body holds markup worth rendering. Senders often put the whole message in
+// the text part and leave a body element with bare text or nothing at all in the HTML part.
+bool hasMeaningfulBody(const QString &html);
+
+// What the viewer shows: a styled HTML document, the text body or the snippet.
+QString bodyForDisplay(const QString &html, const QString &text, const QString &snippet);
+
+// Whether bodyForDisplay() answers with HTML for these fields.
+bool isHtmlBody(const QString &html, const QString &text);
+
+struct TruncatedText
+{
+    QString text;
+    bool cut = false;
+};
+
+// The first lines of a text body for a collapsed entry.
+TruncatedText truncateLines(const QString &text, int maxLines);
+
+inline constexpr int collapsedTextLines = 30;
+
+} // namespace tarvexa

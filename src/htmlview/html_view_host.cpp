@@ -1,0 +1,235 @@
+#include "htmlview/html_view_host.h"
+
+#include "core/logging.h"
+#include "htmlview/html_view_engine.h"
+#include "htmlview/html_view_pool.h"
+#include "htmlview/mail_document.h"
+#include "shell/shell_bridge.h"
+
+#include <QMouseEvent>
+#include <QQmlEngine>
+
+namespace tarvexa {
+
+namespace {
+
+// Chromium reports the content size with the frames it draws, a frame or two after the load
+// has finished; the height is taken once the reports have been quiet this long.
+constexpr int settleMs = 150;
+
+} // namespace
+
+HtmlViewHost::HtmlViewHost(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFiltersChildMouseEvents(true);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &HtmlViewHost::commitHeight);
+}
+
+HtmlViewHost::~HtmlViewHost()
+{
+    releaseView();
+}
+
+void HtmlViewHost::setHtml(const QString &html)
+{
+    if (html == m_html)
+        return;
+    m_html = html;
+    emit htmlChanged();
+    render();
+}
+
+void HtmlViewHost::setShellBridge(ShellBridge *bridge)
+{
+    if (bridge == m_bridge)
+        return;
+    m_bridge = bridge;
+    emit shellBridgeChanged();
+}
+
+bool HtmlViewHost::allowsNavigation(const QUrl &url, bool mainFrame) const
+{
+    return mainFrame && !m_documentUrl.isEmpty() && url == m_documentUrl;
+}
+
+void HtmlViewHost::openLink(const QUrl &url, bool userInitiated)
+{
+    const Qt::MouseButton button = std::exchange(m_lastButton, Qt::LeftButton);
+    const Qt::KeyboardModifiers modifiers = std::exchange(m_lastModifiers, Qt::NoModifier);
+    if (!userInitiated)
+        return;
+    const QString href = url.toString(QUrl::FullyEncoded);
+    const QString scheme = url.scheme().toLower();
+    QString decision = QStringLiteral("ignore");
+    // Every link in a mail points out of the program, so each one is treated as asking to
+    // leave; the rule still decides by button, keys and scheme. Script and inline-data links
+    // never reach it.
+    if (m_bridge && scheme != u"javascript" && scheme != u"data")
+        decision = m_bridge->handleLinkClick(href, QStringLiteral("_blank"), int(button), int(modifiers));
+    emit linkActivated(href, decision);
+}
+
+void HtmlViewHost::loadingChanged(const QUrl &url, bool succeeded)
+{
+    if (url != m_documentUrl)
+        return;
+    if (!succeeded) {
+        qCWarning(lcShell) << "A mail body could not be rendered";
+        return;
+    }
+    m_loaded = true;
+    if (m_measuring)
+        m_settle.start();
+}
+
+void HtmlViewHost::contentsSizeChanged(const QSizeF &size)
+{
+    if (m_measuring) {
+        if (m_loaded)
+            m_settle.start();
+        return;
+    }
+    // Late images can make the content taller; it cannot get shorter than the view now is.
+    if (m_view && size.height() > m_contentHeight) {
+        setContentHeight(size.height());
+        m_view->setHeight(size.height());
+    }
+}
+
+void HtmlViewHost::renderAgain()
+{
+    render();
+}
+
+void HtmlViewHost::componentComplete()
+{
+    QQuickItem::componentComplete();
+    if (window())
+        attachView();
+}
+
+void HtmlViewHost::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change != ItemSceneChange || !isComponentComplete())
+        return;
+    if (data.window)
+        attachView();
+    else
+        releaseView();
+}
+
+void HtmlViewHost::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (!m_view || qFuzzyCompare(newGeometry.width(), oldGeometry.width()))
+        return;
+    m_view->setWidth(newGeometry.width());
+    // Text wraps differently at another width: measure again.
+    if (!m_documentUrl.isEmpty())
+        startMeasuring();
+}
+
+bool HtmlViewHost::childMouseEventFilter(QQuickItem *item, QEvent *event)
+{
+    // The web view tells which link was followed but not how; the outside-link rule needs the
+    // button and keys of the click.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_lastButton = mouse->button();
+        m_lastModifiers = mouse->modifiers();
+    }
+    return QQuickItem::childMouseEventFilter(item, event);
+}
+
+void HtmlViewHost::attachView()
+{
+    if (m_view)
+        return;
+    if (!m_pool)
+        m_pool = HtmlViewPool::of(qmlEngine(this));
+    if (!m_pool) {
+        qCWarning(lcShell) << "A mail view needs the Tarvexa.HtmlView module in its QML engine";
+        return;
+    }
+    m_view = m_pool->acquire(this);
+    if (!m_view)
+        return;
+    m_view->setParentItem(this);
+    m_view->setPosition({0, 0});
+    m_view->setWidth(width());
+    m_view->setVisible(true);
+    emit webViewChanged();
+    render();
+}
+
+void HtmlViewHost::releaseView()
+{
+    m_settle.stop();
+    if (m_pool && !m_documentUrl.isEmpty())
+        m_pool->withdraw(m_documentUrl);
+    m_documentUrl.clear();
+    if (!m_view)
+        return;
+    QQuickItem *view = m_view;
+    m_view.clear();
+    if (m_pool)
+        m_pool->release(view);
+    emit webViewChanged();
+}
+
+void HtmlViewHost::render()
+{
+    if (!m_view || !m_pool)
+        return;
+    if (!m_documentUrl.isEmpty())
+        m_pool->withdraw(m_documentUrl);
+    m_documentUrl = m_pool->publish(isolatedMailDocument(m_html));
+    emit documentUrlChanged();
+    m_loaded = false;
+    setReady(false);
+    startMeasuring();
+    m_view->setProperty("url", m_documentUrl);
+}
+
+void HtmlViewHost::startMeasuring()
+{
+    // The reported content size is never smaller than the view, so the view is made as
+    // small as it gets while the content is measured.
+    m_measuring = true;
+    m_view->setHeight(1);
+    if (m_loaded)
+        m_settle.start();
+}
+
+void HtmlViewHost::commitHeight()
+{
+    if (!m_view)
+        return;
+    m_measuring = false;
+    const qreal height = m_view->property("contentsSize").toSizeF().height();
+    setContentHeight(height);
+    m_view->setHeight(height);
+    setReady(true);
+}
+
+void HtmlViewHost::setReady(bool ready)
+{
+    if (ready == m_ready)
+        return;
+    m_ready = ready;
+    emit readyChanged();
+}
+
+void HtmlViewHost::setContentHeight(qreal height)
+{
+    if (qFuzzyCompare(height, m_contentHeight))
+        return;
+    m_contentHeight = height;
+    emit contentHeightChanged();
+}
+
+} // namespace tarvexa

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "shell/shell_bridge.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QSizeF>
+#include <QTimer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace tarvexa {
+
+class HtmlViewPool;
+
+// Holds one pooled web view while it shows an HTML body, fits the view's height to the
+// content, keeps it on its own document and hands link clicks to the outside-link rule.
+// IsolatedHtmlView wraps it with the collapsed and fade presentation.
+class HtmlViewHost : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
+    Q_PROPERTY(tarvexa::ShellBridge *shellBridge READ shellBridge WRITE setShellBridge NOTIFY shellBridgeChanged)
+    Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
+    Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
+    Q_PROPERTY(QUrl documentUrl READ documentUrl NOTIFY documentUrlChanged)
+    Q_PROPERTY(QQuickItem *webView READ webView NOTIFY webViewChanged)
+public:
+    explicit HtmlViewHost(QQuickItem *parent = nullptr);
+    ~HtmlViewHost() override;
+
+    QString html() const { return m_html; }
+    void setHtml(const QString &html);
+    ShellBridge *shellBridge() const { return m_bridge; }
+    void setShellBridge(ShellBridge *bridge);
+    qreal contentHeight() const { return m_contentHeight; }
+    bool isReady() const { return m_ready; }
+    QUrl documentUrl() const { return m_documentUrl; }
+    QQuickItem *webView() const { return m_view; }
+
+    // Called by the pooled view.
+    Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool mainFrame) const;
+    Q_INVOKABLE void openLink(const QUrl &url, bool userInitiated);
+    Q_INVOKABLE void loadingChanged(const QUrl &url, bool succeeded);
+    Q_INVOKABLE void contentsSizeChanged(const QSizeF &size);
+    Q_INVOKABLE void renderAgain();
+
+signals:
+    void htmlChanged();
+    void shellBridgeChanged();
+    void contentHeightChanged();
+    void readyChanged();
+    void documentUrlChanged();
+    void webViewChanged();
+    // A link in the body was clicked; decision is the outside-link rule's answer ("external",
+    // "view" or "ignore"). The view itself never follows a link.
+    void linkActivated(const QString &href, const QString &decision);
+
+protected:
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
+
+private:
+    void attachView();
+    void releaseView();
+    void render();
+    void startMeasuring();
+    void commitHeight();
+    void setReady(bool ready);
+    void setContentHeight(qreal height);
+
+    QString m_html;
+    QPointer<ShellBridge> m_bridge;
+    QPointer<HtmlViewPool> m_pool;
+    QPointer<QQuickItem> m_view;
+    QUrl m_documentUrl;
+    qreal m_contentHeight = 0;
+    qreal m_reportedHeight = 0;
+    bool m_ready = false;
+    bool m_loaded = false;
+    bool m_measuring = false;
+    Qt::MouseButton m_lastButton = Qt::LeftButton;
+    Qt::KeyboardModifiers m_lastModifiers;
+    QTimer m_settle;
+};
+
+} // namespace tarvexa

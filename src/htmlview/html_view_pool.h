@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QJSEngine;
+class QQmlComponent;
+class QQmlEngine;
+class QQuickItem;
+class QQuickWebEngineProfile;
+
+namespace tarvexa {
+
+class MailDocumentHandler;
+class MailRequestFilter;
+
+// The web views behind every mail view of one QML engine, and the single profile they share:
+// off the record, no cookies, the request filter and the document scheme. A released view is
+// cleared and kept for the next mail, so opening a mail does not start a new browser view.
+// The engine owns it as a singleton, so the views go before the engine does.
+class HtmlViewPool : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int createdViews READ createdViews NOTIFY countsChanged)
+    Q_PROPERTY(int idleViews READ idleViews NOTIFY countsChanged)
+    Q_PROPERTY(int publishedDocuments READ publishedDocuments NOTIFY countsChanged)
+public:
+    static constexpr int maxIdleViews = 4;
+
+    explicit HtmlViewPool(QQmlEngine *engine);
+    ~HtmlViewPool() override;
+
+    static HtmlViewPool *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    static HtmlViewPool *of(QQmlEngine *engine);
+
+    // A view for host, or null when the view component cannot be built (logged).
+    QQuickItem *acquire(QObject *host);
+    void release(QQuickItem *view);
+
+    QUrl publish(const QByteArray &document);
+    void withdraw(const QUrl &url);
+
+    QQuickWebEngineProfile *profile() const { return m_profile.get(); }
+    int createdViews() const { return int(m_views.size()); }
+    int idleViews() const { return int(m_idle.size()); }
+    int publishedDocuments() const;
+
+signals:
+    void countsChanged();
+
+private:
+    QQmlEngine *m_engine;
+    std::unique_ptr<MailRequestFilter> m_filter;
+    std::unique_ptr<MailDocumentHandler> m_documents;
+    std::unique_ptr<QQuickWebEngineProfile> m_profile;
+    std::unique_ptr<QQmlComponent> m_component;
+    QList<QQuickItem *> m_views;
+    QList<QQuickItem *> m_idle;
+};
+
+} // namespace tarvexa

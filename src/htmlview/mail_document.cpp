@@ -1,0 +1,43 @@
+#include "htmlview/mail_document.h"
+
+namespace tarvexa {
+
+namespace {
+
+// Images, style sheets, fonts and media may come from the web (remote images are shown);
+// nothing else may load, and inline styles stay allowed because most mail is styled inline.
+constexpr char contentPolicy[] =
+    "default-src 'none'; img-src http: https: data:; style-src http: https: 'unsafe-inline'; "
+    "font-src http: https: data:; media-src http: https: data:; form-action 'none'; "
+    "base-uri 'none'";
+
+// The text-element rule has no specificity of its own (:where), so a colour the sender set
+// still wins over the wrapper's.
+constexpr char styleSheet[] =
+    "html { display: block; color-scheme: light only; background: #ffffff; }\n"
+    "body { margin: 0; padding: 0; }\n"
+    ".email-content-wrapper { background: #ffffff; color: #000000; overflow-wrap: break-word; }\n"
+    ".email-content-wrapper, .email-content-wrapper * { color-scheme: light only; }\n"
+    ":where(.email-content-wrapper) :where(p, div, span, td, li) { color: inherit; }\n"
+    ".email-content-wrapper img:not([width]) { max-width: 100%; height: auto; }\n"
+    ".email-content-wrapper table { max-width: 100%; }\n";
+
+} // namespace
+
+QByteArray isolatedMailDocument(const QString &html)
+{
+    // The first base element with a target decides every link's target, so a sender's own
+    // base element cannot turn links into in-view navigations.
+    QByteArray document;
+    document += "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    document += contentPolicy;
+    document += "\"><base target=\"_blank\"><style>\n";
+    document += styleSheet;
+    document += "</style></head><body><div class=\"email-content-wrapper\">";
+    document += html.toUtf8();
+    document += "</div></body></html>";
+    return document;
+}
+
+} // namespace tarvexa

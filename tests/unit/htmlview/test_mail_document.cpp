@@ -1,0 +1,88 @@
+#include "htmlview/mail_document.h"
+#include "htmlview/mail_request_filter.h"
+
+#include <QTest>
+
+using namespace tarvexa;
+using Type = QWebEngineUrlRequestInfo::ResourceType;
+
+class TestMailDocument : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filter_data()
+    {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+
+        QTest::newRow("own document") << Type::ResourceTypeMainFrame << "tarvexa-mail:5f0c" << true;
+        QTest::newRow("own document, any case") << Type::ResourceTypeMainFrame << "TARVEXA-MAIL:5f0c" << true;
+        QTest::newRow("navigation to the web") << Type::ResourceTypeMainFrame << "https://example.com/" << false;
+        QTest::newRow("navigation to a file") << Type::ResourceTypeMainFrame << "file:///etc/passwd" << false;
+        QTest::newRow("navigation to data") << Type::ResourceTypeMainFrame << "data:text/html,x" << false;
+        QTest::newRow("https image") << Type::ResourceTypeImage << "https://example.com/a.png" << true;
+        QTest::newRow("http image") << Type::ResourceTypeImage << "http://example.com/a.png" << true;
+        QTest::newRow("file image") << Type::ResourceTypeImage << "file:///tmp/a.png" << false;
+        QTest::newRow("ftp image") << Type::ResourceTypeImage << "ftp://example.com/a.png" << false;
+        QTest::newRow("image on the document scheme") << Type::ResourceTypeImage << "tarvexa-mail:other" << false;
+        QTest::newRow("style sheet") << Type::ResourceTypeStylesheet << "https://example.com/a.css" << true;
+        QTest::newRow("font") << Type::ResourceTypeFontResource << "https://example.com/a.woff2" << true;
+        QTest::newRow("media") << Type::ResourceTypeMedia << "http://example.com/a.mp4" << true;
+        QTest::newRow("frame") << Type::ResourceTypeSubFrame << "https://example.com/" << false;
+        QTest::newRow("frame on the document scheme") << Type::ResourceTypeSubFrame << "tarvexa-mail:x" << false;
+        QTest::newRow("script") << Type::ResourceTypeScript << "https://example.com/a.js" << false;
+        QTest::newRow("object") << Type::ResourceTypeObject << "https://example.com/a.swf" << false;
+        QTest::newRow("plugin resource") << Type::ResourceTypePluginResource << "https://example.com/p" << false;
+        QTest::newRow("xhr") << Type::ResourceTypeXhr << "https://example.com/api" << false;
+        QTest::newRow("ping") << Type::ResourceTypePing << "https://example.com/ping" << false;
+        QTest::newRow("prefetch") << Type::ResourceTypePrefetch << "https://example.com/next" << false;
+        QTest::newRow("favicon") << Type::ResourceTypeFavicon << "https://example.com/favicon.ico" << false;
+        QTest::newRow("csp report") << Type::ResourceTypeCspReport << "https://example.com/r" << false;
+        QTest::newRow("worker") << Type::ResourceTypeWorker << "https://example.com/w.js" << false;
+        QTest::newRow("other subresource") << Type::ResourceTypeSubResource << "https://example.com/x" << false;
+        QTest::newRow("websocket") << Type::ResourceTypeWebSocket << "wss://example.com/" << false;
+        QTest::newRow("unknown") << Type::ResourceTypeUnknown << "https://example.com/" << false;
+    }
+    void filter()
+    {
+        QFETCH(Type, type);
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(MailRequestFilter::allows(type, QUrl(url)), allowed);
+    }
+
+    void documentWrapsTheBodyAfterTheHouseRules()
+    {
+        const QString body = QStringLiteral("<p>Hej, världen</p>");
+        const QByteArray document = isolatedMailDocument(body);
+        const qsizetype policy = document.indexOf("http-equiv=\"Content-Security-Policy\"");
+        const qsizetype base = document.indexOf("<base target=\"_blank\">");
+        const qsizetype style = document.indexOf("<style>");
+        const qsizetype wrapper = document.indexOf("<div class=\"email-content-wrapper\">");
+        const qsizetype content = document.indexOf(body.toUtf8());
+        QVERIFY(document.startsWith("<!DOCTYPE html>"));
+        QVERIFY(document.contains("<meta charset=\"utf-8\">"));
+        // The policy must come before anything the sender wrote, and the house style before
+        // the sender's own, so the sender's rules of equal weight win.
+        QVERIFY(policy > 0 && policy < base && base < style && style < wrapper && wrapper < content);
+        QVERIFY(document.endsWith("</div></body></html>"));
+
+        const QByteArray head = document.left(wrapper);
+        for (const char *rule : {"default-src 'none'", "form-action 'none'", "base-uri 'none'",
+                                 "img-src http: https: data:"}) {
+            QVERIFY2(head.contains(rule), rule);
+        }
+        QVERIFY(!head.contains("script-src"));
+        QVERIFY(!head.contains("frame-src"));
+        for (const char *rule :
+             {"color-scheme: light only", ".email-content-wrapper { background: #ffffff; color: #000000;",
+              ":where(p, div, span, td, li) { color: inherit; }",
+              "img:not([width]) { max-width: 100%; height: auto; }", "table { max-width: 100%; }"}) {
+            QVERIFY2(head.contains(rule), rule);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMailDocument)
+#include "test_mail_document.moc"

@@ -72,9 +72,9 @@ void HtmlViewHost::openLink(const QUrl &url, bool userInitiated)
     emit linkActivated(href, decision);
 }
 
-void HtmlViewHost::loadingChanged(const QUrl &url, bool succeeded)
+void HtmlViewHost::loadingChanged(const QUrl &url, bool finished, bool succeeded)
 {
-    if (url != m_documentUrl)
+    if (url != m_documentUrl || !finished)
         return;
     if (!succeeded) {
         qCWarning(lcShell) << "A mail body could not be rendered";
@@ -209,8 +209,11 @@ void HtmlViewHost::commitHeight()
 {
     if (!m_view)
         return;
-    m_measuring = false;
+    // A new document starts without a size until its first frame; its report is awaited.
     const qreal height = m_view->property("contentsSize").toSizeF().height();
+    if (height <= 0)
+        return;
+    m_measuring = false;
     setContentHeight(height);
     m_view->setHeight(height);
     setReady(true);

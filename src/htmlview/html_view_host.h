@@ -42,7 +42,7 @@ public:
     // Called by the pooled view.
     Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool mainFrame) const;
     Q_INVOKABLE void openLink(const QUrl &url, bool userInitiated);
-    Q_INVOKABLE void loadingChanged(const QUrl &url, bool succeeded);
+    Q_INVOKABLE void loadingChanged(const QUrl &url, bool finished, bool succeeded);
     Q_INVOKABLE void contentsSizeChanged(const QSizeF &size);
     Q_INVOKABLE void renderAgain();
 

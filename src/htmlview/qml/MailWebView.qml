@@ -48,7 +48,8 @@ WebEngineView {
     }
     onLoadingChanged: info => {
         if (view.host)
-            view.host.loadingChanged(info.url, info.status === WebEngineView.LoadSucceededStatus)
+            view.host.loadingChanged(info.url, info.status !== WebEngineView.LoadStartedStatus,
+                                   info.status === WebEngineView.LoadSucceededStatus)
     }
     onContentsSizeChanged: {
         if (view.host)

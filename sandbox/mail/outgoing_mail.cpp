@@ -17,9 +17,13 @@ namespace {
 const QStringList kListFields = {QStringLiteral("to_emails"), QStringLiteral("cc_emails"),
                                  QStringLiteral("bcc_emails"), QStringLiteral("attachment_ids")};
 
+// The answered message, named by its row id or, as mail clients send it, by the provider's
+// message id.
 std::optional<QJsonObject> ownEmail(SandboxDatabase &db, const QString &mailbox, const QString &id)
 {
-    return db.selectOne(QStringLiteral("emails"), QStringLiteral("id = ? AND user_id = ?"), {id, mailbox});
+    return db.selectOne(QStringLiteral("emails"),
+                        QStringLiteral("(id = ? OR provider_message_id = ?) AND user_id = ? AND is_draft = 0"),
+                        {id, id, mailbox});
 }
 
 QList<MailFile> storedFiles(SandboxDatabase &db, const QString &mailbox, const QStringList &ids)

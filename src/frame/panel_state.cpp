@@ -51,16 +51,32 @@ void PanelState::startNewEmail()
     Q_EMIT newEmailRequested();
 }
 
+void PanelState::showNewEmailForm(bool draft)
+{
+    setComposingNew(true, draft);
+}
+
 void PanelState::closeCompose()
 {
     setComposingNew(false);
 }
 
-void PanelState::setComposingNew(bool composing)
+void PanelState::addController(const QString &name, QObject *controller)
 {
-    if (m_composingNew == composing)
+    m_controllers.insert(name, controller);
+}
+
+QObject *PanelState::controller(const QString &name) const
+{
+    return m_controllers.value(name);
+}
+
+void PanelState::setComposingNew(bool composing, bool draft)
+{
+    if (m_composingNew == composing && m_composingDraft == draft)
         return;
     m_composingNew = composing;
+    m_composingDraft = draft;
     Q_EMIT changed();
     Q_EMIT detailChanged();
 }
@@ -142,11 +158,13 @@ bool PanelState::goBack()
         m_searchActive = false;
     } else if (m_searchActive) {
         m_searchActive = false;
-    } else if (!m_openedEmailId.isEmpty()) {
-        closeEmail();
-        return true;
-    } else if (m_composingNew) {
-        setComposingNew(false);
+    } else if (!m_openedEmailId.isEmpty() || m_composingNew) {
+        if (m_detailCloser)
+            m_detailCloser();
+        else if (!m_openedEmailId.isEmpty())
+            closeEmail();
+        else
+            setComposingNew(false);
         return true;
     } else {
         return false;

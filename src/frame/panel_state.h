@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 namespace tarvexa {
 
@@ -19,6 +23,7 @@ class PanelState : public QObject
     Q_PROPERTY(QString openedEmailBoardId READ openedEmailBoardId NOTIFY openedEmailChanged)
     Q_PROPERTY(bool detailOpen READ detailOpen NOTIFY detailChanged)
     Q_PROPERTY(bool composingNew READ composingNew NOTIFY changed)
+    Q_PROPERTY(bool composingDraft READ composingDraft NOTIFY changed)
     Q_PROPERTY(bool chatOpen READ chatOpen NOTIFY changed)
     Q_PROPERTY(bool chatMinimized READ chatMinimized NOTIFY changed)
     Q_PROPERTY(bool autoGreet READ autoGreet NOTIFY changed)
@@ -35,6 +40,8 @@ public:
     // The detail pane shows: an open e-mail or the new-message form.
     bool detailOpen() const { return !m_openedEmailId.isEmpty() || m_composingNew; }
     bool composingNew() const { return m_composingNew; }
+    // The new-message form holds a stored draft: the pane sits beside Drafts, not New.
+    bool composingDraft() const { return m_composingNew && m_composingDraft; }
     bool chatOpen() const { return m_chatOpen; }
     bool chatMinimized() const { return m_chatMinimized; }
     bool autoGreet() const { return m_autoGreet; }
@@ -47,8 +54,16 @@ public:
 
     Q_INVOKABLE void openEmail(const QString &emailId, const QString &boardId);
     Q_INVOKABLE void closeEmail();
+    // The header's compose button: the compose panel answers newEmailRequested().
     Q_INVOKABLE void startNewEmail();
+    // The compose panel shows its stand-alone form (a new message or a stored draft).
+    void showNewEmailForm(bool draft);
     Q_INVOKABLE void closeCompose();
+
+    // The controllers of the panels, made by the page from the registry's factories: a
+    // panel's view finds its controller here, so what it shows outlives the view itself.
+    void addController(const QString &name, QObject *controller);
+    Q_INVOKABLE QObject *controller(const QString &name) const;
     // The header's chat button: in the narrow layout a minimised chat is brought back first.
     Q_INVOKABLE void toggleChat();
     Q_INVOKABLE void closeChat();
@@ -61,6 +76,9 @@ public:
     // Back (the narrow header's button, Escape, the mouse's back button): closes the topmost
     // of filter, search, open e-mail and new-message form. False when nothing was open.
     Q_INVOKABLE bool goBack();
+    // Who closes the detail pane on Back: the viewer first asks about an answer being written.
+    // Without one, Back closes it at once.
+    void setDetailCloser(std::function<void()> closer) { m_detailCloser = std::move(closer); }
 
 Q_SIGNALS:
     void changed();
@@ -70,13 +88,18 @@ Q_SIGNALS:
     // The chat opened or closed; columns change width around it.
     void chatChanged();
     void newEmailRequested();
+    // Shift+F (compose) or Ctrl/Cmd+Shift+F (compose with the agent) anywhere in the window.
+    void composeShortcut(bool withAgent);
 
 private:
-    void setComposingNew(bool composing);
+    void setComposingNew(bool composing, bool draft = false);
 
     QString m_openedEmailId;
     QString m_openedEmailBoardId;
     bool m_composingNew = false;
+    bool m_composingDraft = false;
+    QHash<QString, QPointer<QObject>> m_controllers;
+    std::function<void()> m_detailCloser;
     bool m_chatOpen = false;
     bool m_chatMinimized = false;
     bool m_autoGreet = false;

@@ -134,6 +134,16 @@ QStringList BoardColumnModel::emailIds() const
     return ids;
 }
 
+void BoardColumnModel::markRead(const QString &emailId)
+{
+    const int row = rowOf(emailId);
+    if (row < 0 || m_rows.at(row).isReadInternal)
+        return;
+    m_rows[row].isReadInternal = true;
+    const QModelIndex at = index(row);
+    Q_EMIT dataChanged(at, at, {UnreadRole});
+}
+
 void BoardColumnModel::contextChanged()
 {
     rowsRedrawn({DateTextRole, RepliedRole, HasDraftRole, ThreadCountRole, TagsRole, OwnerRole,

@@ -57,6 +57,8 @@ public:
     // The page changed something every card reads (tags, thread information, marks, …).
     void contextChanged();
     int rowOf(const QString &emailId) const;
+    // The viewer read the e-mail: its card turns read without a new list being read.
+    void markRead(const QString &emailId);
 
     // A card held in a drag changes place without a new list being read.
     void moveEmail(int from, int to);

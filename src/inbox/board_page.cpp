@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "frame/app_services.h"
+#include "frame/panel_registry.h"
 #include "frame/panel_state.h"
 #include "frame/router.h"
 #include "inbox/board_column.h"
@@ -79,7 +80,11 @@ BoardPage::BoardPage(QObject *parent)
     connect(m_columns, &BoardColumnList::countChanged, this, &BoardPage::relayout);
 }
 
-BoardPage::~BoardPage() = default;
+BoardPage::~BoardPage()
+{
+    // Panels hold the page's parts by reference: they go first.
+    qDeleteAll(m_panelControllers);
+}
 
 AppServices *BoardPage::app() const
 {
@@ -94,7 +99,27 @@ void BoardPage::setApp(AppServices *app)
     m_startup->setApp(app);
     m_data = app && app->auth ? std::make_shared<BoardData>(*app->auth) : nullptr;
     m_actions->setServices(m_data, app ? app->backend : nullptr);
+    makePanelControllers();
     Q_EMIT appChanged();
+}
+
+void BoardPage::makePanelControllers()
+{
+    qDeleteAll(m_panelControllers);
+    m_panelControllers.clear();
+    if (!m_app || !m_app->panels)
+        return;
+    for (const auto &[name, factory] : m_app->panels->controllers()) {
+        QObject *controller = factory(*this);
+        controller->setParent(this);
+        m_panelControllers.append(controller);
+        m_panels->addController(name, controller);
+    }
+}
+
+QList<BoardColumn *> BoardPage::shownColumns() const
+{
+    return m_columns->rows();
 }
 
 BoardPage::PageState BoardPage::state() const
@@ -281,7 +306,7 @@ void BoardPage::relayout()
     situation.systemShown = m_systemColumns->anyShown();
     situation.chatOpen = m_panels->chatOpen();
 
-    const bool editingDraft = false;
+    const bool editingDraft = m_panels->composingDraft();
     QList<ColumnSlot> slotList;
     const auto &shown = m_columns->rows();
     for (BoardColumn *column : shown) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inbox/board_access.h"
 #include "inbox/board_operations.h"
 
 #include <QObject>
@@ -43,7 +44,7 @@ struct CardContext;
 // The inbox board on route "/": it puts the board's parts together (start-up, loading, system
 // columns, card actions, marks, the panel state the panels plug into), keeps the visible
 // columns and their widths, and hands dragging and the move picker the board operations.
-class BoardPage : public QObject, public BoardOperations
+class BoardPage : public QObject, public BoardOperations, public BoardAccess
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(BoardController)
@@ -77,22 +78,24 @@ public:
     explicit BoardPage(QObject *parent = nullptr);
     ~BoardPage() override;
 
-    AppServices *app() const;
+    AppServices *app() const override;
     void setApp(AppServices *app);
     BoardStartup *startup() const { return m_startup; }
     BoardLoader *loader() const { return m_loader; }
-    SystemColumns *systemColumns() const { return m_systemColumns; }
-    CardActions *actions() const { return m_actions; }
+    SystemColumns *systemColumns() const override { return m_systemColumns; }
+    CardActions *actions() const override { return m_actions; }
     CardMarks *marks() const { return m_marks; }
-    PanelState *panels() const { return m_panels; }
+    PanelState *panels() const override { return m_panels; }
     PendingSuggestions *suggestions() const { return m_suggestions; }
     BoardDrag *drag() const { return m_drag; }
     MovePicker *movePicker() const { return m_movePicker; }
-    BoardContents &contents() const { return *m_contents; }
+    BoardContents &contents() const override { return *m_contents; }
+    std::shared_ptr<BoardData> data() const override { return m_data; }
+    QList<BoardColumn *> shownColumns() const override;
     PositionSaves *positionSaves() const { return m_positionSaves; }
     PageState state() const;
     bool hasBoards() const;
-    QString userId() const;
+    QString userId() const override;
     QString userTimeFormat() const;
     BoardColumnList *columns() const { return m_columns; }
     QVariantMap boardColors() const;
@@ -129,7 +132,7 @@ public:
     // Asks the view to scroll the column into view, aligned at its start ("left") or end.
     Q_INVOKABLE void scrollBoardIntoView(const QString &slug, const QString &side);
     // Column widths change over the layout animation; grids re-measure along with it.
-    Q_INVOKABLE void refreshBoardLayouts();
+    Q_INVOKABLE void refreshBoardLayouts() override;
     // The column's grid follows its cards again after they changed outside a drag.
     Q_INVOKABLE void resyncBoardGrid(const QString &boardId);
     // Onboarding's two answers.
@@ -155,6 +158,7 @@ private:
     void relayout();
     void onPanelsChanged();
     void resyncGridsLater();
+    void makePanelControllers();
 
     QPointer<AppServices> m_app;
     BoardContents *m_contents;
@@ -170,6 +174,7 @@ private:
     BoardDrag *m_drag;
     MovePicker *m_movePicker;
     PositionSaves *m_positionSaves;
+    QList<QObject *> m_panelControllers;
     bool m_setupActive = false;
     bool m_narrow = false;
     bool m_initialTabChosen = false;

@@ -47,43 +47,45 @@ void CardActions::trash(const QString &emailId)
     trashTask(emailId);
 }
 
-QCoro::Task<void> CardActions::trashTask(QString emailId)
+QCoro::Task<bool> CardActions::trashTask(QString emailId)
 {
     QPointer<CardActions> self(this);
     const std::shared_ptr<BoardData> data = m_data;
     const data::Email *found = data ? m_contents.findEmail(emailId) : nullptr;
     if (!found)
-        co_return;
+        co_return false;
     if (found->isDraft) {
         const QString threadId = found->threadId;
         try {
             co_await data->emails.deleteEmail(emailId);
         } catch (const std::exception &error) {
             qCWarning(lcInbox) << "Failed to delete draft:" << error.what();
-            co_return;
+            co_return false;
         }
         if (!self)
-            co_return;
+            co_return false;
         const QSet<QString> gone{emailId};
         m_contents.removeEverywhere(gone);
         if (m_contents.editContext().draftThreads.remove(threadId))
             m_contents.contextChanged();
-        co_return;
+        co_return true;
     }
     const BoardColumn *trash = m_contents.columnBySlug(column_kind::kTrash);
     if (!trash) {
         qCWarning(lcInbox) << "Trash board not found";
-        co_return;
+        co_return false;
     }
     try {
         const QStringList moved = co_await data->emails.moveEmailToBoard(emailId, trash->boardId(), 0);
         if (!self)
-            co_return;
+            co_return false;
         tellBackendTrashed(m_backend, moved);
         m_contents.removeEverywhere(QSet<QString>(moved.cbegin(), moved.cend()));
+        co_return true;
     } catch (const std::exception &error) {
         qCWarning(lcInbox) << "Failed to move email to trash:" << error.what();
     }
+    co_return false;
 }
 
 void CardActions::complete(const QString &emailId)
@@ -91,24 +93,26 @@ void CardActions::complete(const QString &emailId)
     completeTask(emailId);
 }
 
-QCoro::Task<void> CardActions::completeTask(QString emailId)
+QCoro::Task<bool> CardActions::completeTask(QString emailId)
 {
     QPointer<CardActions> self(this);
     const std::shared_ptr<BoardData> data = m_data;
     if (!data)
-        co_return;
+        co_return false;
     const BoardColumn *complete = m_contents.columnBySlug(column_kind::kComplete);
     if (!complete) {
         qCWarning(lcInbox) << "Complete board not found";
-        co_return;
+        co_return false;
     }
     try {
         const QStringList moved = co_await data->emails.moveEmailToBoard(emailId, complete->boardId(), 0);
         if (self)
             m_contents.removeEverywhere(QSet<QString>(moved.cbegin(), moved.cend()));
+        co_return true;
     } catch (const std::exception &error) {
         qCWarning(lcInbox) << "Failed to move email to complete:" << error.what();
     }
+    co_return false;
 }
 
 } // namespace tarvexa

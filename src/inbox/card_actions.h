@@ -27,9 +27,10 @@ public:
     void setServices(std::shared_ptr<BoardData> data, BackendClient *backend);
 
     Q_INVOKABLE void trash(const QString &emailId);
-    QCoro::Task<void> trashTask(QString emailId);
+    // True when the conversation left the board (moved, or a draft deleted).
+    QCoro::Task<bool> trashTask(QString emailId);
     Q_INVOKABLE void complete(const QString &emailId);
-    QCoro::Task<void> completeTask(QString emailId);
+    QCoro::Task<bool> completeTask(QString emailId);
 
 private:
     BoardContents &m_contents;

@@ -103,6 +103,17 @@ QCoro::Task<void> SystemColumns::toggleTask(QString slug)
     Q_EMIT scrollWanted(slug, column_kind::side(slug));
 }
 
+QCoro::Task<void> SystemColumns::showOnly(QString slug)
+{
+    if (!column_kind::isSystem(slug))
+        co_return;
+    m_toggles = {};
+    set(slug, true);
+    Q_EMIT togglesChanged();
+    Q_EMIT scrollWanted(slug, column_kind::side(slug));
+    co_await ensureLoaded(slug);
+}
+
 QCoro::Task<void> SystemColumns::ensureLoaded(QString slug)
 {
     try {

@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void toggle(const QString &slug);
     QCoro::Task<void> toggleTask(QString slug);
     Q_INVOKABLE void closeAll();
+    // A stored draft opens: its column shows alone, whatever e-mail is open stays open.
+    QCoro::Task<void> showOnly(QString slug);
     // The narrow layout's tab of a system column was chosen: its cards are read the first time.
     QCoro::Task<void> ensureLoaded(QString slug);
 

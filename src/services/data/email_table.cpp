@@ -200,4 +200,29 @@ QCoro::Task<> EmailTable::deleteEmail(QString id)
     }
 }
 
+QCoro::Task<> EmailTable::markRead(QString id)
+{
+    TableQuery target(kEmails);
+    target.eq(QStringLiteral("id"), id);
+    QJsonObject changes;
+    changes.insert(QStringLiteral("is_read_internal"), true);
+    co_await m_client.update(std::move(target), std::move(changes));
+}
+
+QCoro::Task<QStringList> EmailTable::moveUserThreadToBoard(QString threadId, QString userId, QString boardId)
+{
+    TableQuery rows(kEmails);
+    rows.select(QStringLiteral("id")).eq(QStringLiteral("thread_id"), threadId).eq(QStringLiteral("user_id"), userId);
+    const QJsonArray found = co_await m_client.select(std::move(rows));
+    QStringList ids;
+    for (const QJsonValue &row : found)
+        ids.append(row.toObject().value(QStringLiteral("id")).toString());
+    TableQuery target(kEmails);
+    target.eq(QStringLiteral("thread_id"), threadId).eq(QStringLiteral("user_id"), userId);
+    QJsonObject changes;
+    changes.insert(QStringLiteral("board_id"), boardId);
+    co_await m_client.update(std::move(target), std::move(changes));
+    co_return ids;
+}
+
 } // namespace tarvexa::data

@@ -34,6 +34,10 @@ public:
     // Whole row; failures are logged and give nothing.
     QCoro::Task<std::optional<Email>> fetchEmailById(QString id);
     QCoro::Task<> deleteEmail(QString id);
+    // The program's own read flag, set when the user read the message.
+    QCoro::Task<> markRead(QString id);
+    // Every message of the thread that belongs to the user, to the board; the ids that moved.
+    QCoro::Task<QStringList> moveUserThreadToBoard(QString threadId, QString userId, QString boardId);
 
 private:
     QCoro::Task<> writePosition(QString boardId, QString emailId, qint64 position);

@@ -1,5 +1,7 @@
 #include "htmlview/mail_document.h"
 
+#include <QRegularExpression>
+
 namespace tarvexa {
 
 namespace {
@@ -22,6 +24,19 @@ constexpr char styleSheet[] =
     ".email-content-wrapper img:not([width]) { max-width: 100%; height: auto; }\n"
     ".email-content-wrapper table { max-width: 100%; }\n";
 
+// An inline frame's srcdoc document is no navigation and no fetch: it escapes the frame rule
+// of the policy and is never offered to the view's navigation check, yet inherits the right to
+// load images. The attribute is renamed wherever it stands as an attribute name (after a space,
+// a slash or a quote, before a space, a slash, ">" or "="); a frame without it stays empty.
+QString withoutInlineFrameDocuments(const QString &html)
+{
+    static const QRegularExpression srcdoc(QStringLiteral(R"((?<=[\s/"'])srcdoc(?=[\s/>=]|$))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString cleaned = html;
+    cleaned.replace(srcdoc, QStringLiteral("data-removed-srcdoc"));
+    return cleaned;
+}
+
 } // namespace
 
 QByteArray isolatedMailDocument(const QString &html)
@@ -35,7 +50,7 @@ QByteArray isolatedMailDocument(const QString &html)
     document += "\"><base target=\"_blank\"><style>\n";
     document += styleSheet;
     document += "</style></head><body><div class=\"email-content-wrapper\">";
-    document += html.toUtf8();
+    document += withoutInlineFrameDocuments(html).toUtf8();
     document += "</div></body></html>";
     return document;
 }

@@ -52,6 +52,34 @@ private slots:
         QCOMPARE(MailRequestFilter::allows(type, QUrl(url)), allowed);
     }
 
+    void inlineFrameDocumentsAreRemoved_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+
+        const QString removed = QStringLiteral("data-removed-srcdoc");
+        QTest::newRow("double quotes") << "<iframe srcdoc=\"<img src=x>\">" << "<iframe " + removed + "=\"<img src=x>\">";
+        QTest::newRow("upper case") << "<IFRAME SRCDOC='a'>" << "<IFRAME " + removed + "='a'>";
+        QTest::newRow("after a slash") << "<iframe/srcdoc=a>" << "<iframe/" + removed + "=a>";
+        QTest::newRow("after a quoted value") << "<iframe a=\"1\"srcdoc=\"b\">" << "<iframe a=\"1\"" + removed + "=\"b\">";
+        QTest::newRow("space before the equals sign") << "<iframe\nsrcDoc\t= a>" << "<iframe\n" + removed + "\t= a>";
+        QTest::newRow("no value") << "<iframe srcdoc>" << "<iframe " + removed + ">";
+        QTest::newRow("every occurrence") << "<iframe srcdoc=a></iframe><iframe srcdoc=b>"
+                                          << "<iframe " + removed + "=a></iframe><iframe " + removed + "=b>";
+        QTest::newRow("other attribute kept") << "<iframe data-srcdoc=a>" << "<iframe data-srcdoc=a>";
+        QTest::newRow("inside a word kept") << "<p>mysrcdocs</p>" << "<p>mysrcdocs</p>";
+    }
+    void inlineFrameDocumentsAreRemoved()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        const QByteArray document = isolatedMailDocument(html);
+        const QByteArray open = "<div class=\"email-content-wrapper\">";
+        const qsizetype start = document.indexOf(open) + open.size();
+        QCOMPARE(QString::fromUtf8(document.mid(start, document.size() - start - qsizetype(strlen("</div></body></html>")))),
+                 expected);
+    }
+
     void documentWrapsTheBodyAfterTheHouseRules()
     {
         const QString body = QStringLiteral("<p>Hej, världen</p>");

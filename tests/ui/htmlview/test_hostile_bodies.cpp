@@ -1,0 +1,125 @@
+#include "html_view_scene.h"
+#include "recording_server.h"
+#include "test_main.h"
+
+using namespace tarvexa;
+
+// Records every address the web view takes.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlRecorder(QObject *view)
+        : m_view(view)
+    {
+        connect(view, SIGNAL(urlChanged()), this, SLOT(record()));
+    }
+    QList<QUrl> urls;
+
+private slots:
+    void record() { urls << m_view->property("url").toUrl(); }
+
+private:
+    QObject *m_view;
+};
+
+class TestHostileBodies : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Every body below tries to make a request to a path starting with /leak, or to leave its
+    // document. Scripts are off, and a request only a script, a refresh, a form, a frame or an
+    // object would make must never arrive; the plain image at the end must.
+    void hostileBodyRunsNothingAndGoesNowhere_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("submit");
+        QTest::addColumn<bool>("covers");
+
+        QTest::newRow("inline script") << "<script>new Image().src = '%1/leak-script.png';"
+                                          "document.write('<img src=%1/leak-write.png>');"
+                                          "location.href = '%1/leak-location';</script>"
+                                       << false << false;
+        QTest::newRow("external script") << "<script src=\"%1/leak-script.js\"></script>" << false << false;
+        QTest::newRow("error and load handlers")
+            << "<img src=\"%1/broken.png-not\" onerror=\"new Image().src='%1/leak-onerror.png'\">"
+               "<img src=\"%1/fine.png\" onload=\"new Image().src='%1/leak-onload.png'\">"
+               "<body onload=\"location='%1/leak-bodyload'\"><svg onload=\"location='%1/leak-svg'\"></svg>"
+            << false << false;
+        QTest::newRow("meta refresh") << "<meta http-equiv=\"refresh\" content=\"0;url=%1/leak-refresh\">" << false << false;
+        QTest::newRow("form get") << "<form action=\"%1/leak-form-get\"><input name=\"q\" value=\"x\" autofocus "
+                                     "style=\"width:300px;height:80px\"><input type=\"submit\"></form>"
+                                  << true << false;
+        QTest::newRow("form post") << "<form method=\"post\" action=\"%1/leak-form-post\"><input name=\"q\" value=\"x\" "
+                                      "autofocus style=\"width:300px;height:80px\"><input type=\"submit\"></form>"
+                                   << true << false;
+        QTest::newRow("iframes") << "<iframe src=\"%1/leak-iframe\"></iframe>"
+                                    "<iframe srcdoc=\"<img src=%1/leak-srcdoc.png>\"></iframe>"
+                                 << false << false;
+        QTest::newRow("object and embed") << "<object data=\"%1/leak-object\" type=\"text/html\"></object>"
+                                             "<object data=\"%1/leak-flash.swf\" type=\"application/x-shockwave-flash\"></object>"
+                                             "<embed src=\"%1/leak-embed\" type=\"text/html\">"
+                                          << false << false;
+        QTest::newRow("link hints") << "<link rel=\"prefetch\" href=\"%1/leak-prefetch\">"
+                                       "<link rel=\"preload\" as=\"fetch\" href=\"%1/leak-preload\">"
+                                       "<link rel=\"import\" href=\"%1/leak-import\">"
+                                    << false << false;
+        QTest::newRow("base address") << "<base href=\"%1/leak-base/\"><img src=\"relative.png\">" << false << false;
+        QTest::newRow("covering css") << "<div style=\"position:fixed;left:-3000px;top:-3000px;width:9000px;"
+                                         "height:9000px;background:#ff0000;z-index:2147483647\"></div>"
+                                      << false << true;
+    }
+    void hostileBodyRunsNothingAndGoesNowhere()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, submit);
+        QFETCH(bool, covers);
+        RecordingServer server;
+        QVERIFY(server.isListening());
+        HtmlViewScene scene;
+        QVERIFY(scene.window);
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        QVERIFY(scene.webView());
+        UrlRecorder recorder(scene.webView());
+
+        const QString base = server.url(QString());
+        const QString control = QStringLiteral("<img src=\"%1/control.png\">").arg(base);
+        QVERIFY(scene.show(QString(body).replace(QStringLiteral("%1"), base) + control));
+        // The positive control: the page really rendered and reached the server.
+        QTRY_VERIFY_WITH_TIMEOUT(server.saw("/control.png"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.window->grabWindow().pixel(scene.inView(5, 5)) != HtmlViewScene::appColour, 10000);
+
+        if (submit) {
+            QTest::mouseMove(scene.window.get(), scene.inView(300, 300));
+            QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, scene.inView(40, 40));
+            QTest::keyClick(scene.window.get(), Qt::Key_Return);
+            QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, scene.inView(310, 40));
+        }
+
+        // The page cannot reach outside its rectangle.
+        const QImage grab = scene.window->grabWindow();
+        const QRect view(scene.view->mapToScene({0, 0}).toPoint(), scene.view->size().toSize());
+        for (const QPoint &outside : {QPoint(2, 2), QPoint(view.left() - 3, view.center().y()),
+                                      QPoint(view.right() + 3, view.center().y()),
+                                      QPoint(view.center().x(), view.top() - 3),
+                                      QPoint(view.center().x(), scene.window->height() - 3)}) {
+            QCOMPARE(grab.pixel(outside), HtmlViewScene::appColour);
+        }
+        if (covers)
+            QTRY_COMPARE_WITH_TIMEOUT(scene.window->grabWindow().pixel(view.center()), qRgb(255, 0, 0), 10000);
+
+        // Absence has no event of its own: a second document's image arriving means whatever
+        // the hostile one sent earlier has arrived too.
+        QVERIFY(scene.show(QStringLiteral("<img src=\"%1/flush.png\">").arg(base)));
+        QTRY_VERIFY_WITH_TIMEOUT(server.saw("/flush.png"), 10000);
+        QCOMPARE(server.pathsStartingWith(QStringLiteral("/leak")).join(u' '), QString());
+
+        QVERIFY(!recorder.urls.isEmpty());
+        for (const QUrl &url : std::as_const(recorder.urls))
+            QCOMPARE(url.scheme(), QStringLiteral("tarvexa-mail"));
+        QCOMPARE(scene.webView()->property("url").toUrl(), scene.host()->documentUrl());
+    }
+};
+
+TARVEXA_HTMLVIEW_TEST_MAIN(TestHostileBodies)
+#include "test_hostile_bodies.moc"

@@ -33,7 +33,8 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
     {"compose",
      "newEmail reply replyAll forward editDraft deleteDraft dontSave saveDraft saving to cc "
      "bcc subject addRecipients addCc addBcc writeMessage dropFiles attach send sending "
-     "sendAndComplete loadingConversation noContent showFullEmail addTag agent submitAI giveAI"},
+     "sendAndComplete loadingConversation noContent showFullEmail addTag agent submitAI giveAI "
+     "invalidAddress sendAs remove bodyDescription"},
     {"boards",
      "title new onHold action respond complete sent trash spam drafts moveToBoard createBoard "
      "editBoard deleteBoard boardName boardColor boardDescription systemBoards customBoards "

@@ -1,0 +1,102 @@
+#include "compose/compose_bodies.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace tarvexa::compose {
+
+namespace {
+
+QString escapedLines(const QString &text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    html.replace(u'\n', QStringLiteral("<br>"));
+    return html;
+}
+
+QString senderOf(const data::Email &email)
+{
+    return email.fromName.isEmpty() ? email.fromEmail : email.fromName;
+}
+
+bool hasPrefix(const QString &subject, QStringView prefix)
+{
+    return subject.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString replySubject(const QString &subject)
+{
+    return hasPrefix(subject, u"re:") ? subject : QStringLiteral("Re: ") + subject;
+}
+
+QString forwardSubject(const QString &subject)
+{
+    return hasPrefix(subject, u"fwd:") ? subject : QStringLiteral("Fwd: ") + subject;
+}
+
+ReplyRecipients replyRecipients(const data::Email &email, const QString &mode, const QString &userId)
+{
+    ReplyRecipients recipients;
+    if (!email.fromEmail.isEmpty())
+        recipients.to << email.fromEmail;
+    if (mode != u"reply-all")
+        return recipients;
+    const auto listed = [](const QStringList &list, const QString &address) {
+        return list.contains(address, Qt::CaseInsensitive);
+    };
+    for (const QString &address : email.toEmails + email.ccEmails) {
+        if (address.isEmpty() || listed(recipients.cc, address)
+            || address.compare(userId, Qt::CaseInsensitive) == 0
+            || address.compare(email.fromEmail, Qt::CaseInsensitive) == 0)
+            continue;
+        recipients.cc << address;
+    }
+    return recipients;
+}
+
+QString localDateText(const QString &date)
+{
+    if (date.isEmpty())
+        return {};
+    const qint64 ms = data::messageTime(std::nullopt, date);
+    if (ms == 0)
+        return date;
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(), QLocale::ShortFormat);
+}
+
+QString quotedReplyBody(const data::Email &email)
+{
+    // QTextDocument draws no border around a block, but it does draw a table cell's left
+    // border when the table's borders collapse: the quotation is a one-cell table.
+    return QStringLiteral("<br><br><div style=\"color:#666666\">On %1, %2 &lt;%3&gt; wrote:</div>"
+                          "<table style=\"margin-left:0.8ex; border-collapse:collapse\" "
+                          "cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                          "<td style=\"border-left:1px solid #cccccc; padding-left:1ex; color:#666666\">"
+                          "%4</td></tr></table>")
+        .arg(localDateText(email.date).toHtmlEscaped(), senderOf(email).toHtmlEscaped(),
+             email.fromEmail.toHtmlEscaped(), escapedLines(email.bodyText));
+}
+
+QString forwardBody(const QList<data::Email> &emails)
+{
+    QString html;
+    for (const data::Email &email : emails) {
+        html += QStringLiteral("<br><br>---------- Forwarded message ---------<br>");
+        html += QStringLiteral("From: %1<br>").arg(senderOf(email).toHtmlEscaped());
+        html += QStringLiteral("Date: %1<br>").arg(localDateText(email.date).toHtmlEscaped());
+        html += QStringLiteral("Subject: %1<br>").arg(email.subject.toHtmlEscaped());
+        html += QStringLiteral("To: %1<br>").arg(email.toEmails.join(QStringLiteral(", ")).toHtmlEscaped());
+        html += escapedLines(email.bodyText);
+    }
+    return html;
+}
+
+QString draftBody(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace tarvexa::compose

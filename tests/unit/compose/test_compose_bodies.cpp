@@ -1,0 +1,167 @@
+#include "compose/compose_bodies.h"
+
+#include <QTest>
+#include <QTextDocument>
+
+Q_DECLARE_METATYPE(tarvexa::data::Email)
+
+using namespace tarvexa;
+using namespace tarvexa::compose;
+
+namespace {
+
+data::Email email(const QString &from, const QStringList &to, const QStringList &cc = {})
+{
+    data::Email e;
+    e.fromEmail = from;
+    e.toEmails = to;
+    e.ccEmails = cc;
+    return e;
+}
+
+// What the user sees of an HTML body.
+QString shown(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+} // namespace
+
+// The texts a reply or forward starts with.
+class TestComposeBodies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void subjects_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("forward");
+        QTest::newRow("plain") << "Lunch" << "Re: Lunch" << "Fwd: Lunch";
+        QTest::newRow("empty") << "" << "Re: " << "Fwd: ";
+        QTest::newRow("already a reply") << "Re: Lunch" << "Re: Lunch" << "Fwd: Re: Lunch";
+        QTest::newRow("reply prefix in capitals") << "RE:Lunch" << "RE:Lunch" << "Fwd: RE:Lunch";
+        QTest::newRow("already forwarded") << "fwd: Lunch" << "Re: fwd: Lunch" << "fwd: Lunch";
+        QTest::newRow("prefix not at the start") << "About Re: it" << "Re: About Re: it"
+                                                 << "Fwd: About Re: it";
+        QTest::newRow("Fw is not Fwd") << "Fw: x" << "Re: Fw: x" << "Fwd: Fw: x";
+    }
+    void subjects()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, reply);
+        QFETCH(QString, forward);
+        QCOMPARE(replySubject(subject), reply);
+        QCOMPARE(forwardSubject(subject), forward);
+    }
+
+    void recipients_data()
+    {
+        QTest::addColumn<data::Email>("mail");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("to");
+        QTest::addColumn<QStringList>("cc");
+        const QString me = QStringLiteral("me@example.com");
+        const data::Email crowd = email("Sender@Example.com",
+                                        {"me@example.com", "ann@example.com", "sender@example.com"},
+                                        {"ANN@example.com", "Me@Example.com", "bob@example.com", "SENDER@example.com"});
+        QTest::newRow("reply: the sender only") << crowd << "reply" << QStringList{"Sender@Example.com"}
+                                                << QStringList{};
+        QTest::newRow("reply-all: everyone else once, To before Cc")
+            << crowd << "reply-all" << QStringList{"Sender@Example.com"}
+            << QStringList{"ann@example.com", "bob@example.com"};
+        QTest::newRow("reply-all without a sender")
+            << email("", {"ann@example.com", me}) << "reply-all" << QStringList{}
+            << QStringList{"ann@example.com"};
+        QTest::newRow("forward mode has no Cc") << crowd << "forward" << QStringList{"Sender@Example.com"}
+                                                << QStringList{};
+    }
+    void recipients()
+    {
+        QFETCH(data::Email, mail);
+        QFETCH(QString, mode);
+        QFETCH(QStringList, to);
+        QFETCH(QStringList, cc);
+        const ReplyRecipients result = replyRecipients(mail, mode, QStringLiteral("me@example.com"));
+        QCOMPARE(result.to, to);
+        QCOMPARE(result.cc, cc);
+    }
+
+    void quotedReplyEscapesWhatTheMailHolds()
+    {
+        data::Email mail = email("evil@example.com", {});
+        mail.fromName = QStringLiteral("<b>Eve</b> & co");
+        mail.bodyText = QStringLiteral("<script>alert(1)</script>\nsecond & last");
+        mail.date = QStringLiteral("2026-03-04T05:06:07Z");
+        const QString html = quotedReplyBody(mail);
+        QVERIFY(!html.contains(QStringLiteral("<script>")));
+        QVERIFY(!html.contains(QStringLiteral("<b>Eve")));
+        QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;<br>second &amp; last")));
+        const QString date = QLocale().toString(QDateTime::fromString(mail.date, Qt::ISODate).toLocalTime(),
+                                                QLocale::ShortFormat);
+        const QString text = shown(html);
+        QVERIFY(text.startsWith(QStringLiteral("\n\n")));
+        QCOMPARE(text.trimmed(), QStringLiteral("On %1, <b>Eve</b> & co <evil@example.com> wrote:\n"
+                                                "<script>alert(1)</script>\nsecond & last").arg(date));
+    }
+
+    void quotedReplyNamesTheAddressWithoutAName()
+    {
+        data::Email mail = email("ann@example.com", {});
+        mail.bodyText = QStringLiteral("hi");
+        QVERIFY(shown(quotedReplyBody(mail)).contains(QStringLiteral("On , ann@example.com <ann@example.com> wrote:")));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("unreadable kept as stored") << "sometime" << "sometime";
+        QTest::newRow("RFC 2822") << "Tue, 15 Dec 2026 10:00:00 +0000"
+                                  << QLocale().toString(QDateTime(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC).toLocalTime(),
+                                                        QLocale::ShortFormat);
+    }
+    void dates()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, text);
+        QCOMPARE(localDateText(date), text);
+    }
+
+    void forwardOfThreeMessagesHasThreeHeaderBlocks()
+    {
+        QList<data::Email> mails;
+        for (int i = 1; i <= 3; ++i) {
+            data::Email mail = email(QStringLiteral("s%1@example.com").arg(i),
+                                     {QStringLiteral("a%1@example.com").arg(i), QStringLiteral("b@example.com")});
+            mail.fromName = i == 2 ? QString() : QStringLiteral("Sender %1").arg(i);
+            mail.subject = QStringLiteral("Part <%1>").arg(i);
+            mail.bodyText = QStringLiteral("body %1\nline two").arg(i);
+            mails << mail;
+        }
+        QString expected;
+        for (int i = 1; i <= 3; ++i) {
+            expected += QStringLiteral("\n\n---------- Forwarded message ---------\nFrom: %1\nDate: \n"
+                                       "Subject: Part <%2>\nTo: a%2@example.com, b@example.com\n"
+                                       "body %2\nline two")
+                            .arg(i == 2 ? QStringLiteral("s2@example.com") : QStringLiteral("Sender %1").arg(i))
+                            .arg(i);
+        }
+        const QString html = forwardBody(mails);
+        QCOMPARE(html.count(QStringLiteral("---------- Forwarded message ---------")), 3);
+        QVERIFY(html.contains(QStringLiteral("Subject: Part &lt;2&gt;<br>")));
+        QCOMPARE(shown(html), expected);
+    }
+
+    void draftBodyIsText()
+    {
+        QCOMPARE(draftBody(QStringLiteral("a <i>b</i> & c")), QStringLiteral("a &lt;i&gt;b&lt;/i&gt; &amp; c"));
+    }
+};
+
+QTEST_MAIN(TestComposeBodies)
+#include "test_compose_bodies.moc"

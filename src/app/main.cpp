@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/app_identity.h"
 #include "core/config_error.h"
+#include "htmlview/html_view_engine.h"
 #include "shell/app_options.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
 
 namespace {
 
@@ -164,6 +166,7 @@ int main(int argc, char *argv[])
         return runConsoleOnly(early);
     }
 
+    tarvexa::initializeHtmlViews(); // Qt WebEngine: before the application object
     QGuiApplication app(argc, argv);
     setIdentity();
     QGuiApplication::setDesktopFileName(QString::fromLatin1(identity::bundleId));

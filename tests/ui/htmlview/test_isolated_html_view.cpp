@@ -124,6 +124,22 @@ private slots:
         QTRY_COMPARE(qRound(scene.webView()->property("contentsSize").toSizeF().width()), contentWidth);
     }
 
+    void measuresAgainAtAnotherWidth()
+    {
+        RecordingServer server;
+        HtmlViewScene scene;
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        // A 1000 x 50 image shrunk to the width: its height follows the width.
+        QVERIFY(scene.show(QStringLiteral("<img src=\"%1\" style=\"display:block\">").arg(server.url("/wide.png"))));
+        QCOMPARE(scene.view->property("contentHeight").toInt(), 16);
+        scene.view->setWidth(200);
+        QTRY_COMPARE_WITH_TIMEOUT(scene.view->property("contentHeight").toInt(), 10, 10000);
+        QTRY_COMPARE(scene.view->height(), 10.0);
+        scene.view->setWidth(600);
+        QTRY_COMPARE_WITH_TIMEOUT(scene.view->property("contentHeight").toInt(), 30, 10000);
+        QCOMPARE(scene.webView()->width(), 600.0);
+    }
+
     void contentIsBlackOnWhite()
     {
         HtmlViewScene scene;
@@ -255,6 +271,13 @@ private slots:
         QTRY_COMPARE(pool->findChildren<QQuickItem *>(QString(), Qt::FindDirectChildrenOnly).size(),
                      1 + HtmlViewPool::maxIdleViews);
         QCOMPARE(pool->createdViews(), 1 + HtmlViewPool::maxIdleViews);
+        // An idle view keeps nothing of the mail it showed.
+        for (QQuickItem *view : pool->findChildren<QQuickItem *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (view != scene.webView()) {
+                QCOMPARE(view->property("host").value<QObject *>(), nullptr);
+                QCOMPARE(view->property("url").toUrl(), QUrl(QStringLiteral("about:blank")));
+            }
+        }
     }
 };
 

@@ -25,6 +25,7 @@
 #include "shell/shell_bridge.h"
 #include "themes/system_appearance_source.h"
 #include "themes/theme_store.h"
+#include "viewer/open_conversation.h"
 
 #include <QNetworkAccessManager>
 #include <QQmlApplicationEngine>
@@ -120,6 +121,8 @@ void Application::wireServices()
     // The board's panels: each slot's view comes from the module that builds that panel.
     m_services->panels = new PanelRegistry(m_services.get());
     m_services->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+    m_services->panels->addController(QStringLiteral("conversation"),
+                                      [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;

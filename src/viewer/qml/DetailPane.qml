@@ -1,35 +1,53 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tarvexa.Frame
+import Tarvexa.Compose
+import Tarvexa.Viewer
 
-// The detail pane beside the column of the open e-mail. It reads and changes only the panel
-// state, so the board knows nothing of what it shows.
+// The detail pane beside the column of the open e-mail: the conversation with its answer
+// form, or a new message on its own. What it shows lives in the conversation controller, so
+// the pane can move to another column (or full screen) without losing anything.
 Rectangle {
     id: pane
 
     property AppServices app
     property PanelState panels
+    readonly property OpenConversation conversation: panels ? panels.controller("conversation") : null
+    readonly property ComposeSession compose: conversation ? conversation.compose : null
+    readonly property bool standaloneCompose: !!compose && compose.shown && compose.mode === "new"
 
     radius: 10
     color: app ? app.theme.bgCard : "white"
     border.color: app ? app.theme.borderPrimary : "gray"
+    clip: true
 
-    ToolButton {
-        objectName: "closeDetail"
-        anchors { right: parent.right; top: parent.top; margins: 8 }
-        text: "✕"
-        Accessible.name: pane.app ? pane.app.catalog.tr.t("common.close") : "Close"
-        ToolTip.visible: hovered
-        ToolTip.text: Accessible.name
-        onClicked: pane.panels.goBack()
+    opacity: 0
+    Component.onCompleted: opacity = 1
+    Behavior on opacity { NumberAnimation { duration: 75 } }
+
+    EmailViewer {
+        objectName: "emailViewer"
+        anchors.fill: parent
+        anchors.margins: 1
+        visible: !!pane.conversation && pane.conversation.open && !pane.standaloneCompose
+        app: pane.app
+        conversation: pane.conversation
+        narrow: pane.panels ? pane.panels.narrow : false
     }
 
-    Label {
-        anchors.centerIn: parent
-        width: parent.width - 48
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: pane.app ? pane.app.catalog.tr.t("inbox.emailThread") : ""
-        color: pane.app ? pane.app.theme.textSecondary : "gray"
+    Loader {
+        objectName: "standaloneCompose"
+        anchors.fill: parent
+        anchors.margins: 12
+        active: pane.standaloneCompose
+        sourceComponent: ComposeFormView {
+            app: pane.app
+            form: pane.compose.form
+        }
+    }
+
+    SendFailureAlert {
+        app: pane.app
+        compose: pane.compose
     }
 }

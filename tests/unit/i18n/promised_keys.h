@@ -11,7 +11,7 @@ struct PromisedGroup
 inline constexpr PromisedGroup kPromisedKeys[] = {
     {"common",
      "save cancel delete edit close open loading error success back next search noResults "
-     "confirm yes no emails email settings owner moveTo saving tryAgain"},
+     "confirm yes no emails email settings owner moveTo saving tryAgain ok"},
     {"auth",
      "login logout loginWithGoogle loggingIn notAuthenticated sessionNotKept"},
     {"onboarding",
@@ -34,7 +34,9 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "newEmail reply replyAll forward editDraft deleteDraft dontSave saveDraft saving to cc "
      "bcc subject addRecipients addCc addBcc writeMessage dropFiles attach send sending "
      "sendAndComplete loadingConversation noContent showFullEmail addTag agent submitAI giveAI "
-     "invalidAddress sendAs remove bodyDescription"},
+     "invalidAddress sendAs remove bodyDescription sendAgain"},
+    {"viewer",
+     "downloaded downloadFailed"},
     {"boards",
      "title new onHold action respond complete sent trash spam drafts moveToBoard createBoard "
      "editBoard deleteBoard boardName boardColor boardDescription systemBoards customBoards "

@@ -1,0 +1,415 @@
+#include "compose/compose_session.h"
+
+#include "compose/compose_bodies.h"
+#include "compose/compose_form.h"
+#include "compose/compose_shortcuts.h"
+#include "compose/conversation_access.h"
+#include "core/logging.h"
+#include "frame/app_services.h"
+#include "frame/panel_state.h"
+#include "inbox/board_access.h"
+#include "inbox/board_column.h"
+#include "inbox/board_column_model.h"
+#include "inbox/board_contents.h"
+#include "inbox/board_data.h"
+#include "inbox/column_kind.h"
+#include "inbox/system_columns.h"
+#include "services/backend/backend_client.h"
+#include "services/backend/emails_api.h"
+
+#include <QCoro/QCoroTimer>
+#include <QVariantMap>
+
+#include <exception>
+
+namespace tarvexa {
+
+using compose::ComposeFormData;
+
+namespace {
+
+constexpr int kDraftsReloadDelayMs = 500;
+
+bool startsWithCaseless(const QString &text, QLatin1String prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+ComposeSession::ComposeSession(BoardAccess &board, compose::ConversationAccess &conversation, QObject *parent)
+    : QObject(parent)
+    , m_board(board)
+    , m_conversation(conversation)
+    , m_form(new ComposeForm(this))
+    , m_shortcuts(new compose::ComposeShortcuts(this))
+{
+    if (AppServices *app = m_board.app())
+        m_form->setCatalog(app->catalog);
+    connect(m_form, &ComposeForm::sendRequested, this, &ComposeSession::sendEmail);
+    connect(m_form, &ComposeForm::saveDraftRequested, this, &ComposeSession::saveDraft);
+    connect(m_form, &ComposeForm::discardRequested, this, &ComposeSession::discardCompose);
+    connect(m_form, &ComposeForm::closeRequested, this, &ComposeSession::closeCompose);
+    connect(m_form, &ComposeForm::deleteDraftRequested, this, &ComposeSession::deleteDraft);
+    connect(m_shortcuts, &compose::ComposeShortcuts::triggered, this, &ComposeSession::onShortcut);
+    connect(m_board.panels(), &PanelState::newEmailRequested, this, [this] { openNewCompose(false); });
+    // The stand-alone form closes with the panel (Back, Escape).
+    connect(m_board.panels(), &PanelState::changed, this, [this] {
+        if (m_shown && m_mode == QLatin1String("new") && !m_board.panels()->composingNew())
+            closeCompose();
+    });
+}
+
+ComposeSession::~ComposeSession() = default;
+
+bool ComposeSession::isReplyMode() const
+{
+    return m_mode != QLatin1String("new") && m_conversation.openedEmail().has_value();
+}
+
+QString ComposeSession::sendAsUser() const
+{
+    const auto &opened = m_conversation.openedEmail();
+    if (!opened)
+        return {};
+    const QString boardId = m_conversation.openedBoardId();
+    const BoardColumn *column = m_board.contents().column(boardId);
+    if (!column || !column->shared())
+        return {};
+    if (column->board().raw.value(QStringLiteral("permission")).toString() != QLatin1String("write"))
+        return {};
+    const QString owner = m_board.contents().context().emailOwners.value(opened->id);
+    return owner.isEmpty() || owner == m_board.userId() ? QString() : owner;
+}
+
+bool ComposeSession::formHasContent() const
+{
+    return m_form->hasContent();
+}
+
+void ComposeSession::setShown(bool shown)
+{
+    m_shown = shown;
+    syncForm();
+}
+
+void ComposeSession::setMode(const QString &mode)
+{
+    m_mode = mode;
+    syncForm();
+}
+
+// The form shows what the session decided; one place keeps the two in step.
+void ComposeSession::syncForm()
+{
+    m_form->setMode(m_mode);
+    m_form->setReplyMode(isReplyMode());
+    m_form->setSendAsUser(sendAsUser());
+    m_form->setEditingDraftId(editingDraftId());
+    m_form->setSending(m_sending);
+    m_form->setSaving(m_saving);
+    m_shortcuts->setEnabled(!m_shown);
+    PanelState *panels = m_board.panels();
+    if (m_shown && m_mode == QLatin1String("new"))
+        panels->showNewEmailForm(m_editingDraft.has_value());
+    else if (panels->composingNew())
+        panels->closeCompose();
+    Q_EMIT changed();
+}
+
+void ComposeSession::hideForm()
+{
+    if (!m_shown)
+        return;
+    m_form->setExtendMode(false);
+    m_closeConfirmLocation.clear();
+    setShown(false);
+}
+
+void ComposeSession::askToClose(const QString &location)
+{
+    m_closeConfirmLocation = location;
+    Q_EMIT changed();
+}
+
+void ComposeSession::openReply(const QString &mode)
+{
+    const auto &opened = m_conversation.openedEmail();
+    if (!opened)
+        return;
+    m_mode = mode == QLatin1String("reply-all") ? QStringLiteral("reply-all") : QStringLiteral("reply");
+    setShown(true);
+    const compose::ReplyRecipients recipients = compose::replyRecipients(*opened, m_mode, m_board.userId());
+    m_form->populate({{QStringLiteral("to"), recipients.to},
+                      {QStringLiteral("cc"), recipients.cc},
+                      {QStringLiteral("bcc"), QStringList()},
+                      {QStringLiteral("subject"), compose::replySubject(opened->subject)},
+                      {QStringLiteral("body"), compose::quotedReplyBody(*opened)},
+                      {QStringLiteral("showBcc"), false}});
+    m_board.refreshBoardLayouts();
+}
+
+void ComposeSession::openForward()
+{
+    const auto &opened = m_conversation.openedEmail();
+    if (!opened)
+        return;
+    m_mode = QStringLiteral("forward");
+    m_editingDraft.reset();
+    m_closeConfirmLocation.clear();
+    setShown(true);
+    QList<data::Email> forwarded = m_conversation.threadEmails();
+    if (forwarded.size() > 1) {
+        std::stable_sort(forwarded.begin(), forwarded.end(),
+                         [](const data::Email &a, const data::Email &b) { return a.time < b.time; });
+    } else {
+        forwarded = {*opened};
+    }
+    m_form->populate({{QStringLiteral("to"), QStringList()},
+                      {QStringLiteral("cc"), QStringList()},
+                      {QStringLiteral("bcc"), QStringList()},
+                      {QStringLiteral("subject"), compose::forwardSubject(opened->subject)},
+                      {QStringLiteral("body"), compose::forwardBody(forwarded)},
+                      {QStringLiteral("showBcc"), false}});
+    m_board.refreshBoardLayouts();
+}
+
+void ComposeSession::openNewCompose(bool withAgent)
+{
+    if (m_conversation.openedEmail())
+        m_conversation.leaveForNewMessage();
+    m_editingDraft.reset();
+    if (SystemColumns *system = m_board.systemColumns())
+        system->closeAll();
+    m_mode = QStringLiteral("new");
+    m_closeConfirmLocation.clear();
+    setShown(true);
+    m_form->reset();
+    if (withAgent) {
+        m_form->setExtendMode(true);
+        m_form->insertExtendSpan();
+    } else {
+        m_form->focusBody();
+    }
+    m_board.refreshBoardLayouts();
+}
+
+QCoro::Task<void> ComposeSession::openDraft(data::Email draft)
+{
+    QPointer<ComposeSession> self(this);
+    const BoardColumn *drafts = m_board.contents().columnBySlug(column_kind::kDrafts);
+    const QString draftsId = drafts ? drafts->boardId() : QString();
+    std::optional<data::Email> repliedTo;
+    QList<data::Email> rest;
+    QString mode = QStringLiteral("new");
+    const std::shared_ptr<BoardData> data = m_board.data();
+    if (data && draft.bodyText.isEmpty() && draft.bodyHtml.isEmpty()) {
+        // A card holds no body; the form gets the stored text.
+        const std::optional<data::Email> whole = co_await data->emails.fetchEmailById(draft.id);
+        if (!self)
+            co_return;
+        if (whole)
+            draft = *whole;
+    }
+    if (!draft.inReplyTo.isEmpty() && !draft.threadId.isEmpty()) {
+        try {
+            if (!data)
+                throw std::runtime_error("Not signed in");
+            const QList<data::Email> thread = co_await data->emails.fetchEmailThread(draft.threadId);
+            if (!self)
+                co_return;
+            for (const data::Email &entry : thread) {
+                if (entry.id == draft.inReplyTo)
+                    repliedTo = entry;
+                else if (entry.id != draft.id)
+                    rest.append(entry);
+            }
+        } catch (const std::exception &error) {
+            // The draft still opens, as a new message.
+            qCWarning(lcInbox) << "Failed to load thread:" << error.what();
+        }
+        if (repliedTo) {
+            if (startsWithCaseless(draft.subject, QLatin1String("fwd:")))
+                mode = QStringLiteral("forward");
+            else if (!draft.ccEmails.isEmpty())
+                mode = QStringLiteral("reply-all");
+            else
+                mode = QStringLiteral("reply");
+        } else {
+            rest.clear();
+        }
+    }
+    if (SystemColumns *system = m_board.systemColumns())
+        system->showOnly(column_kind::kDrafts);
+    m_editingDraft = draft;
+    m_mode = mode;
+    m_closeConfirmLocation.clear();
+    m_conversation.showForDraft(repliedTo, repliedTo ? repliedTo->boardId : draftsId, rest);
+    setShown(true);
+    m_form->populate({{QStringLiteral("to"), draft.toEmails},
+                      {QStringLiteral("cc"), draft.ccEmails},
+                      {QStringLiteral("bcc"), draft.bccEmails},
+                      {QStringLiteral("subject"), draft.subject},
+                      {QStringLiteral("body"), compose::draftBody(draft.bodyText)},
+                      {QStringLiteral("showBcc"), !draft.bccEmails.isEmpty()}});
+    m_form->focusBody();
+    m_board.refreshBoardLayouts();
+}
+
+void ComposeSession::closeCompose()
+{
+    m_form->reset();
+    m_editingDraft.reset();
+    m_closeConfirmLocation.clear();
+    m_saving = false;
+    setShown(false);
+    m_board.refreshBoardLayouts();
+}
+
+void ComposeSession::requestCloseCompose()
+{
+    if (m_form->hasContent()) {
+        m_closeConfirmLocation = QStringLiteral("compose");
+        m_form->triggerCloseConfirm();
+        Q_EMIT changed();
+        return;
+    }
+    closeCompose();
+}
+
+void ComposeSession::discardCompose()
+{
+    const bool askedByViewer = m_closeConfirmLocation == QLatin1String("email");
+    m_closeConfirmLocation.clear();
+    if (askedByViewer) {
+        // The answer is dropped with the conversation; its text stays out of the next reply.
+        m_form->reset();
+        m_editingDraft.reset();
+        m_conversation.closeEmail();
+    } else {
+        closeCompose();
+    }
+}
+
+void ComposeSession::saveDraft()
+{
+    saveDraftTask();
+}
+
+QCoro::Task<void> ComposeSession::saveDraftTask()
+{
+    QPointer<ComposeSession> self(this);
+    AppServices *app = m_board.app();
+    if (m_saving || !app || !app->backend)
+        co_return;
+    m_saving = true;
+    syncForm();
+    const ComposeFormData form = m_form->formData();
+    DraftFields draft;
+    draft.userId = m_board.userId();
+    draft.subject = form.subject;
+    draft.bodyText = form.bodyText;
+    draft.to = form.to;
+    draft.cc = form.cc;
+    draft.bcc = form.bcc;
+    if (m_editingDraft)
+        draft.draftId = m_editingDraft->id;
+    const auto &opened = m_conversation.openedEmail();
+    if (m_mode != QLatin1String("new") && opened) {
+        draft.inReplyTo = opened->id;
+        draft.threadId = opened->threadId;
+    }
+    try {
+        EmailsApi emails(*app->backend);
+        co_await emails.saveDraft(std::move(draft));
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Failed to save draft:" << error.what();
+        if (self) {
+            m_saving = false;
+            syncForm();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    closeCompose();
+    co_await reloadDrafts();
+}
+
+QCoro::Task<void> ComposeSession::reloadDrafts()
+{
+    QPointer<ComposeSession> self(this);
+    const BoardColumn *drafts = m_board.contents().columnBySlug(column_kind::kDrafts);
+    const std::shared_ptr<BoardData> data = m_board.data();
+    if (!drafts || !data)
+        co_return;
+    const QString boardId = drafts->boardId();
+    // The backend stores the draft a moment after it answered.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(kDraftsReloadDelayMs));
+    if (!self)
+        co_return;
+    try {
+        const data::ColumnPage page =
+            co_await data->emails.fetchEmailsByBoard(boardId, 0, column_kind::options(column_kind::kDrafts, true));
+        if (!self)
+            co_return;
+        if (BoardColumn *column = m_board.contents().column(boardId)) {
+            column->cards()->setEmails(page.emails);
+            column->setPaging(page.hasMore, 0);
+        }
+        m_board.refreshBoardLayouts();
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Failed to reload drafts:" << error.what();
+    }
+}
+
+void ComposeSession::deleteDraft(const QString &draftId)
+{
+    deleteDraftTask(draftId);
+}
+
+QCoro::Task<void> ComposeSession::deleteDraftTask(QString draftId)
+{
+    QPointer<ComposeSession> self(this);
+    const std::shared_ptr<BoardData> data = m_board.data();
+    if (!data)
+        co_return;
+    const QString threadId = m_editingDraft ? m_editingDraft->threadId : QString();
+    const QString draftBoardId = m_editingDraft ? m_editingDraft->boardId : QString();
+    try {
+        co_await data->emails.deleteEmail(draftId);
+        if (!self)
+            co_return;
+        BoardContents &contents = m_board.contents();
+        contents.removeEverywhere({draftId});
+        if (contents.editContext().draftThreads.remove(threadId))
+            contents.contextChanged();
+        const BoardColumn *drafts = contents.columnBySlug(column_kind::kDrafts);
+        const BoardColumn *fresh = contents.columnBySlug(column_kind::kNew);
+        if (!threadId.isEmpty() && drafts && fresh && draftBoardId == drafts->boardId()) {
+            // The rest of the conversation waited in Drafts with its draft; it goes back to New.
+            const QList<data::Email> waiting = drafts->cards()->rows();
+            const QString newId = fresh->boardId();
+            for (const data::Email &email : waiting) {
+                if (email.threadId != threadId || email.id == draftId || email.isDraft)
+                    continue;
+                try {
+                    co_await data->emails.moveEmailToBoard(email.id, newId, 0);
+                } catch (const std::exception &error) {
+                    qCWarning(lcInbox) << "Failed to move thread email to new:" << error.what();
+                }
+                if (!self)
+                    co_return;
+            }
+        }
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Failed to delete draft:" << error.what();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    closeCompose();
+    co_await m_conversation.closeEmail();
+}
+
+} // namespace tarvexa

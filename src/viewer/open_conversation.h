@@ -1,0 +1,129 @@
+#pragma once
+
+#include "compose/conversation_access.h"
+#include "services/data/email.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+Q_MOC_INCLUDE("viewer/thread_entry_model.h")
+Q_MOC_INCLUDE("compose/compose_session.h")
+
+namespace tarvexa {
+
+class BoardAccess;
+class ComposeSession;
+class ReadingTime;
+class ThreadEntryModel;
+
+// The conversation open in the detail pane: which e-mail, its thread with tags and autopilot
+// actions, the time spent reading it, and what the user does to it (mark read, tag, download,
+// trash, complete). It follows the panel state, so a card, the search or the agent opens an
+// e-mail the same way, and it outlives the pane's view when the pane moves to another column.
+class OpenConversation : public QObject, public compose::ConversationAccess
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the board for its detail pane")
+    Q_PROPERTY(bool open READ isOpen NOTIFY openedChanged)
+    Q_PROPERTY(QString emailId READ emailId NOTIFY openedChanged)
+    Q_PROPERTY(QString subject READ subject NOTIFY openedChanged)
+    Q_PROPERTY(QString fromEmail READ fromEmail NOTIFY openedChanged)
+    Q_PROPERTY(QStringList ccEmails READ ccEmails NOTIFY openedChanged)
+    Q_PROPERTY(QStringList bccEmails READ bccEmails NOTIFY openedChanged)
+    Q_PROPERTY(bool loadingThread READ loadingThread NOTIFY loadingChanged)
+    Q_PROPERTY(tarvexa::ThreadEntryModel *entries READ entries CONSTANT)
+    Q_PROPERTY(tarvexa::ComposeSession *compose READ compose CONSTANT)
+    Q_PROPERTY(QVariantList allTags READ allTags NOTIFY tagsChanged)
+    Q_PROPERTY(QStringList copiedAddresses READ copiedAddresses NOTIFY copiedChanged)
+public:
+    OpenConversation(BoardAccess &board, QObject *parent = nullptr);
+    ~OpenConversation() override;
+
+    bool isOpen() const { return m_opened.has_value(); }
+    QString emailId() const { return m_opened ? m_opened->id : QString(); }
+    QString subject() const;
+    QString fromEmail() const { return m_opened ? m_opened->fromEmail : QString(); }
+    QStringList ccEmails() const { return m_opened ? m_opened->ccEmails : QStringList(); }
+    QStringList bccEmails() const { return m_opened ? m_opened->bccEmails : QStringList(); }
+    bool loadingThread() const { return m_loading; }
+    ThreadEntryModel *entries() const { return m_entries; }
+    ComposeSession *compose() const { return m_compose; }
+    QVariantList allTags() const;
+    QStringList copiedAddresses() const { return m_copied; }
+    ReadingTime &readingTime() const { return *m_reading; }
+    const QList<QJsonObject> &executions() const { return m_executions; }
+
+    // compose::ConversationAccess
+    const std::optional<data::Email> &openedEmail() const override { return m_opened; }
+    QString openedBoardId() const override { return m_boardId; }
+    const QList<data::Email> &threadEmails() const override { return m_thread; }
+    QCoro::Task<void> closeEmail() override;
+    QCoro::Task<void> openEmail(data::Email email, QString boardId, bool keepCompose) override;
+    void showForDraft(std::optional<data::Email> repliedTo, QString boardId, QList<data::Email> thread) override;
+    void leaveForNewMessage() override;
+
+    // The ✕ of the viewer: asks first when an answer is being written.
+    Q_INVOKABLE void requestClose();
+    // An entry became half visible.
+    Q_INVOKABLE void markRead(const QString &emailId);
+    QCoro::Task<void> loadAutopilotExecutions(QString emailId);
+    Q_INVOKABLE void trash();
+    Q_INVOKABLE void complete();
+    QCoro::Task<void> trashTask();
+    QCoro::Task<void> completeTask();
+    Q_INVOKABLE void addTag(const QString &tagId, const QString &emailId);
+    Q_INVOKABLE void removeTag(const QString &tagId, const QString &emailId);
+    QCoro::Task<void> addTagTask(QString tagId, QString emailId);
+    QCoro::Task<void> removeTagTask(QString tagId, QString emailId);
+    // The user's tags matching the query that the entry does not carry yet.
+    Q_INVOKABLE QVariantList tagSuggestions(const QString &emailId, const QString &query) const;
+    Q_INVOKABLE void copyAddress(const QString &address);
+    // Saves the attachment where the user chose in the save dialog.
+    Q_INVOKABLE void downloadAttachment(const QString &emailId, const QString &attachmentId, const QUrl &target);
+    QCoro::Task<bool> downloadAttachmentTask(QString emailId, QString attachmentId, QUrl target);
+    // Where the save dialog starts: the user's downloads folder, the attachment's own name
+    // reduced to a plain file name (a name from a mail never picks the folder).
+    Q_INVOKABLE QUrl downloadFolder() const;
+    Q_INVOKABLE QUrl suggestedDownload(const QString &filename) const;
+    // The arrows: the next (+1) or previous (-1) conversation of the open e-mail's column.
+    Q_INVOKABLE void openNeighbour(int step);
+
+Q_SIGNALS:
+    void openedChanged();
+    void loadingChanged();
+    void tagsChanged();
+    void copiedChanged();
+    void executionsChanged();
+    void downloadFinished(const QString &path);
+    void downloadFailed(const QString &message);
+
+private:
+    void followPanels();
+    void startOpen(data::Email email, QString boardId);
+    void publishTags();
+    void endReadingNow();
+    void clearState();
+
+    BoardAccess &m_board;
+    ComposeSession *m_compose;
+    ThreadEntryModel *m_entries;
+    ReadingTime *m_reading;
+    std::optional<data::Email> m_opened;
+    QString m_boardId;
+    QList<data::Email> m_thread;
+    QList<QJsonObject> m_executions;
+    QStringList m_copied;
+    bool m_loading = false;
+    // Bumped by every open and close: a thread that arrives for an older open is dropped.
+    quint64 m_generation = 0;
+};
+
+} // namespace tarvexa

@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Tarvexa.Frame
+import Tarvexa.HtmlView
+import Tarvexa.Viewer
+
+// One message of the open conversation: sender, position, tags, date, recipients, body,
+// attachments, and below it the autopilot's actions on the next (older) message.
+Column {
+    id: entry
+
+    required property AppServices app
+    required property OpenConversation conversation
+    required property Flickable flickable
+    required property string emailId
+    required property string sender
+    required property bool autopilot
+    required property string position
+    required property string owner
+    required property string dateText
+    required property string toText
+    required property bool isHtml
+    required property string html
+    required property string text
+    required property bool expanded
+    required property bool canExpand
+    required property bool empty
+    required property var attachments
+    required property var tags
+    required property bool current
+    required property var executions
+    readonly property var tr: app.catalog.tr
+    property bool readReported: false
+
+    spacing: 8
+
+    // Read when at least half of the message has been on screen once.
+    function checkVisible() {
+        if (readReported || !visible || height <= 0 || !flickable)
+            return
+        const top = mapToItem(flickable.contentItem, 0, 0).y
+        const shown = Math.min(top + height, flickable.contentY + flickable.height) - Math.max(top, flickable.contentY)
+        if (shown >= height / 2) {
+            readReported = true
+            conversation.markRead(emailId)
+        }
+    }
+    Connections {
+        target: entry.flickable
+        function onContentYChanged() { entry.checkVisible() }
+        function onHeightChanged() { entry.checkVisible() }
+    }
+    onHeightChanged: checkVisible()
+    Component.onCompleted: Qt.callLater(checkVisible)
+
+    Rectangle {
+        objectName: "entry:" + entry.emailId
+        width: entry.width
+        height: body.implicitHeight + 24
+        radius: 8
+        color: entry.autopilot ? Qt.rgba(0.55, 0.36, 0.96, 0.06) : entry.app.theme.bgCard
+        border.width: entry.current ? 2 : 1
+        border.color: entry.current ? entry.app.theme.accentPrimary
+                    : entry.autopilot ? Qt.rgba(0.55, 0.36, 0.96, 0.5) : entry.app.theme.borderPrimary
+
+        ColumnLayout {
+            id: body
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 6
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Label { text: entry.sender; font.weight: Font.DemiBold; color: entry.app.theme.textPrimary; elide: Text.ElideRight; Layout.maximumWidth: 240 }
+                Label {
+                    visible: entry.autopilot
+                    text: "Autopilot"
+                    font.pixelSize: 11
+                    color: "white"
+                    leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
+                    background: Rectangle { radius: 4; color: "#8b5cf6" }
+                }
+                Label { visible: entry.position !== ""; text: entry.position; color: entry.app.theme.textTertiary }
+                Label {
+                    visible: entry.owner !== ""
+                    text: entry.tr.t("common.owner") + ": " + entry.owner
+                    color: entry.app.theme.textSecondary
+                    font.pixelSize: 12
+                }
+                Item { Layout.fillWidth: true }
+                Label { text: entry.dateText; color: entry.app.theme.textSecondary; font.pixelSize: 12 }
+            }
+
+            EntryTags {
+                Layout.fillWidth: true
+                app: entry.app
+                conversation: entry.conversation
+                emailId: entry.emailId
+                tags: entry.tags
+            }
+
+            Label {
+                visible: entry.toText !== ""
+                Layout.fillWidth: true
+                text: entry.tr.t("compose.to") + ": " + entry.toText
+                color: entry.app.theme.textSecondary
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+            }
+
+            IsolatedHtmlView {
+                objectName: "htmlBody"
+                visible: entry.isHtml
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                html: visible ? entry.html : ""
+                collapsed: !entry.expanded
+                shellBridge: entry.app.shell
+            }
+
+            TextEdit {
+                objectName: "textBody"
+                visible: !entry.isHtml && !entry.empty
+                Layout.fillWidth: true
+                text: entry.text
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 13
+                color: entry.app.theme.textPrimary
+            }
+
+            Label {
+                visible: entry.empty
+                text: entry.tr.t("compose.noContent")
+                color: entry.app.theme.textTertiary
+                font.italic: true
+            }
+
+            ViewerButton {
+                objectName: "expand:" + entry.emailId
+                app: entry.app
+                quiet: true
+                visible: entry.canExpand
+                text: entry.expanded ? entry.tr.t("inbox.showLess") : entry.tr.t("compose.showFullEmail")
+                onClicked: entry.conversation.entries.toggleExpanded(entry.emailId)
+            }
+
+            Flow {
+                visible: entry.attachments.length > 0
+                Layout.fillWidth: true
+                spacing: 6
+                Repeater {
+                    model: entry.attachments
+                    ViewerButton {
+                        required property var modelData
+                        objectName: "attachment:" + modelData.filename
+                        app: entry.app
+                        text: "↓  " + modelData.filename + "  " + modelData.sizeText
+                        title: "Download " + modelData.filename
+                        onClicked: {
+                            saveDialog.attachmentId = modelData.attachmentId
+                            saveDialog.currentFolder = entry.conversation.downloadFolder()
+                            saveDialog.selectedFile = entry.conversation.suggestedDownload(modelData.filename)
+                            saveDialog.open()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Repeater {
+        model: entry.executions
+        ExecutionCard {
+            required property var modelData
+            width: entry.width
+            app: entry.app
+            execution: modelData
+        }
+    }
+
+    // Never a silent overwrite: the dialog asks before replacing a file.
+    FileDialog {
+        id: saveDialog
+        property string attachmentId
+        fileMode: FileDialog.SaveFile
+        onAccepted: entry.conversation.downloadAttachment(entry.emailId, attachmentId, selectedFile)
+    }
+}

@@ -1,0 +1,68 @@
+#include "viewer_board.h"
+
+#include "fixtures/sandbox_instance.h"
+#include "frame/panel_state.h"
+#include "inbox/board_contents.h"
+#include "inbox/board_page.h"
+#include "viewer/open_conversation.h"
+
+#include <QTest>
+
+namespace tarvexa::testing {
+
+ViewerBoard::ViewerBoard(SandboxInstance &sandbox, const QString &seed)
+    : services(std::make_unique<BoardServices>(sandbox))
+{
+    registry.addController(QStringLiteral("conversation"),
+                           [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
+    services->app.panels = &registry;
+    QString error;
+    if (!services->createSignedInUser(sandbox, seed, &error))
+        qFatal("cannot create user: %s", qPrintable(error));
+    page = std::make_unique<BoardPage>();
+    page->setApp(&services->app);
+    page->start();
+    if (!QTest::qWaitFor([&] { return page->state() == BoardPage::PageState::Ready; }, 30000))
+        qFatal("the board did not load");
+    // The user's tags arrive after the columns.
+    QTest::qWaitFor([&] { return !page->contents().allTags().isEmpty(); }, 10000);
+}
+
+ViewerBoard::~ViewerBoard() = default;
+
+OpenConversation &ViewerBoard::conversation() const
+{
+    return *qobject_cast<OpenConversation *>(page->panels()->controller(QStringLiteral("conversation")));
+}
+
+ComposeSession &ViewerBoard::compose() const
+{
+    return *conversation().compose();
+}
+
+QJsonArray ViewerBoard::rows(const QString &column, const QString &value)
+{
+    return services->emailRows(column, value, QStringLiteral("*"));
+}
+
+QJsonObject ViewerBoard::row(const QString &column, const QString &value)
+{
+    QJsonObject newest;
+    for (const QJsonValue &found : rows(column, value)) {
+        const QJsonObject candidate = found.toObject();
+        if (newest.isEmpty() || candidate.value(QStringLiteral("internal_date")).toDouble()
+                                    > newest.value(QStringLiteral("internal_date")).toDouble())
+            newest = candidate;
+    }
+    return newest;
+}
+
+bool ViewerBoard::open(const QString &emailId, const QString &boardId)
+{
+    page->panels()->openEmail(emailId, boardId);
+    return QTest::qWaitFor([&] {
+        return conversation().emailId() == emailId && !conversation().loadingThread();
+    }, 15000);
+}
+
+} // namespace tarvexa::testing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "board_services.h"
+
+#include "frame/panel_registry.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+namespace tarvexa {
+class BoardPage;
+class ComposeSession;
+class OpenConversation;
+}
+
+namespace tarvexa::testing {
+
+class SandboxInstance;
+
+// A signed-in demo user's board, loaded, with the detail pane's controllers made the way the
+// program makes them.
+struct ViewerBoard
+{
+    explicit ViewerBoard(SandboxInstance &sandbox, const QString &seed = QStringLiteral("demo"));
+    ~ViewerBoard();
+
+    OpenConversation &conversation() const;
+    ComposeSession &compose() const;
+    // The newest row of the user's e-mails matching the filter, with every column.
+    QJsonObject row(const QString &column, const QString &value);
+    QJsonArray rows(const QString &column, const QString &value);
+    // Opens through the panel state, as a click on a card does, and waits for the thread.
+    bool open(const QString &emailId, const QString &boardId);
+
+    PanelRegistry registry;
+    std::unique_ptr<BoardServices> services;
+    std::unique_ptr<BoardPage> page;
+};
+
+} // namespace tarvexa::testing

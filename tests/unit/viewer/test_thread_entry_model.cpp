@@ -1,0 +1,133 @@
+#include "viewer/thread_entry_model.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace tarvexa;
+
+namespace {
+
+data::Email message(const QString &id, const QString &text, bool draft = false, const QString &html = {})
+{
+    data::Email email;
+    email.id = id;
+    email.fromEmail = id + QStringLiteral("@example.org");
+    email.bodyText = text;
+    email.bodyHtml = html;
+    email.isDraft = draft;
+    return email;
+}
+
+QString lines(int count)
+{
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list.append(QStringLiteral("line %1").arg(i));
+    return list.join(QLatin1Char('\n'));
+}
+
+QVariant role(const ThreadEntryModel &model, int row, ThreadEntryModel::Role role)
+{
+    return model.data(model.index(row), role);
+}
+
+QJsonObject execution(const QString &id, const QString &emailId)
+{
+    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("email_id"), emailId},
+                       {QStringLiteral("tool_name"), QStringLiteral("label_email")}};
+}
+
+} // namespace
+
+class TestThreadEntryModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A draft of the thread is not listed but counts in the positions.
+    void draftsCountInPositions()
+    {
+        ThreadEntryModel model;
+        model.setThread({message("c", "three"), message("d", "draft", true), message("a", "one")}, QStringLiteral("a"));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(role(model, 0, ThreadEntryModel::PositionRole).toString(), QStringLiteral("(1/3)"));
+        QCOMPARE(role(model, 1, ThreadEntryModel::PositionRole).toString(), QStringLiteral("(2/3)"));
+        QVERIFY(!role(model, 0, ThreadEntryModel::CurrentRole).toBool());
+        QVERIFY(role(model, 1, ThreadEntryModel::CurrentRole).toBool());
+    }
+
+    void collapsing_data()
+    {
+        QTest::addColumn<int>("threadSize");
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<bool>("canExpand");
+        QTest::addColumn<int>("shownLines");
+        QTest::newRow("lone message of 100 lines: whole, no button") << 1 << 100 << false << 100;
+        QTest::newRow("30 lines in a thread: not cut") << 2 << 30 << false << 30;
+        QTest::newRow("31 lines in a thread: cut to 30") << 2 << 31 << true << 30;
+    }
+
+    void collapsing()
+    {
+        QFETCH(int, threadSize);
+        QFETCH(int, lineCount);
+        QFETCH(bool, canExpand);
+        QFETCH(int, shownLines);
+        QList<data::Email> thread{message("a", lines(lineCount))};
+        if (threadSize > 1)
+            thread.append(message("b", QStringLiteral("older")));
+        ThreadEntryModel model;
+        model.setThread(thread, QStringLiteral("a"));
+        QCOMPARE(role(model, 0, ThreadEntryModel::CanExpandRole).toBool(), canExpand);
+        QCOMPARE(role(model, 0, ThreadEntryModel::TextRole).toString().split(QLatin1Char('\n')).size(), shownLines);
+        if (canExpand) {
+            model.toggleExpanded(QStringLiteral("a"));
+            QCOMPARE(role(model, 0, ThreadEntryModel::TextRole).toString().split(QLatin1Char('\n')).size(), lineCount);
+        }
+    }
+
+    // An HTML body whose body element holds bare text, without a text part, still renders as
+    // HTML, so the text shows and never the markup.
+    void bareHtmlBodyRendersAsHtml()
+    {
+        ThreadEntryModel model;
+        model.setThread({message("a", {}, false, QStringLiteral("<html><body>Hello there</body></html>"))}, QStringLiteral("a"));
+        QVERIFY(role(model, 0, ThreadEntryModel::IsHtmlRole).toBool());
+        QVERIFY(role(model, 0, ThreadEntryModel::HtmlRole).toString().contains(QStringLiteral("Hello there")));
+        QVERIFY(role(model, 0, ThreadEntryModel::TextRole).toString().isEmpty());
+    }
+
+    // Newest first: an action sits above the message it acted on, so entry i shows those of
+    // entry i + 1; the newest message's own never show, a lone message shows its own.
+    void executionsSitAboveTheirMessage()
+    {
+        ThreadEntryModel model;
+        model.setThread({message("new", "n"), message("old", "o")}, QStringLiteral("new"));
+        model.setExecutions({execution("1", "old"), execution("2", "new")});
+        const QVariantList first = role(model, 0, ThreadEntryModel::ExecutionsRole).toList();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first.first().toMap().value(QStringLiteral("id")).toString(), QStringLiteral("1"));
+        QVERIFY(role(model, 1, ThreadEntryModel::ExecutionsRole).toList().isEmpty());
+
+        model.setThread({message("only", "o")}, QStringLiteral("only"));
+        model.setExecutions({execution("3", "only")});
+        QCOMPARE(role(model, 0, ThreadEntryModel::ExecutionsRole).toList().size(), 1);
+    }
+
+    // Opening another e-mail forgets which entries were expanded.
+    void anotherEmailResetsExpanded()
+    {
+        ThreadEntryModel model;
+        const QList<data::Email> thread{message("a", lines(40)), message("b", "x")};
+        model.setThread(thread, QStringLiteral("a"));
+        model.toggleExpanded(QStringLiteral("a"));
+        QVERIFY(model.expanded(QStringLiteral("a")));
+        model.setThread(thread, QStringLiteral("a"));
+        QVERIFY(model.expanded(QStringLiteral("a")));
+        model.setThread(thread, QStringLiteral("b"));
+        QVERIFY(!model.expanded(QStringLiteral("a")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestThreadEntryModel)
+#include "test_thread_entry_model.moc"

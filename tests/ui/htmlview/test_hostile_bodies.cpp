@@ -26,7 +26,28 @@ private:
 class TestHostileBodies : public QObject
 {
     Q_OBJECT
+
+    // One window and view for every body, as a viewer reuses its view from mail to mail.
+    std::unique_ptr<RecordingServer> m_server;
+    std::unique_ptr<HtmlViewScene> m_scene;
+    int m_round = 0;
+
 private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<RecordingServer>();
+        QVERIFY(m_server->isListening());
+        m_scene = std::make_unique<HtmlViewScene>();
+        QVERIFY(m_scene->window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_scene->window.get()));
+        QVERIFY(m_scene->webView());
+    }
+    void cleanupTestCase()
+    {
+        m_scene.reset();
+        m_server.reset();
+    }
+
     // Every body below tries to make a request to a path starting with /leak, or to leave its
     // document. Scripts are off, and a request only a script, a refresh, a form, a frame or an
     // object would make must never arrive; the plain image at the end must.
@@ -74,19 +95,17 @@ private slots:
         QFETCH(QString, body);
         QFETCH(bool, submit);
         QFETCH(bool, covers);
-        RecordingServer server;
-        QVERIFY(server.isListening());
-        HtmlViewScene scene;
-        QVERIFY(scene.window);
-        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
-        QVERIFY(scene.webView());
+        RecordingServer &server = *m_server;
+        HtmlViewScene &scene = *m_scene;
         UrlRecorder recorder(scene.webView());
+        const int round = ++m_round;
 
         const QString base = server.url(QString());
-        const QString control = QStringLiteral("<img src=\"%1/control.png\">").arg(base);
-        QVERIFY(scene.show(QString(body).replace(QStringLiteral("%1"), base) + control));
+        const QString control = QStringLiteral("/control-%1.png").arg(round);
+        QVERIFY(scene.show(QString(body).replace(QStringLiteral("%1"), base)
+                           + QStringLiteral("<img src=\"%1%2\">").arg(base, control)));
         // The positive control: the page really rendered and reached the server.
-        QTRY_VERIFY_WITH_TIMEOUT(server.saw("/control.png"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.saw(control), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(scene.window->grabWindow().pixel(scene.inView(5, 5)) != HtmlViewScene::appColour, 10000);
 
         if (submit) {
@@ -110,8 +129,9 @@ private slots:
 
         // Absence has no event of its own: a second document's image arriving means whatever
         // the hostile one sent earlier has arrived too.
-        QVERIFY(scene.show(QStringLiteral("<img src=\"%1/flush.png\">").arg(base)));
-        QTRY_VERIFY_WITH_TIMEOUT(server.saw("/flush.png"), 10000);
+        const QString flush = QStringLiteral("/flush-%1.png").arg(round);
+        QVERIFY(scene.show(QStringLiteral("<img src=\"%1%2\">").arg(base, flush)));
+        QTRY_VERIFY_WITH_TIMEOUT(server.saw(flush), 10000);
         QCOMPARE(server.pathsStartingWith(QStringLiteral("/leak")).join(u' '), QString());
 
         QVERIFY(!recorder.urls.isEmpty());

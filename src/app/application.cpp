@@ -121,6 +121,7 @@ void Application::wireServices()
     // The board's panels: each slot's view comes from the module that builds that panel.
     m_services->panels = new PanelRegistry(m_services.get());
     m_services->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+    m_services->panels->add(QStringLiteral("notice"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/UnsentMessageOffer.qml")));
     m_services->panels->addController(QStringLiteral("conversation"),
                                       [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
     m_services->servicesConfigured = m_config.hasServices();

@@ -18,6 +18,7 @@
 #include "services/backend/emails_api.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFileInfo>
 #include <QVariantMap>
 
 #include <exception>
@@ -43,6 +44,7 @@ ComposeSession::ComposeSession(BoardAccess &board, compose::ConversationAccess &
     , m_conversation(conversation)
     , m_form(new ComposeForm(this))
     , m_shortcuts(new compose::ComposeShortcuts(this))
+    , m_autosave(new ComposeAutosave({}, this))
 {
     if (AppServices *app = m_board.app())
         m_form->setCatalog(app->catalog);
@@ -90,6 +92,18 @@ bool ComposeSession::formHasContent() const
 void ComposeSession::setShown(bool shown)
 {
     m_shown = shown;
+    if (shown) {
+        // What is typed from now on survives a crash; the snapshot knows what it answers.
+        const auto &opened = m_conversation.openedEmail();
+        compose::ComposeContext context{m_board.userId(), {}, {}};
+        if (opened && m_mode != QLatin1String("new")) {
+            context.inReplyToEmailId = opened->id;
+            context.threadId = opened->threadId;
+        }
+        m_autosave->start(m_form, context);
+    } else {
+        m_autosave->stop();
+    }
     syncForm();
 }
 
@@ -258,6 +272,7 @@ QCoro::Task<void> ComposeSession::openDraft(data::Email draft)
 
 void ComposeSession::closeCompose()
 {
+    m_autosave->clear();
     m_form->reset();
     m_editingDraft.reset();
     m_closeConfirmLocation.clear();
@@ -283,6 +298,7 @@ void ComposeSession::discardCompose()
     m_closeConfirmLocation.clear();
     if (askedByViewer) {
         // The answer is dropped with the conversation; its text stays out of the next reply.
+        m_autosave->clear();
         m_form->reset();
         m_editingDraft.reset();
         m_conversation.closeEmail();
@@ -410,6 +426,92 @@ QCoro::Task<void> ComposeSession::deleteDraftTask(QString draftId)
         co_return;
     closeCompose();
     co_await m_conversation.closeEmail();
+}
+
+bool ComposeSession::unsentOffered() const
+{
+    return m_unsent.has_value();
+}
+
+QString ComposeSession::unsentSubject() const
+{
+    return m_unsent ? m_unsent->subject : QString();
+}
+
+void ComposeSession::findUnsent()
+{
+    const QString userId = m_board.userId();
+    if (userId.isEmpty() || m_shown)
+        return;
+    m_unsent = m_autosave->pending(userId);
+    Q_EMIT unsentChanged();
+}
+
+void ComposeSession::dropUnsent()
+{
+    m_unsent.reset();
+    m_autosave->clear(m_board.userId());
+    Q_EMIT unsentChanged();
+}
+
+void ComposeSession::restoreUnsent()
+{
+    restoreUnsentTask();
+}
+
+// The form comes back as it stood: in its conversation when that is still there, else as a
+// new message, with its files when they are still on disk.
+QCoro::Task<void> ComposeSession::restoreUnsentTask()
+{
+    QPointer<ComposeSession> self(this);
+    if (!m_unsent)
+        co_return;
+    const compose::ComposeSnapshot snapshot = *m_unsent;
+    m_unsent.reset();
+    Q_EMIT unsentChanged();
+    const std::shared_ptr<BoardData> data = m_board.data();
+    std::optional<data::Email> answered;
+    if (!snapshot.inReplyToEmailId.isEmpty() && data) {
+        if (const data::Email *loaded = m_board.contents().findEmail(snapshot.inReplyToEmailId))
+            answered = *loaded;
+        else
+            answered = co_await data->emails.fetchEmailById(snapshot.inReplyToEmailId);
+        if (!self)
+            co_return;
+    }
+    if (!snapshot.editingDraftId.isEmpty() && data) {
+        m_editingDraft = co_await data->emails.fetchEmailById(snapshot.editingDraftId);
+        if (!self)
+            co_return;
+    }
+    if (answered) {
+        co_await m_conversation.openEmail(*answered, answered->boardId, true);
+        if (!self)
+            co_return;
+        m_mode = snapshot.mode == QLatin1String("new") ? QStringLiteral("reply") : snapshot.mode;
+    } else {
+        if (m_conversation.openedEmail())
+            m_conversation.leaveForNewMessage();
+        m_mode = QStringLiteral("new");
+    }
+    m_form->reset();
+    setShown(true);
+    m_form->populate({{QStringLiteral("to"), snapshot.to},
+                      {QStringLiteral("cc"), snapshot.cc},
+                      {QStringLiteral("bcc"), snapshot.bcc},
+                      {QStringLiteral("subject"), snapshot.subject},
+                      {QStringLiteral("showBcc"), !snapshot.bcc.isEmpty()}});
+    // The snapshot holds the document as the editor wrote it, not text to be marked up.
+    m_form->document()->setHtml(snapshot.bodyHtml);
+    QList<QUrl> files;
+    for (const QString &path : snapshot.filePaths) {
+        if (QFileInfo::exists(path))
+            files.append(QUrl::fromLocalFile(path));
+    }
+    if (!files.isEmpty())
+        m_form->addFiles(files);
+    m_form->focusBody();
+    m_board.refreshBoardLayouts();
 }
 
 } // namespace tarvexa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compose/agent_draft.h"
+#include "compose/compose_autosave.h"
 #include "services/data/email.h"
 
 #include <QObject>
@@ -16,6 +17,8 @@ namespace tarvexa {
 
 class BoardAccess;
 class ComposeForm;
+
+class ComposeAutosave;
 
 namespace compose {
 class ComposeShortcuts;
@@ -46,6 +49,9 @@ class ComposeSession : public QObject
     Q_PROPERTY(QString sendFailure READ sendFailure NOTIFY sendFailureChanged)
     // The failure was the network's: the alert offers to send again.
     Q_PROPERTY(bool sendRetryable READ sendRetryable NOTIFY sendFailureChanged)
+    // A message an earlier run left unsent (after a crash or a kill), offered back; its subject.
+    Q_PROPERTY(bool unsentOffered READ unsentOffered NOTIFY unsentChanged)
+    Q_PROPERTY(QString unsentSubject READ unsentSubject NOTIFY unsentChanged)
 public:
     ComposeSession(BoardAccess &board, compose::ConversationAccess &conversation, QObject *parent = nullptr);
     ~ComposeSession() override;
@@ -63,6 +69,9 @@ public:
     QString sendFailure() const { return m_sendFailure; }
     bool sendRetryable() const { return m_sendRetryable; }
     bool formHasContent() const;
+    bool unsentOffered() const;
+    QString unsentSubject() const;
+    ComposeAutosave *autosave() const { return m_autosave; }
 
     Q_INVOKABLE void openReply(const QString &mode);
     Q_INVOKABLE void openForward();
@@ -77,6 +86,11 @@ public:
     QCoro::Task<void> deleteDraftTask(QString draftId);
     Q_INVOKABLE void sendEmail(bool complete);
     QCoro::Task<void> sendEmailTask(bool complete);
+    // Looks for what an earlier run left unsent; the board calls it once the user is known.
+    Q_INVOKABLE void findUnsent();
+    Q_INVOKABLE void restoreUnsent();
+    QCoro::Task<void> restoreUnsentTask();
+    Q_INVOKABLE void dropUnsent();
     // The alert was read; "send again" runs the same send once more.
     Q_INVOKABLE void dismissSendFailure();
     Q_INVOKABLE void retrySend();
@@ -93,6 +107,7 @@ public:
 Q_SIGNALS:
     void changed();
     void sendFailureChanged();
+    void unsentChanged();
     // The agent's instructions from the form, for the chat to post.
     void agentRequest(const QString &message);
 
@@ -112,6 +127,8 @@ private:
     compose::ConversationAccess &m_conversation;
     ComposeForm *m_form;
     compose::ComposeShortcuts *m_shortcuts;
+    ComposeAutosave *m_autosave;
+    std::optional<compose::ComposeSnapshot> m_unsent;
     bool m_shown = false;
     QString m_mode = QStringLiteral("reply");
     std::optional<data::Email> m_editingDraft;

@@ -155,6 +155,19 @@ Rectangle {
         }
     }
 
+    // Notices of the panels over the board (an unsent message kept from an earlier run).
+    PanelSlot {
+        objectName: "noticeSlot"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
+        width: Math.min(560, parent.width - 32)
+        height: item ? item.implicitHeight : 0
+        z: 5
+        visible: controller.state === BoardController.Ready
+        app: page.app
+        panels: controller.panels
+        slotName: "notice"
+    }
+
     DragLayer {
         objectName: "dragLayer"
         anchors.fill: parent

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -50,6 +52,8 @@ class TestComposeSession : public QObject
 private slots:
     void initTestCase()
     {
+        // The autosave writes to a test folder, never to the user's own.
+        QStandardPaths::setTestModeEnabled(true);
         m_sandbox = std::make_unique<SandboxInstance>();
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
     }
@@ -232,6 +236,41 @@ private slots:
         QCOMPARE(compose.mode(), QStringLiteral("reply"));
         QCOMPARE(compose.form()->formData().bodyText, reply.body);
         QVERIFY(!boardOf(board, answered).isEmpty());
+    }
+
+    // What was being written when the program died is offered back at the next start, in
+    // its conversation, and is gone once sent or dropped.
+    void unsentMessageComesBack()
+    {
+        ViewerBoard board(*m_sandbox);
+        const data::Email *card = cardOfNew(*board.page);
+        QVERIFY(card);
+        const data::Email email = *card;
+        QVERIFY(board.open(email.id, email.boardId));
+        board.compose().autosave()->setInterval(20);
+        board.compose().openReply(QStringLiteral("reply-all"));
+        QSignalSpy saved(board.compose().autosave(), &ComposeAutosave::saved);
+        board.compose().form()->populate({{QStringLiteral("subject"), QStringLiteral("Kept across a crash")},
+                                          {QStringLiteral("body"), QStringLiteral("Half a thought")}});
+        QVERIFY(saved.wait(2000));
+
+        board.restartPage();
+        ComposeSession &compose = board.compose();
+        QVERIFY(!compose.shown());
+        compose.findUnsent();
+        QVERIFY(compose.unsentOffered());
+        QCOMPARE(compose.unsentSubject(), QStringLiteral("Kept across a crash"));
+        awaitTask(compose.restoreUnsentTask());
+        QVERIFY(compose.shown());
+        QVERIFY(!compose.unsentOffered());
+        QCOMPARE(compose.mode(), QStringLiteral("reply-all"));
+        QCOMPARE(board.conversation().emailId(), email.id);
+        QCOMPARE(compose.form()->formData().bodyText, QStringLiteral("Half a thought"));
+
+        compose.closeCompose();
+        board.restartPage();
+        board.compose().findUnsent();
+        QVERIFY(!board.compose().unsentOffered());
     }
 
     // Shift+F anywhere opens a new message (a reply to all with an e-mail open), even while

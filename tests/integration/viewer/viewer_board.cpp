@@ -19,6 +19,12 @@ ViewerBoard::ViewerBoard(SandboxInstance &sandbox, const QString &seed)
     QString error;
     if (!services->createSignedInUser(sandbox, seed, &error))
         qFatal("cannot create user: %s", qPrintable(error));
+    restartPage();
+}
+
+void ViewerBoard::restartPage()
+{
+    page.reset();
     page = std::make_unique<BoardPage>();
     page->setApp(&services->app);
     page->start();

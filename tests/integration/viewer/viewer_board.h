@@ -30,6 +30,8 @@ struct ViewerBoard
     // The newest row of the user's e-mails matching the filter, with every column.
     QJsonObject row(const QString &column, const QString &value);
     QJsonArray rows(const QString &column, const QString &value);
+    // The program starts again for the same user: a new page over the same services.
+    void restartPage();
     // Opens through the panel state, as a click on a card does, and waits for the thread.
     bool open(const QString &emailId, const QString &boardId);
 

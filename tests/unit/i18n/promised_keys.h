@@ -34,7 +34,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "newEmail reply replyAll forward editDraft deleteDraft dontSave saveDraft saving to cc "
      "bcc subject addRecipients addCc addBcc writeMessage dropFiles attach send sending "
      "sendAndComplete loadingConversation noContent showFullEmail addTag agent submitAI giveAI "
-     "invalidAddress sendAs remove bodyDescription sendAgain"},
+     "invalidAddress sendAs remove bodyDescription sendAgain unsentFound restore discardUnsent"},
     {"viewer",
      "downloaded downloadFailed"},
     {"boards",

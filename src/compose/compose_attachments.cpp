@@ -126,6 +126,7 @@ QVariant AttachedRefs::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
+    case FilenameRole:
         return ref.filename;
     case SizeRole:
         return ref.size;
@@ -146,7 +147,7 @@ QHash<int, QByteArray> AttachedRefs::roleNames() const
 {
     return {{NameRole, "name"}, {SizeRole, "size"}, {SizeTextRole, "sizeText"},
             {MimeTypeRole, "mimeType"}, {ProviderMessageIdRole, "providerMessageId"},
-            {AttachmentIdRole, "attachmentId"}};
+            {AttachmentIdRole, "attachmentId"}, {FilenameRole, "filename"}};
 }
 
 void AttachedRefs::setRefs(const QList<compose::AttachmentRef> &refs)

@@ -63,6 +63,7 @@ public:
         MimeTypeRole,
         ProviderMessageIdRole,
         AttachmentIdRole,
+        FilenameRole,                  // the same, under its stored name
     };
     Q_ENUM(Role)
 

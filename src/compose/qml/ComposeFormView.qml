@@ -25,7 +25,7 @@ FocusScope {
         form.catalog = app.catalog
         form.bodyDocument = body.textDocument
     }
-    Component.onDestruction: form.releaseBodyDocument(body.textDocument)
+    Component.onDestruction: if (form) form.releaseBodyDocument(body.textDocument)
 
     Connections {
         target: view.form
@@ -245,6 +245,9 @@ FocusScope {
                     onCursorPositionChanged: view.form.setBodySelection(selectionStart, selectionEnd)
                     onSelectionStartChanged: view.form.setBodySelection(selectionStart, selectionEnd)
                     onSelectionEndChanged: view.form.setBodySelection(selectionStart, selectionEnd)
+                    // A selection left behind in the body is not where the user is any more: an
+                    // agent span asked for from elsewhere goes to the end, not over that text.
+                    onActiveFocusChanged: if (!activeFocus) view.form.setBodySelection(cursorPosition, cursorPosition)
 
                     Keys.onPressed: (event) => {
                         const command = event.modifiers & (Qt.ControlModifier | Qt.MetaModifier)

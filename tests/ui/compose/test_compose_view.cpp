@@ -199,6 +199,21 @@ private slots:
             m_window->grabWindow().save(dir + QStringLiteral("/compose-reply.png"));
     }
 
+    void agentButtonPutsTheSpanOverTheSelection()
+    {
+        focus(QStringLiteral("bodyArea"));
+        typeText(QStringLiteral("Hello world"));
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(m_window, Qt::Key_Left, Qt::ShiftModifier);
+        QQuickItem *agent = item(QStringLiteral("agentButton"));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, agent->mapToScene(agent->boundingRect().center()).toPoint());
+        QVERIFY(m_form->extendMode());
+        QTRY_VERIFY(item(QStringLiteral("bodyArea"))->hasActiveFocus());
+        typeText(QStringLiteral("greet"));
+        QCOMPARE(compose::agentSpanTexts(m_form->document()), QStringList{"greet"});
+        QCOMPARE(compose::bodyTextWithoutSpans(m_form->document()), QStringLiteral("Hello "));
+    }
+
     void escapeAsksBeforeLosingTextAndTheBodyOutlivesTheView()
     {
         focus(QStringLiteral("bodyArea"));

@@ -72,6 +72,20 @@ ComposeSnapshot snapshotOf(const ComposeForm &form, const ComposeContext &contex
             form.editingDraftId(), context.inReplyToEmailId, context.threadId, paths};
 }
 
+void restoreSnapshot(ComposeForm &form, const ComposeSnapshot &snapshot)
+{
+    form.populate({{QStringLiteral("to"), snapshot.to},
+                   {QStringLiteral("cc"), snapshot.cc},
+                   {QStringLiteral("bcc"), snapshot.bcc},
+                   {QStringLiteral("subject"), snapshot.subject},
+                   {QStringLiteral("showBcc"), !snapshot.bcc.isEmpty()}});
+    form.document()->setHtml(snapshot.bodyHtml);
+    QList<QUrl> files;
+    for (const QString &path : snapshot.filePaths)
+        files << QUrl::fromLocalFile(path);
+    form.addFiles(files);
+}
+
 } // namespace compose
 
 ComposeAutosave::ComposeAutosave(const QString &directory, QObject *parent)

@@ -41,6 +41,11 @@ struct ComposeContext
 
 ComposeSnapshot snapshotOf(const ComposeForm &form, const ComposeContext &context);
 
+// Puts a snapshot's recipients, subject, body and the files still on disk back into `form`.
+// The body is the document's own HTML and goes in as it is (populate() would turn its line
+// feeds into line breaks). Mode, draft and origin stay for the caller to apply.
+void restoreSnapshot(ComposeForm &form, const ComposeSnapshot &snapshot);
+
 } // namespace compose
 
 // Keeps the open compose form on disk so that nothing typed is lost to a crash: one JSON file

@@ -179,17 +179,30 @@ private slots:
         QCOMPARE(stored->mode, QStringLiteral("reply"));
         QCOMPARE(stored->inReplyToEmailId, QStringLiteral("email-7"));
         QCOMPARE(stored->threadId, QStringLiteral("thread-7"));
-        // The stored body brings the text back as it was.
+        // The snapshot brings the form back as it was.
         ComposeForm restored;
-        restored.document()->setHtml(stored->bodyHtml);
+        compose::restoreSnapshot(restored, *stored);
+        QCOMPARE(restored.formData().to, QStringList{"ann@example.com"});
         QCOMPARE(restored.formData().bodyText, QStringLiteral("Thanks, see you\non Friday"));
 
         // Nothing changed: nothing written.
         QVERIFY(!saved.wait(200));
 
         form.setSubject(QStringLiteral("Friday"));
+        const QString attached = folder(QStringLiteral("agenda.txt"));
+        QFile agenda(attached);
+        QVERIFY(agenda.open(QIODevice::WriteOnly));
+        agenda.write("1. lunch");
+        agenda.close();
+        form.addFiles({QUrl::fromLocalFile(attached)});
         QVERIFY(saved.wait());
-        QCOMPARE(autosave.pending(QStringLiteral("user-1"))->subject, QStringLiteral("Friday"));
+        stored = autosave.pending(QStringLiteral("user-1"));
+        QCOMPARE(stored->subject, QStringLiteral("Friday"));
+        QCOMPARE(stored->filePaths, QStringList{QFileInfo(attached).absoluteFilePath()});
+        ComposeForm again;
+        compose::restoreSnapshot(again, *stored);
+        QCOMPARE(again.formData().files, form.formData().files);
+        QCOMPARE(again.subject(), QStringLiteral("Friday"));
 
         form.reset();
         QTRY_VERIFY(!QFile::exists(autosave.filePath(QStringLiteral("user-1"))));

@@ -4,6 +4,7 @@
 #include "core/app_identity.h"
 #include "core/config_error.h"
 #include "htmlview/html_view_engine.h"
+#include "core/startup_trace.h"
 #include "shell/app_options.h"
 
 #include <QCoreApplication>
@@ -177,6 +178,8 @@ int main(int argc, char *argv[])
         return fail(options.error);
     if (options.isConsoleOnly())
         return runConsoleOnly(options);
+    if (options.traceStartup || qEnvironmentVariableIntValue("TARVEXA_TRACE_STARTUP") == 1)
+        startup_trace::enable();
 
     AppConfig config;
     try {

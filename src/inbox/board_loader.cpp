@@ -1,6 +1,7 @@
 #include "inbox/board_loader.h"
 
 #include "core/logging.h"
+#include "core/startup_trace.h"
 #include "frame/failure_reason.h"
 #include "frame/retry_backoff.h"
 #include "inbox/board_column.h"
@@ -105,6 +106,7 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
     try {
         Q_EMIT loadStep(QStringLiteral("boards"));
         QList<data::Board> boards = co_await data->boards.fetchBoards(true);
+        startup_trace::mark(startup_trace::Milestone::BoardsRead);
         if (!self)
             co_return;
         m_contents.setBoards(std::move(boards));
@@ -182,6 +184,11 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
         fail(error);
     }
     setLoading(false);
+    if (m_loadError.isEmpty()) {
+        // The board row shows once the load is over; its next frame paints the cards.
+        startup_trace::columnsShown();
+        startup_trace::mark(startup_trace::Milestone::LoadFinished);
+    }
 }
 
 QCoro::Task<void> BoardLoader::loadDraftThreads()

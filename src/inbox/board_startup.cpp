@@ -1,6 +1,7 @@
 #include "inbox/board_startup.h"
 
 #include "core/logging.h"
+#include "core/startup_trace.h"
 #include "frame/app_services.h"
 #include "frame/failure_reason.h"
 #include "frame/retry_backoff.h"
@@ -72,9 +73,11 @@ QCoro::Task<void> BoardStartup::check()
     bool refused = false;
     try {
         const auto session = co_await app->auth->getSession();
+        startup_trace::mark(startup_trace::Milestone::SessionRead);
         if (session) {
             AccountApi account(*app->backend);
             status = co_await account.status();
+            startup_trace::mark(startup_trace::Milestone::StatusAnswered);
             refused = !status->authenticated;
         } else {
             signedOut = true;

@@ -40,6 +40,9 @@ void describe(QCommandLineParser &parser)
                       QStringLiteral("Sign in as <email> at start, with the password read from standard input "
                                      "(the demo mailbox; a password never goes on the command line)."),
                       QStringLiteral("email")});
+    parser.addOption({QStringLiteral("trace-startup"),
+                      QStringLiteral("Write one line per start-up milestone on stderr, in milliseconds since the "
+                                     "program started (also TARVEXA_TRACE_STARTUP=1).")});
     parser.addPositionalArgument(kDoctor,
                                  QStringLiteral("Check the configured services (backend, auth settings, a table "
                                                 "read, a realtime join), one line each, and exit; the exit "
@@ -63,6 +66,7 @@ AppOptions parseAppOptions(const QStringList &arguments)
     options.version = parser.isSet(QStringLiteral("version"));
     options.configFile = parser.value(QStringLiteral("config"));
     options.demoSignIn = parser.value(QStringLiteral("demo-sign-in"));
+    options.traceStartup = parser.isSet(QStringLiteral("trace-startup"));
     const QStringList words = parser.positionalArguments();
     for (const QString &word : words) {
         if (word != kDoctor || !options.mode.isEmpty()) {

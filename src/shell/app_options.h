@@ -14,6 +14,7 @@ struct AppOptions
     QString demoSignIn;   // --demo-sign-in EMAIL; the password follows on standard input
     bool help = false;    // -h, --help, --help-all
     bool version = false; // -v, --version
+    bool traceStartup = false; // --trace-startup
     QString error;        // set when the arguments cannot be used
     QStringList unknownOptions;
 

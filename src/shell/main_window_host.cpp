@@ -1,5 +1,8 @@
 #include "shell/main_window_host.h"
 
+#include "core/startup_trace.h"
+
+#include <QQuickWindow>
 #include <QWindow>
 
 namespace tarvexa {
@@ -18,6 +21,10 @@ void MainWindowHost::attach(QWindow *window)
     };
     connect(window, &QWindow::widthChanged, this, holdMinimum);
     connect(window, &QWindow::heightChanged, this, holdMinimum);
+    // Frames reach the screen on the render thread with some scene graph backends: the trace
+    // takes them there, without a hop through the event loop that would delay its reading.
+    if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && startup_trace::enabled())
+        connect(quick, &QQuickWindow::frameSwapped, this, &startup_trace::frameSwapped, Qt::DirectConnection);
 }
 
 void MainWindowHost::showMainWindow()

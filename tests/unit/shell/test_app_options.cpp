@@ -82,11 +82,30 @@ private slots:
         QCOMPARE(options.mayHoldQtOptions(), mayHoldQtOptions);
     }
 
+    void traceStartup_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("trace");
+        QTest::newRow("without") << QStringList{"tarvexa", "--config", "a"} << false;
+        QTest::newRow("alone") << QStringList{"tarvexa", "--trace-startup"} << true;
+        QTest::newRow("with the demo") << QStringList{"tarvexa", "--demo-sign-in", "d@x.test", "--trace-startup"} << true;
+    }
+
+    void traceStartup()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, trace);
+        const auto options = tarvexa::parseAppOptions(args);
+        QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+        QCOMPARE(options.traceStartup, trace);
+        QVERIFY(!options.isConsoleOnly());
+    }
+
     void helpDescribesEverything()
     {
         const QString help = tarvexa::appHelpText();
-        for (const char *entry : {"--help", "--version", "--config <file>", "--demo-sign-in <email>", "doctor",
-                                  "[doctor]", "standard input", "TARVEXA_"}) {
+        for (const char *entry : {"--help", "--version", "--config <file>", "--demo-sign-in <email>",
+                                  "--trace-startup", "doctor", "[doctor]", "standard input", "TARVEXA_"}) {
             QVERIFY2(help.contains(QLatin1String(entry)), entry);
         }
         QVERIFY(help.contains(QLatin1String(tarvexa::identity::version)));

@@ -103,6 +103,8 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
     m_loadError.clear();
     m_loadErrorKey.clear();
     setLoading(true);
+    // Columns read whole: their tags are read by board rather than by card.
+    QStringList wholeBoards;
     try {
         Q_EMIT loadStep(QStringLiteral("boards"));
         QList<data::Board> boards = co_await data->boards.fetchBoards(true);
@@ -140,40 +142,25 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
             BoardColumn *column = m_contents.ensureColumn(load.board);
             column->cards()->setEmails(pages.at(i)->emails);
             column->setPaging(load.board.slug == column_kind::kNew ? false : pages.at(i)->hasMore, 0);
+            if (load.options.loadAll)
+                wholeBoards.append(load.board.id);
         }
         Q_EMIT columnsPublished();
         Q_EMIT m_contents.boardsChanged();
         Q_EMIT m_contents.draftsCountChanged();
-
-        Q_EMIT loadStep(QStringLiteral("tags"));
-        const QStringList ids = m_contents.loadedEmailIds();
-        if (!ids.isEmpty()) {
-            auto tags = co_await data->tags.fetchTagsForEmails(ids);
-            if (!self)
-                co_return;
-            m_contents.editContext().tagsByEmail = std::move(tags);
-            m_contents.contextChanged();
-        }
-        Q_EMIT loadStep(QStringLiteral("allTags"));
-        auto allTags = co_await data->tags.fetchTags(m_userId);
+    } catch (const std::exception &error) {
         if (!self)
             co_return;
-        m_contents.setAllTags(std::move(allTags));
-
-        // Shared boards join the row here once they exist on the page.
-        Q_EMIT loadStep(QStringLiteral("shared"));
-        Q_EMIT loadStep(QStringLiteral("subscribe"));
-        Q_EMIT notificationsWanted();
-        Q_EMIT loadStep(QStringLiteral("draftThreads"));
-        co_await loadDraftThreads();
-        if (!self)
-            co_return;
-        Q_EMIT loadStep(QStringLiteral("threadMeta"));
-        co_await loadThreadMeta();
-        if (!self)
-            co_return;
-        Q_EMIT loadStep(QStringLiteral("suggestions"));
-        co_await m_pending.recountTask();
+        fail(error);
+        setLoading(false);
+        co_return;
+    }
+    // The columns show now, before what their cards show beside their own e-mail is read.
+    m_finishing = true;
+    setLoading(false);
+    startup_trace::columnsShown();
+    try {
+        co_await readCardContext(wholeBoards);
         if (!self)
             co_return;
         Q_EMIT loadStep(QStringLiteral("autopilot"));
@@ -183,12 +170,87 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
             co_return;
         fail(error);
     }
-    setLoading(false);
-    if (m_loadError.isEmpty()) {
-        // The board row shows once the load is over; its next frame paints the cards.
-        startup_trace::columnsShown();
+    m_finishing = false;
+    Q_EMIT stateChanged();
+    if (m_loadError.isEmpty())
         startup_trace::mark(startup_trace::Milestone::LoadFinished);
+}
+
+QCoro::Task<void> BoardLoader::readCardContext(QStringList wholeBoards)
+{
+    QPointer<BoardLoader> self(this);
+    const std::shared_ptr<BoardData> data = m_data;
+    // A column read whole (New) may hold thousands of cards: one read by board costs about
+    // the same whatever its size, where reads by card would each carry a hundred ids.
+    QStringList cardIds;
+    for (const data::Board &board : m_contents.boards()) {
+        const BoardColumn *column = m_contents.column(board.id);
+        if (column && !wholeBoards.contains(board.id))
+            cardIds.append(column->cards()->emailIds());
     }
+    // Every read starts before the first is awaited, so they take one round trip together;
+    // their steps are still announced in the order the page has always named them.
+    Q_EMIT loadStep(QStringLiteral("tags"));
+    auto boardTagsRead = data->tags.fetchTagIdsForBoards(std::move(wholeBoards));
+    auto cardTagsRead = data->tags.fetchTagsForEmails(std::move(cardIds));
+    Q_EMIT loadStep(QStringLiteral("allTags"));
+    auto allTagsRead = data->tags.fetchTags(m_userId);
+    // Shared boards join the row here once they exist on the page.
+    Q_EMIT loadStep(QStringLiteral("shared"));
+    Q_EMIT loadStep(QStringLiteral("subscribe"));
+    Q_EMIT notificationsWanted();
+    Q_EMIT loadStep(QStringLiteral("draftThreads"));
+    auto draftsRead = loadDraftThreads();
+    Q_EMIT loadStep(QStringLiteral("threadMeta"));
+    auto metaRead = loadThreadMeta();
+    Q_EMIT loadStep(QStringLiteral("suggestions"));
+    auto countRead = m_pending.recountTask();
+
+    std::exception_ptr failure;
+    const auto failed = [&failure] {
+        if (!failure)
+            failure = std::current_exception();
+    };
+    QHash<QString, QStringList> boardTagIds;
+    QHash<QString, QList<data::Tag>> tags;
+    QList<data::Tag> allTags;
+    try {
+        boardTagIds = co_await std::move(boardTagsRead);
+    } catch (...) {
+        failed();
+    }
+    try {
+        tags = co_await std::move(cardTagsRead);
+    } catch (...) {
+        failed();
+    }
+    try {
+        allTags = co_await std::move(allTagsRead);
+    } catch (...) {
+        failed();
+    }
+    if (self && !failure) {
+        QHash<QString, data::Tag> tagById;
+        for (const data::Tag &tag : std::as_const(allTags))
+            tagById.insert(tag.id, tag);
+        for (auto it = boardTagIds.cbegin(); it != boardTagIds.cend(); ++it) {
+            QList<data::Tag> &cardTags = tags[it.key()];
+            for (const QString &tagId : it.value()) {
+                // A link to a tag that is gone shows nothing, as its embedded null did.
+                if (const auto found = tagById.constFind(tagId); found != tagById.cend())
+                    cardTags.append(*found);
+            }
+        }
+        m_contents.editContext().tagsByEmail = std::move(tags);
+        m_contents.setAllTags(std::move(allTags));
+        m_contents.contextChanged();
+    }
+    // These three report their own failures and leave the board as it is.
+    co_await std::move(draftsRead);
+    co_await std::move(metaRead);
+    co_await std::move(countRead);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> BoardLoader::loadDraftThreads()

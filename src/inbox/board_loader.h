@@ -24,7 +24,11 @@ class BoardLoader : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the board page")
+    // Until the columns of a load show their cards.
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // After the columns show: what the cards show beside their own e-mail (tags, drafts,
+    // thread sizes, the pending count) is still being read.
+    Q_PROPERTY(bool finishing READ finishing NOTIFY stateChanged)
     // The failure's own text (for the log and tests); empty while nothing failed.
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
     // The catalog key of the sentence a person is shown for the failure.
@@ -35,6 +39,7 @@ public:
 
     void setUser(std::shared_ptr<BoardData> data, QString userId);
     bool loading() const { return m_loading; }
+    bool finishing() const { return m_finishing; }
     QString loadError() const { return m_loadError; }
     QString loadErrorKey() const { return m_loadErrorKey; }
     RetryBackoff *retry() const { return m_retry; }
@@ -60,7 +65,7 @@ Q_SIGNALS:
     void stateChanged();
     // The columns of a load were read and put in place; the visible set is worked out anew.
     void columnsPublished();
-    // One step of the load, in the order it runs: "boards", "columns", "tags", "allTags",
+    // One step of the load, in the order it starts: "boards", "columns", "tags", "allTags",
     // "shared", "subscribe", "draftThreads", "threadMeta", "suggestions", "autopilot". Lets
     // the panels that hang off the load follow it.
     void loadStep(const QString &step);
@@ -72,6 +77,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
     void fail(const std::exception &error);
+    QCoro::Task<void> readCardContext(QStringList wholeBoards);
     QCoro::Task<void> loadDraftThreads();
     QCoro::Task<void> loadThreadMeta();
 
@@ -81,6 +87,7 @@ private:
     std::shared_ptr<BoardData> m_data;
     QString m_userId;
     bool m_loading = false;
+    bool m_finishing = false;
     bool m_lastForReview = false;
     QString m_loadError;
     QString m_loadErrorKey;

@@ -6,12 +6,24 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <exception>
+#include <vector>
+
 namespace tarvexa {
 
 namespace {
 
 // Ids per read, so that a full board never builds a URL longer than proxies accept.
 constexpr qsizetype kThreadsPerRead = 100;
+
+QCoro::Task<QJsonArray> readThreadRows(data::TableClient &tables, QString userId, QStringList threadIds)
+{
+    data::TableQuery query(QStringLiteral("emails"));
+    query.select(QStringLiteral("id,thread_id,created_internal,is_sent"))
+        .in(QStringLiteral("thread_id"), threadIds)
+        .eq(QStringLiteral("user_id"), userId);
+    co_return co_await tables.select(std::move(query));
+}
 
 } // namespace
 
@@ -33,16 +45,25 @@ QCoro::Task<QSet<QString>> readDraftThreads(data::TableClient &tables, QString u
 
 QCoro::Task<ThreadMeta> readThreadMeta(data::TableClient &tables, QString userId, QStringList threadIds)
 {
-    ThreadMeta meta;
     threadIds.removeDuplicates();
     threadIds.removeAll(QString());
-    for (qsizetype first = 0; first < threadIds.size(); first += kThreadsPerRead) {
-        data::TableQuery query(QStringLiteral("emails"));
-        query.select(QStringLiteral("id,thread_id,created_internal,is_sent"))
-            .in(QStringLiteral("thread_id"), threadIds.mid(first, kThreadsPerRead))
-            .eq(QStringLiteral("user_id"), userId);
-        const QJsonArray rows = co_await tables.select(std::move(query));
-        for (const QJsonValue &value : rows) {
+    // Side by side, as the tags are: one round trip for a large board rather than one per
+    // hundred threads. A failure is reported once every read has ended.
+    std::vector<QCoro::Task<QJsonArray>> reads;
+    for (qsizetype first = 0; first < threadIds.size(); first += kThreadsPerRead)
+        reads.push_back(readThreadRows(tables, userId, threadIds.mid(first, kThreadsPerRead)));
+    ThreadMeta meta;
+    std::exception_ptr failure;
+    for (auto &read : reads) {
+        QJsonArray rows;
+        try {
+            rows = co_await std::move(read);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            continue;
+        }
+        for (const QJsonValue &value : std::as_const(rows)) {
             const QJsonObject row = value.toObject();
             const QString thread = row.value(QStringLiteral("thread_id")).toString();
             meta.counts[thread] += 1;
@@ -51,6 +72,8 @@ QCoro::Task<ThreadMeta> readThreadMeta(data::TableClient &tables, QString userId
                 meta.replied.insert(thread);
         }
     }
+    if (failure)
+        std::rethrow_exception(failure);
     co_return meta;
 }
 

@@ -10,7 +10,38 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <exception>
+#include <vector>
+
 namespace tarvexa::data {
+
+namespace {
+
+QCoro::Task<QJsonArray> readLinks(TableClient &client, QStringList emailIds)
+{
+    try {
+        TableQuery query(QStringLiteral("email_tags"));
+        query.select(QStringLiteral("email_id,tags(*)")).in(QStringLiteral("email_id"), emailIds);
+        co_return co_await client.select(std::move(query));
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error fetching email tags:" << error.message();
+        throw;
+    }
+}
+
+void addLinks(const QJsonArray &links, QHash<QString, QList<Tag>> &tagsByEmail)
+{
+    for (const QJsonValue &link : links) {
+        const QJsonObject row = link.toObject();
+        // A link whose tag is gone embeds null.
+        const QJsonValue tag = row.value(QLatin1StringView("tags"));
+        if (!tag.isObject())
+            continue;
+        tagsByEmail[lenient::text(row, "email_id")].append(Tag::fromJson(tag.toObject()));
+    }
+}
+
+} // namespace
 
 TagTable::TagTable(TableClient &client)
     : m_client(client)
@@ -31,28 +62,51 @@ QCoro::Task<QList<Tag>> TagTable::fetchTags(QString userId)
 
 QCoro::Task<QHash<QString, QList<Tag>>> TagTable::fetchTagsForEmails(QStringList emailIds)
 {
+    // The reads run side by side: a large board waits about one round trip for its tags, not
+    // one per hundred cards. A failure is reported once every read has ended.
+    std::vector<QCoro::Task<QJsonArray>> reads;
+    for (qsizetype start = 0; start < emailIds.size(); start += kIdsPerRead)
+        reads.push_back(readLinks(m_client, emailIds.mid(start, kIdsPerRead)));
     QHash<QString, QList<Tag>> tagsByEmail;
-    for (qsizetype start = 0; start < emailIds.size(); start += kIdsPerRead) {
+    std::exception_ptr failure;
+    for (auto &read : reads) {
         QJsonArray links;
         try {
-            TableQuery query(QStringLiteral("email_tags"));
-            query.select(QStringLiteral("email_id,tags(*)"))
-                .in(QStringLiteral("email_id"), emailIds.mid(start, kIdsPerRead));
-            links = co_await m_client.select(std::move(query));
-        } catch (const DataError &error) {
-            qCCritical(lcData).noquote() << "Error fetching email tags:" << error.message();
-            throw;
+            links = co_await std::move(read);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            continue;
         }
-        for (const QJsonValue &link : std::as_const(links)) {
-            const QJsonObject row = link.toObject();
-            // A link whose tag is gone embeds null.
-            const QJsonValue tag = row.value(QLatin1StringView("tags"));
-            if (!tag.isObject())
-                continue;
-            tagsByEmail[lenient::text(row, "email_id")].append(Tag::fromJson(tag.toObject()));
-        }
+        addLinks(links, tagsByEmail);
     }
+    if (failure)
+        std::rethrow_exception(failure);
     co_return tagsByEmail;
+}
+
+QCoro::Task<QHash<QString, QStringList>> TagTable::fetchTagIdsForBoards(QStringList boardIds)
+{
+    QHash<QString, QStringList> tagIdsByEmail;
+    if (boardIds.isEmpty())
+        co_return tagIdsByEmail;
+    QJsonArray links;
+    try {
+        // The inner join keeps the links of the boards' messages only, and needs no list of
+        // message ids in the address; the tag's id, not the whole tag, keeps each row small.
+        TableQuery query(QStringLiteral("email_tags"));
+        query.select(QStringLiteral("email_id,tag_id,emails!inner(board_id)"))
+            .in(QStringLiteral("emails.board_id"), boardIds);
+        links = co_await m_client.select(std::move(query));
+    } catch (const DataError &error) {
+        qCCritical(lcData).noquote() << "Error fetching email tags:" << error.message();
+        throw;
+    }
+    for (const QJsonValue &link : std::as_const(links)) {
+        const QJsonObject row = link.toObject();
+        tagIdsByEmail[lenient::text(row, "email_id")].append(lenient::text(row, "tag_id"));
+    }
+    co_return tagIdsByEmail;
 }
 
 QCoro::Task<> TagTable::addTagToEmail(QString emailId, QString tagId)

@@ -123,7 +123,10 @@ class TestBoardDrag : public QObject
         board.page = std::make_unique<BoardPage>();
         board.page->setApp(&board.services->app);
         board.page->start();
-        if (!QTest::qWaitFor([&] { return board.page->state() == BoardPage::PageState::Ready; }, 30000))
+        const auto loaded = [&] {
+            return board.page->state() == BoardPage::PageState::Ready && !board.page->loader()->finishing();
+        };
+        if (!QTest::qWaitFor(loaded, 30000))
             qFatal("board did not load");
         awaitTask(board.page->systemColumns()->toggleTask(QStringLiteral("sent")));
         int slot = 0;

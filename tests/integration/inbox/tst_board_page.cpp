@@ -4,6 +4,7 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
+#include "inbox/board_contents.h"
 #include "inbox/board_page.h"
 #include "inbox/card_context.h"
 #include "frame/panel_state.h"
@@ -13,7 +14,9 @@
 #include "inbox/board_startup.h"
 #include "services/data/data_error.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,10 +82,11 @@ class TestBoardPage : public QObject
         return board;
     }
 
+    // Until the whole load has been read, not only its columns.
     static void startAndWait(BoardPage &page)
     {
         page.start();
-        QTRY_COMPARE_WITH_TIMEOUT(page.state(), BoardPage::PageState::Ready, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.state() == BoardPage::PageState::Ready && !page.loader()->finishing(), 30000);
     }
 
 private slots:
@@ -303,6 +307,47 @@ private slots:
             for (const QString &id : std::as_const(threadIds))
                 QCOMPARE(page.column(b.id)->cards()->rowOf(id), -1);
         }
+    }
+
+    // The columns show as soon as they are read; the reads of what cards show beside their own
+    // e-mail follow side by side, so three slow ones take about as long as one.
+    void columnsShowBeforeTheirCardReads()
+    {
+        constexpr int kDelayMs = 2000;
+        Board board = open(QStringLiteral("demo"));
+        BoardPage &page = *board.page;
+        data::TableQuery links(QStringLiteral("email_tags"));
+        links.select(QStringLiteral("email_id"));
+        const QJsonArray tagged = awaitTask(board.services->tables.select(std::move(links)));
+        QVERIFY(!tagged.isEmpty());
+        const auto clearFaults = qScopeGuard([this] { m_sandbox->clearFaults(); });
+        for (const char *path : {"/rest/v1/email_tags", "/rest/v1/tags", "/rest/v1/suggestions"}) {
+            const QJsonObject fault{{"path", QLatin1String(path)}, {"delay_ms", kDelayMs}};
+            QVERIFY(m_sandbox->addFault(fault) > 0);
+        }
+        page.start();
+        QTRY_COMPARE_WITH_TIMEOUT(page.state(), BoardPage::PageState::Ready, 30000);
+        QElapsedTimer tail;
+        tail.start();
+        QVERIFY(page.loader()->finishing());
+        BoardColumn *newColumn = page.columnBySlug(QStringLiteral("new"));
+        QVERIFY(newColumn && newColumn->cards()->count() > 0);
+        QVERIFY(page.cardContext().tagsByEmail.isEmpty());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!page.loader()->finishing(), 30000);
+        const qint64 tailMs = tail.elapsed();
+        QVERIFY(page.loader()->loadError().isEmpty());
+        QCOMPARE(page.state(), BoardPage::PageState::Ready);
+        // One after the other they would take three delays, and the tags of a board past a
+        // hundred cards one more.
+        QVERIFY2(tailMs >= kDelayMs && tailMs < kDelayMs * 7 / 4, qPrintable(QString::number(tailMs)));
+        QVERIFY(!page.cardContext().tagsByEmail.isEmpty());
+        for (const QJsonValue &link : tagged) {
+            const QString id = link.toObject().value(QStringLiteral("email_id")).toString();
+            if (page.contents().findEmail(id))
+                QVERIFY2(page.cardContext().tagsByEmail.contains(id), qPrintable(id));
+        }
+        QVERIFY(!page.contents().allTags().isEmpty());
     }
 
     // A suggestion focused in an earlier run is cleared when the page starts.

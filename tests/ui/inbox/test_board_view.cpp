@@ -4,6 +4,7 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
+#include "inbox/board_loader.h"
 #include "inbox/board_page.h"
 #include "frame/panel_registry.h"
 #include "frame/router.h"
@@ -151,8 +152,9 @@ class TestBoardView : public QObject
         if (!QTest::qWaitFor([&] { return (page = view.item(QStringLiteral("boardRow"))) != nullptr; }, 10000))
             return false;
         view.board = page->property("board").value<BoardPage *>();
-        return view.board
-               && QTest::qWaitFor([&] { return view.board->state() == BoardPage::PageState::Ready; }, 30000);
+        return view.board && QTest::qWaitFor([&] {
+                   return view.board->state() == BoardPage::PageState::Ready && !view.board->loader()->finishing();
+               }, 30000);
     }
 
     static void screenshot(View &view, const QString &name)

@@ -46,15 +46,30 @@ protected:
                 endRemoveRows();
             }
         }
+        QSet<QString> present;
+        present.reserve(m_rows.size());
+        for (const Row &row : std::as_const(m_rows))
+            present.insert(rowKey(row));
         for (int i = 0; i < next.size(); ++i) {
             const QString key = rowKey(next.at(i));
-            const int at = i < m_rows.size() && rowKey(m_rows.at(i)) == key ? i : indexFrom(key, i);
-            if (at < 0) {
-                beginInsertRows({}, i, i);
-                m_rows.insert(i, next.at(i));
+            if (!present.contains(key)) {
+                // A run of new rows goes in as one insertion: a view takes the first fill of a
+                // column of thousands of cards in one step, not one per card.
+                int end = i + 1;
+                while (end < next.size() && !present.contains(rowKey(next.at(end))))
+                    ++end;
+                beginInsertRows({}, i, end - 1);
+                if (i == m_rows.size()) {
+                    m_rows.append(next.mid(i, end - i));
+                } else {
+                    for (int j = i; j < end; ++j)
+                        m_rows.insert(j, next.at(j));
+                }
                 endInsertRows();
+                i = end - 1;
                 continue;
             }
+            const int at = i < m_rows.size() && rowKey(m_rows.at(i)) == key ? i : indexFrom(key, i);
             if (at != i) {
                 beginMoveRows({}, at, at, {}, i);
                 m_rows.move(at, i);

@@ -39,16 +39,18 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("removed");
         QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("insertions"); // runs of new rows, each one signal
 
-        QTest::newRow("same") << "abcd" << "abcd" << 0 << 0;
-        QTest::newRow("new on top") << "abcd" << "xabcd" << 0 << 1;
-        QTest::newRow("one gone") << "abcd" << "abd" << 1 << 0;
-        QTest::newRow("swap") << "abcd" << "abdc" << 0 << 0;
-        QTest::newRow("reverse") << "abcd" << "dcba" << 0 << 0;
-        QTest::newRow("mixed") << "abcdef" << "fxbzd" << 3 << 2;
-        QTest::newRow("from empty") << "" << "abc" << 0 << 3;
-        QTest::newRow("to empty") << "abc" << "" << 3 << 0;
-        QTest::newRow("repeat in list kept once") << "ab" << "abca" << 0 << 1;
+        QTest::newRow("same") << "abcd" << "abcd" << 0 << 0 << 0;
+        QTest::newRow("new on top") << "abcd" << "xabcd" << 0 << 1 << 1;
+        QTest::newRow("one gone") << "abcd" << "abd" << 1 << 0 << 0;
+        QTest::newRow("swap") << "abcd" << "abdc" << 0 << 0 << 0;
+        QTest::newRow("reverse") << "abcd" << "dcba" << 0 << 0 << 0;
+        QTest::newRow("mixed") << "abcdef" << "fxbzd" << 3 << 2 << 2;
+        QTest::newRow("runs of new") << "ab" << "xyazbvw" << 0 << 5 << 3;
+        QTest::newRow("from empty") << "" << "abc" << 0 << 3 << 1;
+        QTest::newRow("to empty") << "abc" << "" << 3 << 0 << 0;
+        QTest::newRow("repeat in list kept once") << "ab" << "abca" << 0 << 1 << 1;
     }
 
     void updatesInPlace()
@@ -57,6 +59,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, removed);
         QFETCH(int, inserted);
+        QFETCH(int, insertions);
 
         CardContext context;
         BoardColumnModel model(&context);
@@ -79,7 +82,11 @@ private slots:
         QCOMPARE(order(model), unique);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(removes.count(), removed);
-        QCOMPARE(inserts.count(), inserted);
+        QCOMPARE(inserts.count(), insertions);
+        int insertedRows = 0;
+        for (const QList<QVariant> &insert : std::as_const(inserts))
+            insertedRows += insert.at(2).toInt() - insert.at(1).toInt() + 1;
+        QCOMPARE(insertedRows, inserted);
         QCOMPARE(counts.count(), before.size() == unique.size() ? 0 : 1);
         for (int i = 0; i < kept.size(); ++i) {
             const QString id = before.at(i);

@@ -26,3 +26,14 @@ void initializeHtmlViews()
 }
 
 } // namespace tarvexa
+
+#if defined(__SANITIZE_ADDRESS__)
+// Qt WebEngine's Chromium is built without AddressSanitizer and frees some of its own objects
+// with a sized delete of another size, which the sanitizer's operator delete reports and
+// aborts on before any of our code runs. That one check is off in every program that prepares
+// the mail views; all other checks stay, and options given in ASAN_OPTIONS still apply.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif

@@ -1,7 +1,6 @@
 #include "htmlview/html_view_host.h"
 
 #include "core/logging.h"
-#include "htmlview/html_view_engine.h"
 #include "htmlview/html_view_pool.h"
 #include "htmlview/mail_document.h"
 #include "shell/shell_bridge.h"

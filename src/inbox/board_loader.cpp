@@ -14,6 +14,7 @@
 #include "inbox/thread_reads.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <exception>
 #include <optional>
@@ -44,6 +45,12 @@ QCoro::Task<QList<std::optional<T>>> awaitAll(std::vector<QCoro::Task<T>> reads,
     co_return results;
 }
 
+// Holds the board data for as long as the read runs, even when nobody waits for it any more.
+QCoro::Task<QList<data::Board>> readBoards(std::shared_ptr<BoardData> data)
+{
+    co_return co_await data->boards.fetchBoards(true);
+}
+
 } // namespace
 
 BoardLoader::BoardLoader(BoardContents &contents, PendingSuggestions &pending, QObject *parent)
@@ -63,6 +70,20 @@ void BoardLoader::setUser(std::shared_ptr<BoardData> data, QString userId)
 {
     m_data = std::move(data);
     m_userId = std::move(userId);
+    // A first load after the onboarding runs much later, on boards the onboarding changed.
+    if (m_boardsAhead)
+        QTimer::singleShot(0, this, [this] {
+            m_boardsAhead.reset();
+            m_aheadData.reset();
+        });
+}
+
+void BoardLoader::prefetchBoards(std::shared_ptr<BoardData> data)
+{
+    if (!data)
+        return;
+    m_aheadData = data;
+    m_boardsAhead.emplace(readBoards(std::move(data)));
 }
 
 void BoardLoader::setLoading(bool loading)
@@ -107,7 +128,15 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
     QStringList wholeBoards;
     try {
         Q_EMIT loadStep(QStringLiteral("boards"));
-        QList<data::Board> boards = co_await data->boards.fetchBoards(true);
+        QList<data::Board> boards;
+        if (m_boardsAhead && m_aheadData == data && !forReview) {
+            QCoro::Task<QList<data::Board>> ahead = std::move(*m_boardsAhead);
+            m_boardsAhead.reset();
+            m_aheadData.reset();
+            boards = co_await std::move(ahead);
+        } else {
+            boards = co_await data->boards.fetchBoards(true);
+        }
         startup_trace::mark(startup_trace::Milestone::BoardsRead);
         if (!self)
             co_return;

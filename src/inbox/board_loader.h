@@ -1,11 +1,14 @@
 #pragma once
 
+#include "services/data/board.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 Q_MOC_INCLUDE("frame/retry_backoff.h")
 
@@ -37,7 +40,11 @@ class BoardLoader : public QObject
 public:
     BoardLoader(BoardContents &contents, PendingSuggestions &pending, QObject *parent = nullptr);
 
+    // A load that starts in the same turn of the event loop takes the boards read here;
+    // later loads read them anew.
     void setUser(std::shared_ptr<BoardData> data, QString userId);
+    // Reads the boards ahead of the first load, while the session is still being checked.
+    void prefetchBoards(std::shared_ptr<BoardData> data);
     bool loading() const { return m_loading; }
     bool finishing() const { return m_finishing; }
     QString loadError() const { return m_loadError; }
@@ -81,6 +88,8 @@ private:
     QCoro::Task<void> loadDraftThreads();
     QCoro::Task<void> loadThreadMeta();
 
+    std::optional<QCoro::Task<QList<data::Board>>> m_boardsAhead;
+    std::shared_ptr<BoardData> m_aheadData;
     BoardContents &m_contents;
     PendingSuggestions &m_pending;
     RetryBackoff *m_retry;

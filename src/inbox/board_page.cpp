@@ -62,6 +62,7 @@ BoardPage::BoardPage(QObject *parent)
     m_positionSaves = new PositionSaves(order, write, this);
 
     connect(m_startup, &BoardStartup::phaseChanged, this, &BoardPage::onStartupPhase);
+    connect(m_startup, &BoardStartup::sessionFound, this, [this] { m_loader->prefetchBoards(m_data); });
     connect(m_loader, &BoardLoader::stateChanged, this, &BoardPage::stateChanged);
     connect(m_loader, &BoardLoader::columnsPublished, this, &BoardPage::rebuildColumns);
     connect(m_loader, &BoardLoader::refreshed, this, &BoardPage::resyncGridsLater);

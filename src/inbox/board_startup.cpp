@@ -76,7 +76,9 @@ QCoro::Task<void> BoardStartup::check()
         startup_trace::mark(startup_trace::Milestone::SessionRead);
         if (session) {
             AccountApi account(*app->backend);
-            status = co_await account.status();
+            auto statusRead = account.status();
+            Q_EMIT sessionFound();
+            status = co_await std::move(statusRead);
             startup_trace::mark(startup_trace::Milestone::StatusAnswered);
             refused = !status->authenticated;
         } else {

@@ -62,6 +62,9 @@ Q_SIGNALS:
     void appChanged();
     void phaseChanged();
     void autopilotEnabledChanged();
+    // A session was found and its check by the backend has begun; reads that need only the
+    // session may start alongside.
+    void sessionFound();
 
 private:
     QCoro::Task<void> check();

@@ -325,17 +325,27 @@ private slots:
             const QJsonObject fault{{"path", QLatin1String(path)}, {"delay_ms", kDelayMs}};
             QVERIFY(m_sandbox->addFault(fault) > 0);
         }
+        // When the columns were shown and when the last card read was in, as they happen.
+        QElapsedTimer clock;
+        qint64 shownAt = -1;
+        qint64 finishedAt = -1;
+        connect(page.loader(), &BoardLoader::stateChanged, this, [&] {
+            if (!page.loader()->loading() && page.loader()->finishing() && shownAt < 0)
+                shownAt = clock.elapsed();
+            if (shownAt >= 0 && !page.loader()->finishing() && finishedAt < 0)
+                finishedAt = clock.elapsed();
+        });
+        clock.start();
         page.start();
         QTRY_COMPARE_WITH_TIMEOUT(page.state(), BoardPage::PageState::Ready, 30000);
-        QElapsedTimer tail;
-        tail.start();
         QVERIFY(page.loader()->finishing());
         BoardColumn *newColumn = page.columnBySlug(QStringLiteral("new"));
         QVERIFY(newColumn && newColumn->cards()->count() > 0);
         QVERIFY(page.cardContext().tagsByEmail.isEmpty());
 
         QTRY_VERIFY_WITH_TIMEOUT(!page.loader()->finishing(), 30000);
-        const qint64 tailMs = tail.elapsed();
+        QVERIFY(shownAt >= 0 && finishedAt >= 0);
+        const qint64 tailMs = finishedAt - shownAt;
         QVERIFY(page.loader()->loadError().isEmpty());
         QCOMPARE(page.state(), BoardPage::PageState::Ready);
         // One after the other they would take three delays, and the tags of a board past a

@@ -6,6 +6,8 @@
 #include "inbox/board_column_model.h"
 #include "inbox/board_loader.h"
 #include "inbox/board_page.h"
+#include "htmlview/html_view_engine.h"
+#include "viewer/open_conversation.h"
 #include "frame/panel_registry.h"
 #include "frame/router.h"
 #include "frame/panel_state.h"
@@ -30,6 +32,8 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ViewerPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_ComposePlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
@@ -118,6 +122,8 @@ class TestBoardView : public QObject
         auto view = std::make_unique<View>();
         view->services = std::make_unique<BoardServices>(*m_sandbox);
         view->panels.add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+        view->panels.addController(QStringLiteral("conversation"),
+                                   [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
         view->services->app.panels = &view->panels;
         QString error;
         if (!view->services->createSignedInUser(*m_sandbox, QStringLiteral("demo"), &error))
@@ -323,16 +329,16 @@ private slots:
         BoardColumn *other = view->board->columns()->at(1);
         QVERIFY(other->minimised());
         QTRY_COMPARE(view->item(QStringLiteral("column_") + other->slug())->width(), 0.0);
-        QTRY_VERIFY(shown(view->item(QStringLiteral("closeDetail"))));
+        QTRY_VERIFY(shown(view->item(QStringLiteral("closeEmail"))));
         screenshot(*view, QStringLiteral("board-email-open"));
 
         // The pane closes by its button, by Escape and by the mouse's back button; each time
         // every column comes back.
         const auto reopen = [&] {
             view->board->panels()->openEmail(id, column->boardId());
-            return QTest::qWaitFor([&] { return shown(view->item(QStringLiteral("closeDetail"))); }, 5000);
+            return QTest::qWaitFor([&] { return shown(view->item(QStringLiteral("closeEmail"))); }, 5000);
         };
-        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item(QStringLiteral("closeDetail"))));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item(QStringLiteral("closeEmail"))));
         QTRY_VERIFY(view->board->panels()->openedEmailId().isEmpty());
         QTRY_VERIFY(view->item(QStringLiteral("column_") + other->slug())->width() > 100);
         QVERIFY(!other->minimised());
@@ -494,5 +500,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBoardView)
+int main(int argc, char *argv[])
+{
+    tarvexa::initializeHtmlViews();
+    QGuiApplication app(argc, argv);
+    TestBoardView test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_board_view.moc"

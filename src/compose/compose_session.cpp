@@ -190,6 +190,8 @@ void ComposeSession::openForward()
 
 void ComposeSession::openNewCompose(bool withAgent)
 {
+    // A new message put aside by opening an e-mail comes back as it was, not emptied.
+    const bool resume = !m_shown && m_mode == QLatin1String("new") && !m_editingDraft && m_form->hasContent();
     if (m_conversation.openedEmail())
         m_conversation.leaveForNewMessage();
     m_editingDraft.reset();
@@ -198,7 +200,8 @@ void ComposeSession::openNewCompose(bool withAgent)
     m_mode = QStringLiteral("new");
     m_closeConfirmLocation.clear();
     setShown(true);
-    m_form->reset();
+    if (!resume)
+        m_form->reset();
     if (withAgent) {
         m_form->setExtendMode(true);
         m_form->insertExtendSpan();

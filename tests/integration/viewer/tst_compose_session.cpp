@@ -130,6 +130,16 @@ private slots:
         QVERIFY(!compose.shown());
         QVERIFY(!sender.page->panels()->composingNew());
 
+        // A new message put aside by opening an e-mail is still there when writing resumes.
+        compose.openNewCompose(false);
+        compose.form()->populate({{QStringLiteral("subject"), QStringLiteral("Put aside")}});
+        const data::Email *card = cardOfNew(*sender.page);
+        QVERIFY(card);
+        QVERIFY(sender.open(card->id, card->boardId));
+        QVERIFY(!compose.shown());
+        compose.openNewCompose(false);
+        QCOMPARE(compose.form()->subject(), QStringLiteral("Put aside"));
+
         const QJsonObject arrived = receiver.row(QStringLiteral("subject"), subject);
         QVERIFY(!arrived.isEmpty());
         QCOMPARE(arrived.value(QStringLiteral("board_id")).toString(),

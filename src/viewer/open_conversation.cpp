@@ -219,7 +219,10 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
             const auto draft = std::find_if(thread.cbegin(), thread.cend(), [](const data::Email &e) { return e.isDraft; });
             if (draft != thread.cend()) {
                 // A reply saved as a draft opens again with its conversation.
-                QTimer::singleShot(0, this, [this, saved = *draft] { m_compose->openDraft(saved); });
+                QTimer::singleShot(0, this, [this, generation, saved = *draft] {
+                    if (generation == m_generation)
+                        m_compose->openDraft(saved);
+                });
             }
         }
     } catch (const std::exception &error) {
@@ -282,10 +285,12 @@ QCoro::Task<void> OpenConversation::closeEmail()
 {
     QPointer<OpenConversation> self(this);
     if (m_reading->tracking()) {
+        const quint64 generation = m_generation;
         const ReadingTime::Result read = m_reading->end();
         AppServices *app = m_board.app();
         co_await storeReadingTime(app ? app->backend : nullptr, read.emailId, read.seconds);
-        if (!self)
+        // Another e-mail opened while the time was stored: that one stays open.
+        if (!self || generation != m_generation)
             co_return;
     }
     clearState();

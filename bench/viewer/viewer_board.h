@@ -1,0 +1,66 @@
+#pragma once
+
+#include "board_services.h"
+
+#include "frame/panel_registry.h"
+
+#include <QElapsedTimer>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickItem;
+class QQuickWindow;
+
+namespace tarvexa {
+class BoardPage;
+class OpenConversation;
+}
+
+namespace tarvexa::bench {
+
+QQuickItem *findItem(QQuickItem *root, const QString &name);
+bool shown(const QQuickItem *item);
+
+// Runs the event loop (never sleeps the GUI thread, so frames go on) until `done` holds or
+// `timeoutMs` passes; `done` is checked every millisecond.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs);
+
+// The board page document in a window of its own, with the viewer's panel and controller
+// registered as the program registers them.
+struct ViewerBoard
+{
+    ViewerBoard();
+    ~ViewerBoard();
+
+    // Signs the sandbox's demo user in and waits for the board's first load.
+    bool open(testing::SandboxInstance &sandbox, QSize size, QString *error);
+    QQuickItem *item(const QString &name) const;
+    OpenConversation &conversation() const;
+
+    PanelRegistry panels;
+    std::unique_ptr<testing::BoardServices> services;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    BoardPage *board = nullptr;
+};
+
+// Memory of this process and of the Qt WebEngine processes under it (the sandbox, also a
+// child, is left out), in MiB. PSS is -1 where /proc/<pid>/smaps_rollup cannot be read.
+struct ProcessMemory
+{
+    double ownRss = 0;
+    double ownPss = -1;
+    double webEngineRss = 0;
+    double webEnginePss = -1;
+    int webEngineProcesses = 0;
+
+    double totalRss() const { return ownRss + webEngineRss; }
+    double totalPss() const { return ownPss < 0 || webEnginePss < 0 ? -1 : ownPss + webEnginePss; }
+};
+ProcessMemory readProcessMemory();
+
+} // namespace tarvexa::bench

@@ -12,7 +12,6 @@ Dialog {
     required property ComposeSession compose
 
     objectName: "sendFailureAlert"
-    parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)
     modal: true

@@ -51,8 +51,9 @@ void ReadingTime::start(const QString &emailId)
     // A window that is hidden from the start reads nothing until it shows.
     m_windowShown = m_windowVisible();
     m_active = m_windowShown;
-    if (!m_listening && qApp) {
-        qApp->installEventFilter(this);
+    // The core instance: the program's is a QGuiApplication, a test's may not be.
+    if (QCoreApplication *app = QCoreApplication::instance(); app && !m_listening) {
+        app->installEventFilter(this);
         m_listening = true;
     }
     m_ticker.start();
@@ -77,8 +78,8 @@ void ReadingTime::cancel()
 void ReadingTime::stopListening()
 {
     m_ticker.stop();
-    if (m_listening && qApp)
-        qApp->removeEventFilter(this);
+    if (QCoreApplication *app = QCoreApplication::instance(); app && m_listening)
+        app->removeEventFilter(this);
     m_listening = false;
 }
 

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace tarvexa {
 
 namespace {
@@ -94,7 +96,7 @@ void HtmlViewHost::contentsSizeChanged(const QSizeF &size)
     // Late images can make the content taller; it cannot get shorter than the view now is.
     if (m_view && size.height() > m_contentHeight) {
         setContentHeight(size.height());
-        m_view->setHeight(size.height());
+        m_view->setHeight(viewHeight());
     }
 }
 
@@ -214,8 +216,23 @@ void HtmlViewHost::commitHeight()
         return;
     m_measuring = false;
     setContentHeight(height);
-    m_view->setHeight(height);
+    m_view->setHeight(viewHeight());
     setReady(true);
+}
+
+qreal HtmlViewHost::viewHeight() const
+{
+    return m_maxViewHeight > 0 ? std::min(m_contentHeight, m_maxViewHeight) : m_contentHeight;
+}
+
+void HtmlViewHost::setMaxViewHeight(qreal height)
+{
+    if (qFuzzyCompare(height, m_maxViewHeight))
+        return;
+    m_maxViewHeight = height;
+    if (m_view && !m_measuring && m_contentHeight > 0)
+        m_view->setHeight(viewHeight());
+    emit maxViewHeightChanged();
 }
 
 void HtmlViewHost::setReady(bool ready)

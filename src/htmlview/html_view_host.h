@@ -23,6 +23,9 @@ class HtmlViewHost : public QQuickItem
     Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY htmlChanged)
     Q_PROPERTY(tarvexa::ShellBridge *shellBridge READ shellBridge WRITE setShellBridge NOTIFY shellBridgeChanged)
     Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
+    // The web view is never taller than this (0: as tall as the content); a longer page
+    // scrolls inside it. Chromium paints, and the scene graph copies, the whole view.
+    Q_PROPERTY(qreal maxViewHeight READ maxViewHeight WRITE setMaxViewHeight NOTIFY maxViewHeightChanged)
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(QUrl documentUrl READ documentUrl NOTIFY documentUrlChanged)
     Q_PROPERTY(QQuickItem *webView READ webView NOTIFY webViewChanged)
@@ -35,6 +38,8 @@ public:
     ShellBridge *shellBridge() const { return m_bridge; }
     void setShellBridge(ShellBridge *bridge);
     qreal contentHeight() const { return m_contentHeight; }
+    qreal maxViewHeight() const { return m_maxViewHeight; }
+    void setMaxViewHeight(qreal height);
     bool isReady() const { return m_ready; }
     QUrl documentUrl() const { return m_documentUrl; }
     QQuickItem *webView() const { return m_view; }
@@ -50,6 +55,7 @@ signals:
     void htmlChanged();
     void shellBridgeChanged();
     void contentHeightChanged();
+    void maxViewHeightChanged();
     void readyChanged();
     void documentUrlChanged();
     void webViewChanged();
@@ -64,6 +70,7 @@ protected:
     bool childMouseEventFilter(QQuickItem *item, QEvent *event) override;
 
 private:
+    qreal viewHeight() const;
     void attachView();
     void releaseView();
     void render();
@@ -78,6 +85,7 @@ private:
     QPointer<QQuickItem> m_view;
     QUrl m_documentUrl;
     qreal m_contentHeight = 0;
+    qreal m_maxViewHeight = 0;
     qreal m_reportedHeight = 0;
     bool m_ready = false;
     bool m_loaded = false;

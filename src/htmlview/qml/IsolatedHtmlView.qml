@@ -12,6 +12,9 @@ Item {
     property ShellBridge shellBridge
     property bool collapsed: false
     property bool fade: true
+    // Above this the body scrolls inside its own view (0: never), so that a long newsletter
+    // is not painted as one surface as tall as the whole mail.
+    property real maxHeight: 0
     readonly property int collapsedHeight: 300
     readonly property int fadeHeight: 60
     readonly property alias contentHeight: host.contentHeight
@@ -21,7 +24,8 @@ Item {
 
     signal linkActivated(string href, string decision)
 
-    implicitHeight: collapsed ? Math.min(host.contentHeight, collapsedHeight) : host.contentHeight
+    implicitHeight: collapsed ? Math.min(host.contentHeight, collapsedHeight)
+                              : maxHeight > 0 ? Math.min(host.contentHeight, maxHeight) : host.contentHeight
     clip: true
 
     HtmlViewHost {
@@ -30,6 +34,7 @@ Item {
         height: root.height
         html: root.html
         shellBridge: root.shellBridge
+        maxViewHeight: root.collapsed ? root.collapsedHeight : root.maxHeight
         onLinkActivated: (href, decision) => root.linkActivated(href, decision)
     }
 

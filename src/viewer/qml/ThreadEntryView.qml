@@ -119,6 +119,7 @@ Column {
                 Layout.preferredHeight: implicitHeight
                 html: visible ? entry.html : ""
                 collapsed: !entry.expanded
+                maxHeight: Math.max(300, entry.flickable.height - 24)
                 shellBridge: entry.app.shell
             }
 

@@ -26,16 +26,6 @@ using namespace tarvexa::testing;
 
 namespace {
 
-const data::Email *cardOfNew(const BoardPage &page)
-{
-    const BoardColumn *column = page.columnBySlug(column_kind::kNew);
-    for (const data::Email &email : column->cards()->rows()) {
-        if (!email.threadId.isEmpty() && !email.fromEmail.isEmpty())
-            return &email;
-    }
-    return nullptr;
-}
-
 QString boardOf(ViewerBoard &board, const QString &id)
 {
     return board.row(QStringLiteral("id"), id).value(QStringLiteral("board_id")).toString();
@@ -75,7 +65,7 @@ private slots:
     {
         QFETCH(bool, complete);
         ViewerBoard board(*m_sandbox);
-        const data::Email *card = cardOfNew(*board.page);
+        const data::Email *card = board.cardOfNew();
         QVERIFY(card);
         const data::Email email = *card;
         QVERIFY(board.open(email.id, email.boardId));
@@ -133,7 +123,7 @@ private slots:
         // A new message put aside by opening an e-mail is still there when writing resumes.
         compose.openNewCompose(false);
         compose.form()->populate({{QStringLiteral("subject"), QStringLiteral("Put aside")}});
-        const data::Email *card = cardOfNew(*sender.page);
+        const data::Email *card = sender.cardOfNew();
         QVERIFY(card);
         QVERIFY(sender.open(card->id, card->boardId));
         QVERIFY(!compose.shown());
@@ -231,7 +221,7 @@ private slots:
         QCOMPARE(compose.form()->formData().bodyText, draft.body);   // an empty body leaves the text
         compose.closeCompose();
 
-        const data::Email *card = cardOfNew(*board.page);
+        const data::Email *card = board.cardOfNew();
         QVERIFY(card);
         const QString answered = card->id;
         compose::AgentDraft reply;
@@ -253,7 +243,7 @@ private slots:
     void unsentMessageComesBack()
     {
         ViewerBoard board(*m_sandbox);
-        const data::Email *card = cardOfNew(*board.page);
+        const data::Email *card = board.cardOfNew();
         QVERIFY(card);
         const data::Email email = *card;
         QVERIFY(board.open(email.id, email.boardId));
@@ -306,7 +296,7 @@ private slots:
         QVERIFY(compose.form()->extendMode());
         compose.closeCompose();
 
-        const data::Email *card = cardOfNew(*board.page);
+        const data::Email *card = board.cardOfNew();
         QVERIFY(card);
         QVERIFY(board.open(card->id, card->boardId));
         press(Qt::ShiftModifier);

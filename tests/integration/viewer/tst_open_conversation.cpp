@@ -35,17 +35,6 @@ QStringList entryIds(const ThreadEntryModel &model)
     return ids;
 }
 
-// An e-mail of the New column that has a thread of its own, other than `except`.
-const data::Email *cardOfNew(const BoardPage &page, const QString &except = {})
-{
-    const BoardColumn *column = page.columnBySlug(column_kind::kNew);
-    for (const data::Email &email : column->cards()->rows()) {
-        if (!email.threadId.isEmpty() && email.id != except && email.threadId != except)
-            return &email;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestOpenConversation : public QObject
@@ -141,10 +130,10 @@ private slots:
     void laterOpenWins()
     {
         ViewerBoard board(*m_sandbox);
-        const data::Email *a = cardOfNew(*board.page);
+        const data::Email *a = board.cardOfNew();
         QVERIFY(a);
         const data::Email first = *a;
-        const data::Email *b = cardOfNew(*board.page, first.threadId);
+        const data::Email *b = board.cardOfNew(first.threadId);
         QVERIFY(b);
         const data::Email second = *b;
         OpenConversation &conversation = board.conversation();
@@ -183,7 +172,7 @@ private slots:
     {
         QFETCH(QString, slug);
         ViewerBoard board(*m_sandbox);
-        const data::Email *card = cardOfNew(*board.page);
+        const data::Email *card = board.cardOfNew();
         QVERIFY(card);
         const data::Email email = *card;
         QVERIFY(board.open(email.id, email.boardId));
@@ -206,7 +195,7 @@ private slots:
     void tagsOfAnEntry()
     {
         ViewerBoard board(*m_sandbox);
-        const data::Email *card = cardOfNew(*board.page);
+        const data::Email *card = board.cardOfNew();
         QVERIFY(card);
         const data::Email email = *card;
         QVERIFY(board.open(email.id, email.boardId));

@@ -2,7 +2,10 @@
 
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_state.h"
+#include "inbox/board_column.h"
+#include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
+#include "inbox/column_kind.h"
 #include "inbox/board_page.h"
 #include "viewer/open_conversation.h"
 
@@ -61,6 +64,16 @@ QJsonObject ViewerBoard::row(const QString &column, const QString &value)
             newest = candidate;
     }
     return newest;
+}
+
+const data::Email *ViewerBoard::cardOfNew(const QString &except) const
+{
+    const BoardColumn *column = page->columnBySlug(column_kind::kNew);
+    for (const data::Email &email : column->cards()->rows()) {
+        if (!email.threadId.isEmpty() && !email.fromEmail.isEmpty() && email.id != except && email.threadId != except)
+            return &email;
+    }
+    return nullptr;
 }
 
 bool ViewerBoard::open(const QString &emailId, const QString &boardId)

@@ -3,6 +3,7 @@
 #include "board_services.h"
 
 #include "frame/panel_registry.h"
+#include "services/data/email.h"
 
 #include <QJsonObject>
 
@@ -30,6 +31,9 @@ struct ViewerBoard
     // The newest row of the user's e-mails matching the filter, with every column.
     QJsonObject row(const QString &column, const QString &value);
     QJsonArray rows(const QString &column, const QString &value);
+    // A card of the New column with a thread and a sender, outside the thread (or of the id)
+    // `except`; none when the column holds no such card.
+    const data::Email *cardOfNew(const QString &except = {}) const;
     // The program starts again for the same user: a new page over the same services.
     void restartPage();
     // Opens through the panel state, as a click on a card does, and waits for the thread.

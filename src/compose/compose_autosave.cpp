@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tarvexa {
@@ -80,10 +81,14 @@ void restoreSnapshot(ComposeForm &form, const ComposeSnapshot &snapshot)
                    {QStringLiteral("subject"), snapshot.subject},
                    {QStringLiteral("showBcc"), !snapshot.bcc.isEmpty()}});
     form.document()->setHtml(snapshot.bodyHtml);
+    // A file deleted since the snapshot is left out rather than sent empty.
     QList<QUrl> files;
-    for (const QString &path : snapshot.filePaths)
-        files << QUrl::fromLocalFile(path);
-    form.addFiles(files);
+    for (const QString &path : snapshot.filePaths) {
+        if (QFileInfo::exists(path))
+            files << QUrl::fromLocalFile(path);
+    }
+    if (!files.isEmpty())
+        form.addFiles(files);
 }
 
 } // namespace compose

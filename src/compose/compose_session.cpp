@@ -18,7 +18,6 @@
 #include "services/backend/emails_api.h"
 
 #include <QCoro/QCoroTimer>
-#include <QFileInfo>
 #include <QVariantMap>
 
 #include <exception>
@@ -499,20 +498,7 @@ QCoro::Task<void> ComposeSession::restoreUnsentTask()
     }
     m_form->reset();
     setShown(true);
-    m_form->populate({{QStringLiteral("to"), snapshot.to},
-                      {QStringLiteral("cc"), snapshot.cc},
-                      {QStringLiteral("bcc"), snapshot.bcc},
-                      {QStringLiteral("subject"), snapshot.subject},
-                      {QStringLiteral("showBcc"), !snapshot.bcc.isEmpty()}});
-    // The snapshot holds the document as the editor wrote it, not text to be marked up.
-    m_form->document()->setHtml(snapshot.bodyHtml);
-    QList<QUrl> files;
-    for (const QString &path : snapshot.filePaths) {
-        if (QFileInfo::exists(path))
-            files.append(QUrl::fromLocalFile(path));
-    }
-    if (!files.isEmpty())
-        m_form->addFiles(files);
+    compose::restoreSnapshot(*m_form, snapshot);
     m_form->focusBody();
     m_board.refreshBoardLayouts();
 }

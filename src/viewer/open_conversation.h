@@ -59,7 +59,6 @@ public:
     QVariantList allTags() const;
     QStringList copiedAddresses() const { return m_copied; }
     ReadingTime &readingTime() const { return *m_reading; }
-    const QList<QJsonObject> &executions() const { return m_executions; }
 
     // compose::ConversationAccess
     const std::optional<data::Email> &openedEmail() const override { return m_opened; }

@@ -13,6 +13,7 @@
 #include "core/traffic_shaper.h"
 #include "core/web_socket_routes.h"
 #include "mail/mail_delivery_service.h"
+#include "onboarding/first_sync_service.h"
 #include "realtime/realtime_module.h"
 #include "rest/table_rest_module.h"
 #include "sync/sync_service.h"
@@ -127,7 +128,10 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<BackendMailService>(m_context));
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
     m_modules.push_back(std::make_unique<RealtimeModule>(m_context));
-    m_modules.push_back(std::make_unique<SyncService>(m_context, *m_webSockets));
+    auto sync = std::make_unique<SyncService>(m_context, *m_webSockets);
+    SyncService &syncProgress = *sync;
+    m_modules.push_back(std::move(sync));
+    m_modules.push_back(std::make_unique<FirstSyncService>(m_context, syncProgress));
     m_modules.push_back(std::make_unique<MailDeliveryService>(m_context));
     for (auto &module : m_modules)
         module->install(m_server);

@@ -109,6 +109,18 @@ void SyncService::accept(std::unique_ptr<QWebSocket> socket)
     });
 }
 
+void SyncService::publish(const QString &email, const QJsonObject &progress)
+{
+    UserSync &user = m_users[email];
+    const bool done = progress.value(QStringLiteral("stage")).toString() == QLatin1String("complete");
+    user.pollProgress = done ? QJsonObject() : progress;
+    const QString text = QString::fromUtf8(QJsonDocument(progress).toJson(QJsonDocument::Compact));
+    for (const auto &socket : std::as_const(user.sockets)) {
+        if (socket)
+            socket->sendTextMessage(text);
+    }
+}
+
 void SyncService::pingAll()
 {
     const QString ping = QStringLiteral("{\"type\":\"ping\"}");

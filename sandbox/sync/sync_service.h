@@ -31,6 +31,10 @@ public:
 
     void install(QHttpServer &server) override;
 
+    // Sends a progress message to the user's open sockets and makes /sync/progress answer it
+    // until a message with stage "complete" ends the sync.
+    void publish(const QString &email, const QJsonObject &progress);
+
 private:
     struct UserSync
     {

@@ -14,6 +14,7 @@ Q_MOC_INCLUDE("themes/theme_store.h")
 Q_MOC_INCLUDE("i18n/message_catalog.h")
 Q_MOC_INCLUDE("shell/shell_bridge.h")
 Q_MOC_INCLUDE("frame/panel_registry.h")
+Q_MOC_INCLUDE("frame/pending_agent_message.h")
 
 namespace tarvexa {
 
@@ -21,6 +22,7 @@ class AuthClient;
 class BackendClient;
 class MessageCatalog;
 class PanelRegistry;
+class PendingAgentMessage;
 class Router;
 class SessionState;
 class ShellBridge;
@@ -46,6 +48,7 @@ class AppServices : public QObject
     Q_PROPERTY(tarvexa::MessageCatalog *catalog MEMBER catalog CONSTANT)
     Q_PROPERTY(tarvexa::ShellBridge *shell MEMBER shell CONSTANT)
     Q_PROPERTY(tarvexa::PanelRegistry *panels MEMBER panels CONSTANT)
+    Q_PROPERTY(tarvexa::PendingAgentMessage *agentMessages MEMBER agentMessages CONSTANT)
     Q_PROPERTY(bool servicesConfigured MEMBER servicesConfigured CONSTANT)
     Q_PROPERTY(QString privacyPolicyUrl MEMBER privacyPolicyUrl CONSTANT)
     Q_PROPERTY(QString termsOfServiceUrl MEMBER termsOfServiceUrl CONSTANT)
@@ -62,6 +65,8 @@ public:
     MessageCatalog *catalog = nullptr;
     ShellBridge *shell = nullptr;
     PanelRegistry *panels = nullptr;
+    // What the compose form and the suggestion buttons post for the chat agent.
+    PendingAgentMessage *agentMessages = nullptr;
     bool servicesConfigured = false;
     QString privacyPolicyUrl;
     QString termsOfServiceUrl;

@@ -10,8 +10,11 @@ namespace tarvexa {
 class AppServices;
 class BoardColumn;
 class BoardContents;
+class BoardStartup;
 class CardActions;
+class CardMarks;
 class PanelState;
+class PendingSuggestions;
 class SystemColumns;
 struct BoardData;
 
@@ -30,6 +33,11 @@ public:
     virtual PanelState *panels() const = 0;
     virtual SystemColumns *systemColumns() const = 0;
     virtual CardActions *actions() const = 0;
+    // The user's preferences (agent language, time zone) once the session is checked.
+    virtual BoardStartup *startup() const = 0;
+    // Suggestion marking on the cards, and how many suggestions wait.
+    virtual CardMarks *marks() const = 0;
+    virtual PendingSuggestions *pendingSuggestions() const = 0;
     virtual QString userId() const = 0;
     // The columns as laid out now, left to right.
     virtual QList<BoardColumn *> shownColumns() const = 0;

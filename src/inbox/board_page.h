@@ -80,11 +80,12 @@ public:
 
     AppServices *app() const override;
     void setApp(AppServices *app);
-    BoardStartup *startup() const { return m_startup; }
+    BoardStartup *startup() const override { return m_startup; }
     BoardLoader *loader() const { return m_loader; }
     SystemColumns *systemColumns() const override { return m_systemColumns; }
     CardActions *actions() const override { return m_actions; }
-    CardMarks *marks() const { return m_marks; }
+    CardMarks *marks() const override { return m_marks; }
+    PendingSuggestions *pendingSuggestions() const override { return m_suggestions; }
     PanelState *panels() const override { return m_panels; }
     PendingSuggestions *suggestions() const { return m_suggestions; }
     BoardDrag *drag() const { return m_drag; }

@@ -35,6 +35,8 @@ Rectangle {
         session: page.app.auth
         onEmailsChanged: controller.refreshBoards()
         onSuggestionsChanged: controller.suggestions.recount()
+        // The backend moved the suggestion focus or its buttons; the chat follows while open.
+        onUserStateVersionChanged: { const chat = controller.panels.controller("chat"); if (chat && chat.suggestions) chat.suggestions.userStateVersion = userStateVersion }
     }
     Connections {
         target: controller.loader
@@ -142,6 +144,17 @@ Rectangle {
             visible: controller.state === BoardController.Ready && !(controller.narrow && controller.panels.detailOpen)
             app: page.app
             board: controller
+        }
+
+        // The chat: at the row's end, over its right edge, or as a bottom sheet when narrow.
+        PanelSlot {
+            objectName: "chatSlot"
+            anchors.fill: parent
+            z: 4
+            visible: controller.state === BoardController.Ready && controller.panels.chatOpen
+            app: page.app
+            panels: controller.panels
+            slotName: "chat"
         }
 
         // The narrow layout shows the open e-mail or the new message full screen.

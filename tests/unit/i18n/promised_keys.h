@@ -86,7 +86,8 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
     {"suggestions",
      "title accept decline noSuggestions upToDate processing"},
     {"chat",
-     "title placeholder send thinking voiceMode textMode"},
+     "title placeholder send thinking voiceMode textMode connectingToAgent connectingPlaceholder "
+     "emptyState connectedTools retry closeChat minimizeChat typeMessage sendMessage"},
     {"chat.loading",
      "processing get_suggestion search_emails read_email read_attachment get_emails_in_board "
      "move_emails forward_email create_email add_email_to_suggestion "

@@ -1,5 +1,8 @@
 #include "sandbox_server.h"
 
+#include "agent/chat_model_service.h"
+#include "agent/mcp_server.h"
+#include "agent/user_state_service.h"
 #include "auth/auth_service.h"
 #include "auth/oauth_service.h"
 #include "backend/backend_auth_service.h"
@@ -16,6 +19,7 @@
 #include "onboarding/first_sync_service.h"
 #include "realtime/realtime_module.h"
 #include "rest/table_rest_module.h"
+#include "seed/suggestion_seeder.h"
 #include "sync/sync_service.h"
 
 #include <QDir>
@@ -66,6 +70,7 @@ bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
     m_context.controlToken = secrets->controlToken;
     m_context.demoEmail = kDemoEmail;
     m_context.demoPassword = secrets->demoPassword;
+    m_context.chatModelApiKey = secrets->chatModelApiKey;
     m_context.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(options.port);
     m_traffic->setLatencyMs(options.latencyMs);
 
@@ -88,6 +93,7 @@ bool SandboxServer::seed(const SandboxOptions &options, QString *error)
     const QString seedArg = options.seedIsCount() ? QString::number(options.seedCount()) : options.seed;
     try {
         ControlService::createUser(m_context, m_context.demoEmail, m_context.demoPassword, seedArg);
+        seedSuggestions(*m_database, m_context.demoEmail);
     } catch (const std::exception &e) {
         *error = QStringLiteral("cannot seed the demo user: %1").arg(QString::fromUtf8(e.what()));
         return false;
@@ -133,6 +139,9 @@ void SandboxServer::installModules()
     m_modules.push_back(std::move(sync));
     m_modules.push_back(std::make_unique<FirstSyncService>(m_context, syncProgress));
     m_modules.push_back(std::make_unique<MailDeliveryService>(m_context));
+    m_modules.push_back(std::make_unique<McpServer>(m_context));
+    m_modules.push_back(std::make_unique<ChatModelService>(m_context));
+    m_modules.push_back(std::make_unique<UserStateService>(m_context));
     for (auto &module : m_modules)
         module->install(m_server);
 
@@ -150,6 +159,7 @@ QJsonObject SandboxServer::configJson() const
         {QStringLiteral("auth_service_url"), base},
         {QStringLiteral("auth_service_anon_key"), m_context.anonKey},
         {QStringLiteral("chat_model_base_url"), base},
+        {QStringLiteral("chat_model_api_key"), m_context.chatModelApiKey},
         {QStringLiteral("update_manifest_url"), base + QStringLiteral("/downloads/latest.json")},
         {QStringLiteral("demo_email"), m_context.demoEmail},
         {QStringLiteral("demo_password"), m_context.demoPassword},

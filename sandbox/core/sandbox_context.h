@@ -43,6 +43,7 @@ struct SandboxContext
     QString publicBaseUrl;      // "http://127.0.0.1:PORT", set once the server listens
     QString demoEmail;
     QString demoPassword;
+    QString chatModelApiKey;    // the key the scripted chat model accepts
 
     SandboxSwitches switches;
 

@@ -47,6 +47,7 @@ public:
                QList<FunctionDeclaration> declarations, QObject *parent = nullptr);
     ~GeminiChat() override;
 
+    // Body cap and stall limit of each send (120 s without data by default).
     void setReplyLimits(const net::ReplyLimits &limits) { m_limits = limits; }
 
     QCoro::Task<ModelAnswer> sendMessage(QString text);

@@ -68,6 +68,9 @@ public:
 
     State state() const { return m_state; }
     QUrl sessionUrl() const { return m_sessionUrl; }
+    // Why the last connect() gave no tools (no endpoint in time, the stream failed, the
+    // handshake failed); empty when it succeeded, even with no tools.
+    QString lastError() const { return m_lastError; }
 
 Q_SIGNALS:
     void toolStarted(const QString &name);
@@ -92,6 +95,7 @@ private:
     State m_state = State::Closed;
     QUrl m_sessionUrl;
     bool m_endpointReceived = false;
+    QString m_lastError;
     QPointer<QNetworkReply> m_stream;
     QTimer *m_connectTimer;
     PendingRequests *m_pending;

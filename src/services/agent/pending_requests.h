@@ -4,8 +4,9 @@
 // timer. Used by McpConnection; separate so the matching can be tested without a server.
 //
 //   const qint64 id = pending.add();           // next id (1, 2, ...), timer started
-//   ... post the request ...
-//   QJsonValue result = co_await pending.result(id);  // throws McpError
+//   auto answer = pending.result(id);          // at once: the task starts waiting here
+//   ... post the request (a refused post: pending.fail(id, ...)) ...
+//   QJsonValue result = co_await std::move(answer);  // throws McpError
 //   // meanwhile, for every "message" event: pending.settle(messageObject);
 
 #include "services/agent/mcp_error.h"
@@ -33,12 +34,13 @@ public:
     // Registers the next id and starts its timer.
     qint64 add();
     // The answer for id: its result, or McpError with the server's message, "MCP request
-    // timeout", or what fail() gave. A forgotten request never finishes.
+    // timeout", or what fail() gave. A forgotten request never finishes. Call it right after
+    // add(), before control returns to the event loop: an id no longer waiting is a timeout.
     QCoro::Task<QJsonValue> result(qint64 id);
     // Fails a waiting request at once (a refused post).
     void fail(qint64 id, const QString &message);
     // A message from the stream. True when it answered a waiting request; answers for unknown
-    // or timed-out ids and messages without an id are ignored.
+    // or timed-out ids, messages without an id and the server's own requests are ignored.
     bool settle(const QJsonObject &message);
     // Drops every waiting request without completing it.
     void forgetAll();

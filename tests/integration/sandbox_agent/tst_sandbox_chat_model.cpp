@@ -5,7 +5,10 @@
 #include "fixtures/sandbox_instance.h"
 #include "sandbox_http.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -68,6 +71,32 @@ private Q_SLOTS:
     {
         QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
         QCOMPARE(key().size(), 39);
+    }
+
+    void keyIsAddedToAnOlderDataFolderAndKept()
+    {
+        QTemporaryDir dir;
+        QFile old(dir.filePath("secrets.json"));
+        QVERIFY(old.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        old.write(R"({"anon_key":"sb_publishable_aaaaaaaaaaaaaaaaaaaaaa_bbbbbbbb",)"
+                  R"("jwt_secret":"MDEyMzQ1Njc4OTAxMjM0NTY3ODkwMTIzNDU2Nzg5MDEyMzQ1Njc4OTAxMjM0NTY3","control_token":"c","demo_password":"demo-password"})");
+        old.close();
+        const auto printedKey = [&] {
+            QProcess sandbox;
+            sandbox.start(qEnvironmentVariable("TARVEXA_SANDBOX_BIN"), {"--data", dir.path(), "--seed", "empty", "--print-config"});
+            sandbox.waitForFinished(30000);
+            return QJsonDocument::fromJson(sandbox.readAllStandardOutput()).object().value("chat_model_api_key").toString();
+        };
+        const QString added = printedKey();
+        QCOMPARE(added.size(), 39);
+        QVERIFY(added.startsWith("AIza"));
+        QCOMPARE(printedKey(), added);
+        QFile secrets(dir.filePath("secrets.json"));
+        QCOMPARE(secrets.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QVERIFY(secrets.open(QIODevice::ReadOnly));
+        const QJsonObject stored = QJsonDocument::fromJson(secrets.readAll()).object();
+        QCOMPARE(stored["chat_model_api_key"].toString(), added);
+        QCOMPARE(stored["control_token"].toString(), QStringLiteral("c"));
     }
 
     void keyIsChecked_data()

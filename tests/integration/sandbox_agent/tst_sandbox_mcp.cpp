@@ -321,6 +321,14 @@ private Q_SLOTS:
         QCOMPARE(state["action_buttons"][1]["id"].toString(), QStringLiteral("reject"));
         QVERIFY(counter(demo, "user_state_version") > before);
 
+        // Answering takes the buttons away; the focus stays until the agent moves it.
+        const HttpReply cleared = httpSend("POST", QUrl(m_sandbox.backendUrl() + "/user-states/clear-buttons"), {},
+                                           {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + demo.token}});
+        QCOMPARE(cleared.status, 200);
+        const QJsonObject answered = rows(demo, "user_states?select=*").first().toObject();
+        QVERIFY(answered["action_buttons"].isNull());
+        QCOMPARE(answered["focused_suggestion_id"].toString(), suggestion["id"].toString());
+
         // Accepting: the model calls the named tool with the given arguments.
         const QJsonObject done = mcp.callTool(suggestion["tool"].toString(), suggestion["arguments"].toObject());
         QCOMPARE(done["status"].toString(), QStringLiteral("success"));

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "frame/app_services.h"
 #include "frame/panel_registry.h"
+#include "onboarding/setup_flow.h"
 #include "frame/router.h"
 #include "frame/session_activity.h"
 #include "frame/session_state.h"
@@ -124,6 +125,9 @@ void Application::wireServices()
     m_services->panels->add(QStringLiteral("notice"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/UnsentMessageOffer.qml")));
     m_services->panels->addController(QStringLiteral("conversation"),
                                       [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
+    m_services->panels->add(QStringLiteral("setup"), QUrl(QStringLiteral("qrc:/Tarvexa/Onboarding/qml/SetupView.qml")));
+    m_services->panels->addController(QStringLiteral("setup"),
+                                      [](BoardAccess &board) -> QObject * { return new SetupFlow(board); });
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;

@@ -12,6 +12,7 @@ Rectangle {
     required property AppServices app
     readonly property alias board: controller
     readonly property var tr: app.catalog.tr
+    readonly property bool hasSetupView: app.panels !== null && app.panels.urlFor("setup").toString().length > 0
 
     color: app.theme.bgPrimary
     Behavior on color { ColorAnimation { duration: page.app.theme.transitionDuration } }
@@ -82,10 +83,27 @@ Rectangle {
         onSignOut: controller.startup.signOut()
     }
 
+    // The first run fills the "setup" slot; a program built without it says what is missing.
+    PanelSlot {
+        objectName: "setupSlot"
+        anchors.fill: parent
+        visible: controller.state === BoardController.Setup && page.hasSetupView
+        app: page.app
+        panels: controller.panels
+        slotName: "setup"
+    }
+    Connections {
+        // Read again on every state change: the controllers exist once the page has its app.
+        target: controller.state >= 0 ? controller.panels.controller("setup") : null
+        ignoreUnknownSignals: true
+        function onSetupCompleted() { controller.setupComplete() }
+        function onBoardsForReviewWanted() { controller.loadBoardsForReview() }
+    }
+
     StateNotice {
         objectName: "setupRequired"
         anchors.centerIn: parent
-        visible: controller.state === BoardController.Setup
+        visible: controller.state === BoardController.Setup && !page.hasSetupView
         app: page.app
         title: page.tr.t("inbox.setupRequired")
         body: page.tr.t("inbox.setupRequiredDesc")

@@ -1,10 +1,15 @@
 #include "app/application.h"
 
 #include "app/page_registry.h"
+#include "chat/board_chat.h"
+#include "chat/gemini_chat_panel.h"
+#include "compose/compose_session.h"
 #include "core/app_identity.h"
 #include "core/logging.h"
 #include "frame/app_services.h"
 #include "frame/panel_registry.h"
+#include "frame/panel_state.h"
+#include "frame/pending_agent_message.h"
 #include "onboarding/setup_flow.h"
 #include "frame/router.h"
 #include "frame/session_activity.h"
@@ -12,6 +17,8 @@
 #include "frame/sync_progress_store.h"
 #include "frame/window_session_storage.h"
 #include "i18n/message_catalog.h"
+#include "inbox/board_access.h"
+#include "services/agent/chat_model_key.h"
 #include "services/auth/auth_client.h"
 #include "services/auth/keychain_session_store.h"
 #include "services/auth/project_ref.h"
@@ -55,6 +62,51 @@ QCoro::Task<void> writeUserTheme(SessionSource &session, QNetworkAccessManager &
     QJsonObject changes;
     changes.insert(QStringLiteral("theme"), theme);
     co_await tables.update(std::move(row), std::move(changes));
+}
+
+QCoro::Task<agent::ModelSettings> chatModelSettings(AppConfig config)
+{
+    agent::ModelSettings settings;
+    settings.baseUrl = config.chatModelBaseUrl;
+    settings.apiKey = co_await agent::chatModelApiKey(config);
+    if (settings.apiKey.isEmpty())
+        throw std::runtime_error(QStringLiteral("No API key for the chat model. %1").arg(agent::chatModelKeyHint()).toStdString());
+    co_return settings;
+}
+
+compose::AgentDraft composeDraft(const agent::ToolDraft &draft)
+{
+    compose::AgentDraft converted{draft.body, draft.to, draft.cc, draft.bcc, draft.subject,
+                                  draft.isReply, draft.replyToEmailId, {}, draft.hasAttachments};
+    for (const QJsonValue &value : draft.attachments) {
+        const QJsonObject ref = value.toObject();
+        converted.attachments.append({ref.value(QStringLiteral("provider_message_id")).toString(),
+                                      ref.value(QStringLiteral("attachment_id")).toString(),
+                                      ref.value(QStringLiteral("filename")).toString(),
+                                      ref.value(QStringLiteral("mime_type")).toString(),
+                                      qint64(ref.value(QStringLiteral("size")).toDouble())});
+    }
+    return converted;
+}
+
+// The chat and compose meet here: the form's agent mode posts its instructions to the chat
+// (opening it), and a draft the agent wrote fills the form.
+void linkChatWithCompose(GeminiChatPanel &chat, BoardAccess &board, PendingAgentMessage &messages)
+{
+    auto *conversation = qobject_cast<OpenConversation *>(board.panels()->controller(QStringLiteral("conversation")));
+    if (!conversation)
+        return;
+    ComposeSession *compose = conversation->compose();
+    PanelState *panels = board.panels();
+    QObject::connect(compose, &ComposeSession::agentRequest, &chat, [&messages, panels](const QString &message) {
+        messages.postAgentMessage(message, true);
+        if (!panels->chatOpen() || panels->chatMinimized())
+            panels->toggleChat();
+    });
+    QObject::connect(&chat, &GeminiChatPanel::draftReceived, compose, [compose](const agent::ToolDraft &draft) {
+        compose->setPendingComposeContent(composeDraft(draft));
+        compose->setShouldOpenCompose(true);
+    });
 }
 
 } // namespace
@@ -128,6 +180,14 @@ void Application::wireServices()
     m_services->panels->add(QStringLiteral("setup"), QUrl(QStringLiteral("qrc:/Tarvexa/Onboarding/qml/SetupView.qml")));
     m_services->panels->addController(QStringLiteral("setup"),
                                       [](BoardAccess &board) -> QObject * { return new SetupFlow(board); });
+    m_agentMessages = std::make_unique<PendingAgentMessage>();
+    m_services->agentMessages = m_agentMessages.get();
+    m_services->panels->add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));
+    m_services->panels->addController(QStringLiteral("chat"), [this](BoardAccess &board) -> QObject * {
+        GeminiChatPanel *chat = createBoardChat(board, [this] { return chatModelSettings(m_config); });
+        linkChatWithCompose(*chat, board, *m_agentMessages);
+        return chat;
+    });
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;

@@ -18,6 +18,7 @@ class AuthClient;
 class BackendClient;
 class MainWindowHost;
 class MessageCatalog;
+class PendingAgentMessage;
 class Router;
 class SessionActivity;
 class SessionState;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<SessionActivity> m_activity;
     std::unique_ptr<ThemeStore> m_theme;
     std::unique_ptr<MessageCatalog> m_catalog;
+    std::unique_ptr<PendingAgentMessage> m_agentMessages;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QString m_pendingEmail;

@@ -280,6 +280,7 @@ QCoro::Task<void> GeminiChatPanel::sendTask()
     QPointer<GeminiChatPanel> self(this);
     const QString text = m_input.trimmed();
     setInput(QString());
+    ++m_sending;
     try {
         ActivityApi activity(*m_services.backend);
         const bool cleared = co_await activity.clearActionButtons();
@@ -290,9 +291,11 @@ QCoro::Task<void> GeminiChatPanel::sendTask()
     } catch (const std::exception &error) {
         qCWarning(lcChat) << "GeminiChatPanel: Failed to clear action buttons:" << error.what();
     }
-    if (!self || !m_connected)
+    if (!self)
         co_return;
-    enqueue({text, false});
+    --m_sending;
+    if (m_connected)
+        enqueue({text, false});
 }
 
 void GeminiChatPanel::enqueue(Outgoing message)

@@ -118,7 +118,7 @@ public:
     data::TableClient &tables() const;
     QString systemInstructionText() const { return m_systemInstruction; }
     // No turn runs and none waits.
-    bool idle() const { return !m_loading && m_queue.isEmpty(); }
+    bool idle() const { return !m_loading && m_queue.isEmpty() && m_sending == 0; }
 
     QCoro::Task<void> connectTask();
     Q_INVOKABLE void retry();
@@ -189,6 +189,7 @@ private:
     // model always gets a call's answer right after the call.
     QList<Outgoing> m_queue;
     bool m_draining = false;
+    int m_sending = 0; // user messages waiting for their answer buttons to be cleared
     // Moves on at every connection and teardown; work begun for an older one stops there.
     quint64 m_generation = 0;
 };

@@ -1,0 +1,247 @@
+#include "board_services.h"
+
+#include "chat/chat_message_model.h"
+#include "chat/gemini_chat_panel.h"
+#include "chat/loading_phrase.h"
+#include "fixtures/sandbox_instance.h"
+#include "frame/pending_agent_message.h"
+#include "services/backend/usage_api.h"
+#include "services/data/table_query.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace tarvexa;
+using namespace tarvexa::testing;
+
+class TstChatPanel : public QObject
+{
+    Q_OBJECT
+
+    SandboxInstance m_sandbox;
+
+    // A fresh user per test: the conversation, the usage records and the user's state are theirs.
+    struct Session
+    {
+        BoardServices services;
+        PendingAgentMessage messages;
+        std::unique_ptr<GeminiChatPanel> chat;
+
+        Session(SandboxInstance &sandbox, const QString &apiKey)
+            : services(sandbox)
+        {
+            QString error;
+            if (!services.createSignedInUser(sandbox, QStringLiteral("12"), &error))
+                qFatal("cannot create user: %s", qPrintable(error));
+            ChatServices deps;
+            deps.backend = &services.backend;
+            deps.session = &services.auth;
+            deps.catalog = &services.catalog;
+            deps.messages = &messages;
+            agent::ModelSettings settings;
+            settings.baseUrl = sandbox.chatModelUrl();
+            settings.apiKey = apiKey;
+            deps.modelSettings = [settings]() -> QCoro::Task<agent::ModelSettings> { co_return settings; };
+            deps.clock = [] { return QDateTime(QDate(2025, 1, 6), QTime(0, 5), QTimeZone(3600)); };
+            chat = std::make_unique<GeminiChatPanel>(std::move(deps));
+            chat->setUserId(services.email);
+        }
+
+        bool openAndConnect()
+        {
+            chat->setOpen(true);
+            return QTest::qWaitFor([&] { return chat->connected(); }, 15000);
+        }
+        bool settle() { return QTest::qWaitFor([&] { return chat->idle(); }, 30000); }
+        QList<ChatMessage> entries() const { return chat->messages()->messages(); }
+        QStringList roles() const
+        {
+            QStringList roles;
+            for (const ChatMessage &m : entries())
+                roles.append(m.role + (m.hidden ? QStringLiteral("(hidden)") : QString()));
+            return roles;
+        }
+        QString usageReport()
+        {
+            const JsonReply reply = awaitTask(UsageApi(services.backend).monthly(services.email));
+            return QString::fromUtf8(QJsonDocument(reply.body.toObject()).toJson(QJsonDocument::Compact));
+        }
+    };
+
+    QString apiKey() const { return m_sandbox.config().value(QStringLiteral("chat_model_api_key")).toString(); }
+
+    static void verifyNoErrors(const QList<ChatMessage> &entries)
+    {
+        for (const ChatMessage &m : entries)
+            QVERIFY2(!m.content.startsWith(QStringLiteral("Error:")), qPrintable(m.content));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+        QVERIFY2(!apiKey().isEmpty(), "the sandbox names no chat model key");
+    }
+
+    // The tools are listed, the instruction carries the user and the local date, and a question
+    // about the boards runs a tool before the model answers in text; the turn is accounted.
+    void turnRunsToolsUntilText()
+    {
+        Session s(m_sandbox, apiKey());
+        QVERIFY(s.openAndConnect());
+        QVERIFY(s.chat->toolCount() > 0);
+        QVERIFY(s.entries().isEmpty());
+        const QString instruction = s.chat->systemInstructionText();
+        QVERIFY(instruction.contains(QStringLiteral("The current user's email/ID is: ") + s.services.email));
+        QVERIFY(instruction.contains(QStringLiteral("Todays date is: 2025-01-06\n")));
+        QVERIFY(s.usageReport().contains(QStringLiteral("\"models\":[]")));
+
+        s.chat->setInput(QStringLiteral("   "));
+        QVERIFY(!s.chat->canSend());
+        s.chat->setInput(QStringLiteral("  Which boards do I have?  "));
+        QVERIFY(s.chat->canSend());
+        s.chat->send();
+        QVERIFY(s.chat->input().isEmpty());
+        QTRY_VERIFY(s.chat->loading());
+        QVERIFY(!s.chat->canSend()); // one visible turn at a time
+        QVERIFY(s.settle());
+        verifyNoErrors(s.entries());
+        QCOMPARE(s.entries().first(), (ChatMessage{QStringLiteral("user"), QStringLiteral("Which boards do I have?"), false, {}}));
+        QCOMPARE(s.entries().last().role, QStringLiteral("assistant"));
+        QVERIFY(!s.entries().last().content.isEmpty());
+        QVERIFY(!s.chat->loading());
+        QTRY_VERIFY(s.usageReport().contains(QLatin1String(agent::kChatModelName)));
+    }
+
+    // A hidden message posted while a turn is still running its tools waits for the turn: the
+    // model gets every call's answer right after the call and refuses nothing.
+    void hiddenMessageWaitsForRunningTurn()
+    {
+        Session s(m_sandbox, apiKey());
+        QVERIFY(s.openAndConnect());
+        // Posted the moment a tool call starts, while the model waits for its answer.
+        bool posted = false;
+        connect(s.chat->phrase(), &LoadingPhrase::textChanged, this, [&] {
+            if (!posted && !s.chat->phrase()->tool().isEmpty()) {
+                posted = true;
+                s.messages.postAgentMessage(QStringLiteral("Show my inbox suggestions."), true);
+            }
+        });
+        s.chat->setInput(QStringLiteral("Which boards do I have?"));
+        s.chat->send();
+        QTRY_VERIFY(posted);
+        QVERIFY(!s.messages.waiting());
+        QVERIFY(s.settle());
+        verifyNoErrors(s.entries());
+        const QStringList roles = s.roles();
+        const qsizetype hidden = roles.indexOf(QStringLiteral("user(hidden)"));
+        QVERIFY2(hidden > 0, qPrintable(roles.join(',')));
+        QCOMPARE(roles.at(hidden - 1), QStringLiteral("assistant"));
+        QCOMPARE(roles.last(), QStringLiteral("assistant"));
+        QCOMPARE(s.chat->messages()->shownCount(), s.entries().size() - 1);
+    }
+
+    // A message posted while the chat is closed is sent once when the connection is ready, and
+    // then no greeting follows; without one, the greeting goes out once when suggestions wait.
+    void postedMessageAndGreeting_data()
+    {
+        QTest::addColumn<QString>("posted");
+        QTest::addColumn<bool>("autoGreet");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("firstMessage"); // empty: nothing is sent
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("greetings");
+        QTest::newRow("posted, suggestions wait") << "Which boards do I have?" << true << true << "en"
+                                                  << "Which boards do I have?" << false << 0;
+        QTest::newRow("greeting") << QString() << true << true << "en"
+                                  << "Show my inbox suggestions. Run get_suggestion now." << true << 1;
+        QTest::newRow("greeting, Swedish") << QString() << true << true << "sv"
+                                           << "Visa mina inkorgförslag. Kör get_suggestion direkt." << true << 1;
+        QTest::newRow("nothing waits") << QString() << true << false << "en" << QString() << false << 0;
+        QTest::newRow("not asked to greet") << QString() << false << true << "en" << QString() << false << 0;
+    }
+    void postedMessageAndGreeting()
+    {
+        QFETCH(QString, posted);
+        QFETCH(bool, autoGreet);
+        QFETCH(bool, pending);
+        QFETCH(QString, language);
+        QFETCH(QString, firstMessage);
+        QFETCH(bool, hidden);
+        QFETCH(int, greetings);
+
+        Session s(m_sandbox, apiKey());
+        if (!posted.isEmpty())
+            s.messages.postAgentMessage(posted, false);
+        s.chat->setAutoGreet(autoGreet);
+        s.chat->setHasPendingSuggestions(pending);
+        s.chat->setUserLanguage(language);
+        QSignalSpy greeted(s.chat.get(), &GeminiChatPanel::greetSent);
+        QVERIFY(s.openAndConnect());
+        QTest::qWait(300); // past the greeting's delay
+        QVERIFY(s.settle());
+        QCOMPARE(greeted.count(), greetings);
+        QVERIFY(!s.messages.waiting());
+        const QList<ChatMessage> entries = s.entries();
+        if (firstMessage.isEmpty()) {
+            QVERIFY(entries.isEmpty());
+            return;
+        }
+        QCOMPARE(entries.first().content, firstMessage);
+        QCOMPARE(entries.first().hidden, hidden);
+        int sent = 0;
+        for (const ChatMessage &m : entries)
+            sent += m.role == QLatin1String("user") ? 1 : 0;
+        QCOMPARE(sent, 1);
+    }
+
+    // A refused model request is a message in the conversation, which goes on; a turn without
+    // tokens records no usage.
+    void failedTurnIsReported()
+    {
+        Session s(m_sandbox, QStringLiteral("AIzaSy-not-the-sandbox-key-000000000000"));
+        QVERIFY(s.openAndConnect());
+        s.chat->setInput(QStringLiteral("Which boards do I have?"));
+        s.chat->send();
+        QVERIFY(s.settle());
+        QCOMPARE(s.entries().size(), 2);
+        QVERIFY2(s.entries().last().content.startsWith(QStringLiteral("Error: ")), qPrintable(s.entries().last().content));
+        QVERIFY(s.chat->connected());
+        QTest::qWait(300);
+        QVERIFY(s.usageReport().contains(QStringLiteral("\"models\":[]")));
+    }
+
+    // Closing ends the conversation and clears the user's suggestion focus; opening again
+    // starts an empty one.
+    void closingClearsFocusAndConversation()
+    {
+        Session s(m_sandbox, apiKey());
+        data::TableQuery target(QStringLiteral("user_states"));
+        target.eq(QStringLiteral("user_id"), s.services.email);
+        QJsonObject focus;
+        focus.insert(QStringLiteral("action_buttons"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("accept")},
+                                                                              {QStringLiteral("label"), QStringLiteral("Yes")}}});
+        awaitTask(s.services.tables.update(target, focus));
+        QVERIFY(s.openAndConnect());
+        s.chat->setInput(QStringLiteral("Which boards do I have?"));
+        s.chat->send();
+        QVERIFY(s.settle());
+        QVERIFY(!s.entries().isEmpty());
+
+        s.chat->setOpen(false);
+        QVERIFY(!s.chat->connected());
+        QVERIFY(s.entries().isEmpty());
+        data::TableQuery read(QStringLiteral("user_states"));
+        read.select(QStringLiteral("action_buttons")).eq(QStringLiteral("user_id"), s.services.email);
+        QTRY_VERIFY(awaitTask(s.services.tables.selectSingle(read)).value(QStringLiteral("action_buttons")).isNull());
+
+        QVERIFY(s.openAndConnect());
+        QVERIFY(s.entries().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstChatPanel)
+#include "tst_chat_panel.moc"

@@ -1,0 +1,271 @@
+#include "board_services.h"
+
+#include "chat/board_chat.h"
+#include "chat/chat_message_model.h"
+#include "chat/gemini_chat_panel.h"
+#include "chat/loading_phrase.h"
+#include "fixtures/sandbox_instance.h"
+#include "frame/panel_registry.h"
+#include "frame/panel_state.h"
+#include "frame/pending_agent_message.h"
+#include "inbox/board_column.h"
+#include "inbox/board_column_model.h"
+#include "inbox/board_contents.h"
+#include "inbox/board_page.h"
+#include "inbox/card_marks.h"
+#include "inbox/column_kind.h"
+#include "inbox/system_columns.h"
+#include "services/data/table_query.h"
+#include "suggestions/suggestion_manager.h"
+#include "themes/theme_store.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace tarvexa;
+using namespace tarvexa::testing;
+
+namespace {
+
+constexpr auto kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Tarvexa.Frame
+Window {
+    id: w
+    required property AppServices app
+    visible: true
+    Loader {
+        anchors.fill: parent
+        Component.onCompleted: setSource("qrc:/Tarvexa/Inbox/qml/BoardPage.qml", { app: w.app })
+    }
+}
+)";
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void typeText(QWindow *window, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+bool shown(QQuickItem *item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+} // namespace
+
+class TestChatView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxInstance> m_sandbox;
+
+    // The board as the program builds it, with the chat registered the same way.
+    struct View
+    {
+        PanelRegistry panels;
+        PendingAgentMessage messages;
+        std::unique_ptr<BoardServices> services;
+        std::unique_ptr<QQmlApplicationEngine> engine;
+        QQuickWindow *window = nullptr;
+        BoardPage *board = nullptr;
+
+        QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
+        GeminiChatPanel &chat() const { return *qobject_cast<GeminiChatPanel *>(board->panels()->controller(QStringLiteral("chat"))); }
+    };
+
+    std::unique_ptr<View> open(QSize size, const QStringList &hiddenBoards = {})
+    {
+        auto view = std::make_unique<View>();
+        view->services = std::make_unique<BoardServices>(*m_sandbox);
+        agent::ModelSettings settings;
+        settings.baseUrl = m_sandbox->chatModelUrl();
+        settings.apiKey = m_sandbox->config().value(QStringLiteral("chat_model_api_key")).toString();
+        view->panels.add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));
+        view->panels.addController(QStringLiteral("chat"), [settings](BoardAccess &board) -> QObject * {
+            return createBoardChat(board, [settings]() -> QCoro::Task<agent::ModelSettings> { co_return settings; });
+        });
+        view->services->app.panels = &view->panels;
+        view->services->app.agentMessages = &view->messages;
+        QString error;
+        if (!view->services->createSignedInUser(*m_sandbox, QStringLiteral("demo"), &error))
+            qFatal("cannot create user: %s", qPrintable(error));
+        if (!hiddenBoards.isEmpty())
+            view->services->hideBoards(hiddenBoards);
+        view->engine = std::make_unique<QQmlApplicationEngine>();
+        view->engine->addImportPath(QStringLiteral("qrc:/"));
+        view->engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&view->services->app)}});
+        view->engine->loadData(kHost);
+        if (view->engine->rootObjects().isEmpty())
+            qFatal("host did not load");
+        view->window = qobject_cast<QQuickWindow *>(view->engine->rootObjects().constFirst());
+        view->window->resize(size);
+        QQuickItem *row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = view->item(QStringLiteral("boardRow"))) != nullptr; }, 10000))
+            qFatal("no board");
+        view->board = row->property("board").value<BoardPage *>();
+        if (!QTest::qWaitFor([&] { return view->board->state() == BoardPage::PageState::Ready; }, 30000))
+            qFatal("the board did not load");
+        return view;
+    }
+
+    static void screenshot(View &view, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("TARVEXA_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QTest::qWait(600);
+        QVERIFY(view.window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_sandbox = std::make_unique<SandboxInstance>();
+        QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
+    }
+
+    void cleanup() { m_sandbox->setLatency(0); }
+
+    // Where the chat sits: at the row's end beside at most four columns, over the right edge
+    // beside more, a bottom sheet with a minimise button when narrow.
+    void placements_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("hiddenBoards");
+        QTest::addColumn<QString>("placement");
+        QTest::addColumn<qreal>("width");
+        QTest::newRow("beside few columns") << QSize(1600, 860) << QStringList{"projects", "receipts"} << "column" << 1584 * 0.2;
+        QTest::newRow("over many columns") << QSize(1400, 860) << QStringList() << "fixed" << 320.0;
+        QTest::newRow("narrow sheet") << QSize(420, 800) << QStringList() << "sheet" << 420.0;
+    }
+    void placements()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QStringList, hiddenBoards);
+        QFETCH(QString, placement);
+        QFETCH(qreal, width);
+        auto view = open(size, hiddenBoards);
+        if (placement == QLatin1String("fixed")) {
+            // More columns than fit beside the chat.
+            for (const char *slug : {"complete", "sent", "spam"})
+                view->board->systemColumns()->toggle(QLatin1String(slug));
+            QTRY_VERIFY(view->board->shownColumns().size() > 4);
+        }
+        view->board->panels()->toggleChat();
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY(shown(panel = view->item(QStringLiteral("chatPanel"))));
+        QCOMPARE(view->chat().placement(), placement);
+        QCOMPARE(panel->width(), width);
+        const QPointF topRight = panel->mapToScene(QPointF(panel->width(), 0));
+        QVERIFY(topRight.x() <= size.width());
+        QCOMPARE(shown(view->item(QStringLiteral("minimizeChatButton"))), placement == QLatin1String("sheet"));
+        if (placement == QLatin1String("sheet")) {
+            QCOMPARE(topRight.y(), qreal(size.height()) / 2);
+            QCOMPARE(panel->height(), qreal(size.height()) / 2);
+            view->chat().minimize();
+            QVERIFY(view->board->panels()->chatMinimized());
+            QTRY_VERIFY(!shown(view->item(QStringLiteral("chatPanel"))));
+            QVERIFY(view->chat().isOpen()); // minimised, not closed
+        } else if (placement == QLatin1String("column")) {
+            qreal columns = 0;
+            for (const BoardColumn *column : view->board->shownColumns())
+                columns += column->width();
+            QTRY_COMPARE(panel->mapToScene(QPointF(0, 0)).x(), 8 + columns); // right after the last column
+        } else if (placement == QLatin1String("fixed")) {
+            QCOMPARE(topRight.y(), 75.0);
+            QCOMPARE(panel->mapToScene(QPointF(0, panel->height())).y(), qreal(size.height() - 20));
+            QCOMPARE(view->board->rowRightPadding(), 332.0);
+        }
+    }
+
+    // The empty conversation, a turn under way with its phrase, the answer with a finished
+    // action's badge and the suggestion's buttons, and the board marking the suggestion's cards.
+    void conversation()
+    {
+        auto view = open(QSize(1400, 860));
+        view->board->panels()->toggleChat();
+        QTRY_VERIFY(view->chat().connected());
+        QQuickItem *line = nullptr;
+        QTRY_VERIFY(shown(line = view->item(QStringLiteral("connectedLine"))));
+        QCOMPARE(line->property("text").toString(), QStringLiteral("● Connected (%1 tools)").arg(view->chat().toolCount()));
+        QVERIFY(shown(view->item(QStringLiteral("emptyState"))));
+        screenshot(*view, QStringLiteral("chat-empty"));
+
+        // Typing: Shift+Enter is a new line, Enter sends.
+        QQuickItem *input = view->item(QStringLiteral("chatInput"));
+        input->forceActiveFocus();
+        typeText(view->window, "Search my emails");
+        QTest::keyClick(view->window, Qt::Key_Return, Qt::ShiftModifier);
+        typeText(view->window, "for invoices");
+        QCOMPARE(view->chat().input(), QStringLiteral("Search my emails\nfor invoices"));
+        m_sandbox->setLatency(700);
+        QTest::keyClick(view->window, Qt::Key_Return);
+        QTRY_VERIFY(view->chat().loading());
+        QVERIFY(view->chat().input().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->chat().phrase()->tool().isEmpty(), 15000);
+        QQuickItem *phrase = view->item(QStringLiteral("loadingPhrase"));
+        QVERIFY(shown(phrase));
+        QCOMPARE(phrase->property("text").toString(), view->chat().phrase()->text());
+        screenshot(*view, QStringLiteral("chat-mid-turn"));
+        m_sandbox->setLatency(0);
+        QTRY_VERIFY_WITH_TIMEOUT(view->chat().idle(), 30000);
+
+        // A suggestion in focus with its buttons, as the backend leaves it.
+        data::TableQuery newest(QStringLiteral("emails"));
+        const BoardColumn *fresh = view->board->columnBySlug(column_kind::kNew);
+        QVERIFY(fresh && fresh->cards()->rows().size() >= 2);
+        const QString first = fresh->cards()->rows().at(0).id;
+        const QString second = fresh->cards()->rows().at(1).id;
+        QJsonObject suggestion;
+        suggestion.insert(QStringLiteral("user_id"), view->services->email);
+        suggestion.insert(QStringLiteral("status"), QStringLiteral("pending"));
+        suggestion.insert(QStringLiteral("tool_calls"), QJsonDocument::fromJson(R"([{"tool":"move_emails","arguments":{"board_slug":"clients"}}])").array());
+        const QString id = awaitTask(view->services->tables.insert(data::TableQuery(QStringLiteral("suggestions")), suggestion))
+                               .at(0).toObject().value(QStringLiteral("id")).toString();
+        QJsonArray links;
+        for (const QString &email : {first, second})
+            links.append(QJsonObject{{QStringLiteral("suggestion_id"), id}, {QStringLiteral("email_id"), email}});
+        awaitTask(view->services->tables.insert(data::TableQuery(QStringLiteral("suggestion_emails")), links));
+        data::TableQuery state(QStringLiteral("user_states"));
+        state.eq(QStringLiteral("user_id"), view->services->email);
+        QJsonObject focus;
+        focus.insert(QStringLiteral("focused_suggestion_id"), id);
+        focus.insert(QStringLiteral("action_buttons"), QJsonDocument::fromJson(R"([{"id":"accept","label":"Move them"},{"id":"reject","label":"Skip"}])").array());
+        awaitTask(view->services->tables.update(state, focus));
+        view->chat().suggestions()->refreshUserState();
+        QTRY_VERIFY(shown(view->item(QStringLiteral("suggestionButton_accept"))));
+        QVERIFY(shown(view->item(QStringLiteral("suggestionButton_reject"))));
+        QTRY_VERIFY(view->board->marks()->markingMode());
+        screenshot(*view, QStringLiteral("chat-answered"));
+        screenshot(*view, QStringLiteral("board-marking"));
+
+        // Closing the chat takes every mark off the board.
+        view->board->panels()->toggleChat();
+        QTRY_VERIFY(!view->board->marks()->markingMode());
+    }
+};
+
+QTEST_MAIN(TestChatView)
+#include "test_chat_view.moc"

@@ -150,6 +150,14 @@ Column {
                             else step.form.smtpHost = text
                         }
                         color: step.app.theme.textPrimary
+                        placeholderTextColor: step.app.theme.textMuted
+                        background: Rectangle {
+                            implicitHeight: 40
+                            radius: 6
+                            color: step.app.theme.bgCard
+                            border.width: 1
+                            border.color: parent.activeFocus ? step.app.theme.borderActive : step.app.theme.borderPrimary
+                        }
                         Accessible.name: step.tr.t(server.modelData.title)
                     }
                     TextField {
@@ -163,6 +171,14 @@ Column {
                             else step.form.smtpPort = parseInt(text)
                         }
                         color: step.app.theme.textPrimary
+                        placeholderTextColor: step.app.theme.textMuted
+                        background: Rectangle {
+                            implicitHeight: 40
+                            radius: 6
+                            color: step.app.theme.bgCard
+                            border.width: 1
+                            border.color: parent.activeFocus ? step.app.theme.borderActive : step.app.theme.borderPrimary
+                        }
                         Accessible.name: step.tr.t(server.modelData.title) + " port"
                     }
                 }

@@ -198,6 +198,52 @@ private slots:
         QCOMPARE(sent, 1);
     }
 
+    // Accepting a suggestion runs two tool rounds in one turn (its action, then the next
+    // suggestion) before the model answers; the finished move shows its badge.
+    void acceptRunsSeveralToolRounds()
+    {
+        Session s(m_sandbox, apiKey());
+        data::TableQuery mail(QStringLiteral("emails"));
+        mail.select(QStringLiteral("id")).order(QStringLiteral("id")).limit(2);
+        const QJsonArray emails = awaitTask(s.services.tables.select(std::move(mail)));
+        QCOMPARE(emails.size(), 2);
+        QJsonObject suggestion;
+        suggestion.insert(QStringLiteral("user_id"), s.services.email);
+        suggestion.insert(QStringLiteral("status"), QStringLiteral("pending"));
+        suggestion.insert(QStringLiteral("tool_calls"),
+                          QJsonDocument::fromJson(R"([{"tool":"move_emails","arguments":{"board_slug":"clients"}}])").array());
+        const QString id = awaitTask(s.services.tables.insert(data::TableQuery(QStringLiteral("suggestions")), suggestion))
+                               .at(0).toObject().value(QStringLiteral("id")).toString();
+        QJsonArray links;
+        for (const QJsonValue &email : emails)
+            links.append(QJsonObject{{QStringLiteral("suggestion_id"), id}, {QStringLiteral("email_id"), email.toObject().value(QStringLiteral("id"))}});
+        awaitTask(s.services.tables.insert(data::TableQuery(QStringLiteral("suggestion_emails")), links));
+
+        s.chat->setAutoGreet(true);
+        s.chat->setHasPendingSuggestions(true);
+        QVERIFY(s.openAndConnect());
+        QTRY_VERIFY(!s.entries().isEmpty()); // the greeting
+        QVERIFY(s.settle());
+        verifyNoErrors(s.entries());
+
+        QStringList tools;
+        connect(s.chat->phrase(), &LoadingPhrase::textChanged, this, [&] {
+            const QString tool = s.chat->phrase()->tool();
+            if (!tool.isEmpty() && (tools.isEmpty() || tools.last() != tool))
+                tools.append(tool);
+        });
+        s.messages.postAgentMessage(QStringLiteral("Execute the suggestion, then get the next one."));
+        QTRY_VERIFY(s.chat->loading());
+        QVERIFY(s.settle());
+        verifyNoErrors(s.entries());
+        QCOMPARE(tools, (QStringList{QStringLiteral("move_emails"), QStringLiteral("get_suggestion")}));
+        bool badge = false;
+        for (const ChatMessage &m : s.entries())
+            badge = badge || (m.role == QLatin1String("completed-action") && m.content == QLatin1String("Emails moved") && m.actionTool == QLatin1String("move_emails"));
+        QVERIFY(badge);
+        QCOMPARE(s.entries().last().role, QStringLiteral("assistant"));
+    }
+
     // A refused model request is a message in the conversation, which goes on; a turn without
     // tokens records no usage.
     void failedTurnIsReported()

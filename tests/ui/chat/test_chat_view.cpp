@@ -231,6 +231,9 @@ private slots:
         screenshot(*view, QStringLiteral("chat-mid-turn"));
         m_sandbox->setLatency(0);
         QTRY_VERIFY_WITH_TIMEOUT(view->chat().idle(), 30000);
+        QQuickItem *badge = nullptr;
+        QTRY_VERIFY(shown(badge = view->item(QStringLiteral("completedBadge"))));
+        QCOMPARE(badge->property("text").toString(), QStringLiteral("✓ Search complete"));
 
         // A suggestion in focus with its buttons, as the backend leaves it.
         data::TableQuery newest(QStringLiteral("emails"));

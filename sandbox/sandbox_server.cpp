@@ -21,6 +21,8 @@
 #include "rest/table_rest_module.h"
 #include "seed/suggestion_seeder.h"
 #include "sync/sync_service.h"
+#include "usage/usage_seeder.h"
+#include "usage/usage_service.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,6 +95,7 @@ bool SandboxServer::seed(const SandboxOptions &options, QString *error)
     const QString seedArg = options.seedIsCount() ? QString::number(options.seedCount()) : options.seed;
     try {
         ControlService::createUser(m_context, m_context.demoEmail, m_context.demoPassword, seedArg);
+        seedUsage(*m_database, m_context.demoEmail);
         seedSuggestions(*m_database, m_context.demoEmail);
     } catch (const std::exception &e) {
         *error = QStringLiteral("cannot seed the demo user: %1").arg(QString::fromUtf8(e.what()));
@@ -139,6 +142,7 @@ void SandboxServer::installModules()
     m_modules.push_back(std::move(sync));
     m_modules.push_back(std::make_unique<FirstSyncService>(m_context, syncProgress));
     m_modules.push_back(std::make_unique<MailDeliveryService>(m_context));
+    m_modules.push_back(std::make_unique<UsageService>(m_context));
     m_modules.push_back(std::make_unique<McpServer>(m_context));
     m_modules.push_back(std::make_unique<ChatModelService>(m_context));
     m_modules.push_back(std::make_unique<UserStateService>(m_context));

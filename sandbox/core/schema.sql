@@ -375,6 +375,21 @@ CREATE TABLE email_attachments (
 );
 CREATE INDEX IF NOT EXISTS email_attachments_email_idx ON email_attachments (email_id);
 
+-- Model calls the backend accounted, by kind ("base", "chat_agent", "autopilot",
+-- "autopilot_triage"); the usage reports add them up per month and per day.
+CREATE TABLE usage_records (
+    id                 uuid        PRIMARY KEY DEFAULT gen_random_uuid(),
+    user_id            text        NOT NULL,
+    model_name         text        NOT NULL,
+    usage_type         text        NOT NULL,
+    input_tokens       int8        NOT NULL DEFAULT 0,
+    output_tokens      int8        NOT NULL DEFAULT 0,
+    cache_write_tokens int8        NOT NULL DEFAULT 0,
+    cache_read_tokens  int8        NOT NULL DEFAULT 0,
+    created_at         timestamptz DEFAULT now()
+);
+CREATE INDEX IF NOT EXISTS usage_records_user_time ON usage_records (user_id, created_at);
+
 -- Seconds a user spent reading an e-mail, added up over the client's reports.
 CREATE TABLE email_reading_times (
     id         uuid        PRIMARY KEY DEFAULT gen_random_uuid(),

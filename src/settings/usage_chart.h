@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QVariantMap>
+
+namespace tarvexa {
+
+// The cost per month and model of a monthly report, for a stacked bar chart: "months"
+// (oldest first, each with "label", "total" and "segments" of "model", "name", "cost",
+// "color"), "max" (the largest month total) and "legend" (each priced model with its "name"
+// and "color", in the report's order). Models without a price have no cost and are left out.
+QVariantMap usageChart(const QJsonObject &monthlyReport);
+
+} // namespace tarvexa

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace tarvexa {
+
+// The four groups of token counts in a usage record.
+enum class UsageKind { Base, Agent, Autopilot, Triage };
+
+// Whether any count of `kind` in `record` is above zero (missing fields count as 0).
+bool hasUsage(const QJsonObject &record, UsageKind kind);
+
+// Estimated dollars of `kind` in `record` for `model`; nothing when the model has no price.
+// Only the base kind is billed at the cache prices.
+std::optional<double> usageCost(const QJsonObject &record, const QString &model, UsageKind kind);
+
+// "Price not set" without a cost; four decimals under a cent, else two; with a dollar sign.
+QString formatCost(std::optional<double> cost);
+
+} // namespace tarvexa

@@ -1,0 +1,258 @@
+#include "settings_services.h"
+
+#include "controls/select_state.h"
+#include "fixtures/sandbox_instance.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tarvexa_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
+
+using namespace tarvexa;
+using namespace tarvexa::testing;
+
+namespace {
+
+// The frame as the root view loads it for a settings address: by its document, with `app`.
+// Like the root view, it stays while the address changes within the settings.
+constexpr auto kHost = R"(
+import QtQuick
+import QtQuick.Window
+import Tarvexa.Frame
+Window {
+    id: w
+    required property AppServices app
+    visible: true
+    Loader {
+        anchors.fill: parent
+        Component.onCompleted: setSource("qrc:/Tarvexa/Settings/qml/SettingsFrame.qml", { app: w.app })
+    }
+}
+)";
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList visibleTexts(QQuickItem *item)
+{
+    QStringList texts;
+    if (!item || !item->isVisible() || item->opacity() == 0)
+        return texts;
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty() && item->inherits("QQuickText"))
+        texts << text.toString();
+    for (QQuickItem *child : item->childItems())
+        texts << visibleTexts(child);
+    return texts;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(item->boundingRect().center()).toPoint();
+}
+
+} // namespace
+
+class TestSettingsFrame : public QObject
+{
+    Q_OBJECT
+
+    SandboxInstance m_sandbox;
+
+    struct View
+    {
+        std::unique_ptr<SettingsServices> services;
+        std::unique_ptr<QQmlApplicationEngine> engine;
+        QQuickWindow *window = nullptr;
+
+        QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
+        QStringList texts() const { return visibleTexts(window->contentItem()); }
+        void click(QQuickItem *target) const { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(target)); }
+        void save(const QString &name) const
+        {
+            const QString dir = qEnvironmentVariable("TARVEXA_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                window->grabWindow().save(dir + QStringLiteral("/settings-") + name + QStringLiteral(".png"));
+        }
+    };
+
+    std::unique_ptr<View> open(const QString &address, QSize size, bool demo = false)
+    {
+        auto view = std::make_unique<View>();
+        view->services = std::make_unique<SettingsServices>(m_sandbox);
+        QString error;
+        const bool signedIn = demo ? view->services->signInDemo(m_sandbox, &error)
+                                   : view->services->createSignedInUser(m_sandbox, &error);
+        if (!signedIn)
+            qFatal("cannot sign in: %s", qPrintable(error));
+        view->services->router.navigate(address);
+        view->engine = std::make_unique<QQmlApplicationEngine>();
+        view->engine->addImportPath(QStringLiteral("qrc:/"));
+        view->engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&view->services->app)}});
+        view->engine->loadData(kHost);
+        view->window = qobject_cast<QQuickWindow *>(view->engine->rootObjects().value(0));
+        if (!view->window)
+            qFatal("the host did not load");
+        view->window->resize(size);
+        if (!QTest::qWaitForWindowExposed(view->window))
+            qFatal("the window was not shown");
+        return view;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        for (const char *weight : {"Regular", "Medium", "SemiBold", "Bold"})
+            QFontDatabase::addApplicationFont(QStringLiteral(":/tarvexa/fonts/inter/Inter-%1.otf").arg(QLatin1String(weight)));
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(14);
+        QGuiApplication::setFont(font);
+        QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+    }
+
+    void theSidebarNavigatesAndMarksTheActivePage()
+    {
+        auto view = open(QStringLiteral("/settings"), QSize(1280, 800));
+        QTRY_VERIFY(view->item("generalTitle"));
+        QVERIFY(view->item("nav_/settings")->property("active").toBool());
+        QVERIFY(!view->item("nav_/settings/themes")->property("active").toBool());
+
+        view->click(view->item("nav_/settings/themes"));
+        QCOMPARE(view->services->router.path(), QStringLiteral("/settings/themes"));
+        QTRY_VERIFY(view->item("themeGrid"));
+        QVERIFY(view->item("nav_/settings/themes")->property("active").toBool());
+        QVERIFY(!view->item("nav_/settings")->property("active").toBool());
+
+        view->services->router.navigate(QStringLiteral("/settings/integrations/lyra"));
+        QTRY_VERIFY(view->item("comingTitle"));
+        QCOMPARE(view->item("comingTitle")->property("text").toString(), QStringLiteral("Integrations"));
+        QVERIFY(view->item("nav_/settings/integrations")->property("active").toBool());
+        QVERIFY(!view->item("nav_/settings")->property("active").toBool());
+
+        view->click(view->item("backToInbox"));
+        QCOMPARE(view->services->router.path(), QStringLiteral("/"));
+    }
+
+    // The picture set: light, dark, Swedish and narrow, on the demo user's seeded usage.
+    void theGeneralPageShowsAccountPreferencesAndUsage()
+    {
+        auto view = open(QStringLiteral("/settings"), QSize(1440, 1000), true);
+        QTRY_VERIFY(view->item("usageTable"));
+        QTRY_VERIFY(view->item("usageChart"));
+        const QStringList texts = view->texts();
+        QVERIFY2(texts.contains(view->services->email), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("Free")));
+        QVERIFY(texts.contains(QStringLiteral("SMTP/IMAP")));
+        QVERIFY(texts.contains(QStringLiteral("Usage Statistics")));
+        QVERIFY(texts.contains(QStringLiteral("Total")));
+        QVERIFY(texts.contains(QStringLiteral("v0.9.5")));
+        QVERIFY(view->item("usageBarStack"));
+        view->save(QStringLiteral("general-light"));
+
+        // A month opens its days underneath.
+        QQuickItem *table = view->item("usageTable");
+        QQuickItem *expand = findItem(table, QStringLiteral("expand"));
+        QVERIFY(expand);
+        view->click(expand);
+        QTRY_VERIFY(view->texts().filter(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2} \\d{1,2}$"))).size() >= 1);
+
+        view->services->theme.setTheme(QStringLiteral("dark"));
+        QTest::qWait(300);
+        view->save(QStringLiteral("general-dark"));
+        view->services->theme.setTheme(QStringLiteral("light"));
+
+        view->services->catalog.setLocale(QStringLiteral("sv"));
+        QTRY_VERIFY(view->texts().contains(view->services->catalog.t(QStringLiteral("settings.general"))));
+        QVERIFY(view->texts().contains(view->services->catalog.t(QStringLiteral("settings.backToInbox"))));
+        QTest::qWait(300);
+        view->save(QStringLiteral("general-swedish"));
+        view->services->catalog.setLocale(QStringLiteral("en"));
+
+        view->window->resize(420, 900);
+        QTRY_VERIFY(view->item("nav_/settings") && view->item("nav_/settings")->height() <= 32);
+        QTest::qWait(300);
+        view->save(QStringLiteral("general-narrow"));
+    }
+
+    // Arrow keys move the shown value without storing it; Escape leaves it; Enter stores it.
+    void theTimezoneDropdownByKeyboard()
+    {
+        auto view = open(QStringLiteral("/settings"), QSize(1280, 1200));
+        QTRY_VERIFY(view->item("timezoneSelect"));
+        QQuickItem *select = view->item("timezoneSelect");
+        auto *state = select->findChild<SelectState *>();
+        QVERIFY(state);
+        QTRY_COMPARE(state->value(), QStringLiteral("Europe/Stockholm"));
+
+        view->click(select);
+        QTRY_VERIFY(state->isOpen());
+        QTest::keyClick(view->window, Qt::Key_Down);
+        QCOMPARE(state->value(), QStringLiteral("Europe/Paris"));
+        QTest::keyClick(view->window, Qt::Key_Escape);
+        QVERIFY(!state->isOpen());
+        QCOMPARE(state->triggerText(), QStringLiteral("Paris (CET/CEST)"));
+        QTest::qWait(300);
+        QCOMPARE(view->services->profileRow().value("timezone").toString(), QStringLiteral("Europe/Stockholm"));
+
+        QTest::keyClick(view->window, Qt::Key_Return);
+        QVERIFY(state->isOpen());
+        QTest::keyClick(view->window, Qt::Key_Up);
+        QTest::keyClick(view->window, Qt::Key_Up);
+        QCOMPARE(state->value(), QStringLiteral("Europe/London"));
+        view->save(QStringLiteral("timezone-open"));
+        QTest::keyClick(view->window, Qt::Key_Return);
+        QVERIFY(!state->isOpen());
+        QTRY_COMPARE(view->services->profileRow().value("timezone").toString(), QStringLiteral("Europe/London"));
+
+        // A click on an option stores it; a click outside closes without a change.
+        view->click(select);
+        QTRY_VERIFY(view->item("selectOption_America/New_York"));
+        view->click(view->item("selectOption_America/New_York"));
+        QTRY_COMPARE(view->services->profileRow().value("timezone").toString(), QStringLiteral("America/New_York"));
+        view->click(select);
+        QTRY_VERIFY(state->isOpen());
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, QPoint(view->window->width() - 20, 20));
+        QTRY_VERIFY(!state->isOpen());
+        QCOMPARE(state->value(), QStringLiteral("America/New_York"));
+    }
+
+    void logoutReturnsToSignInForGood()
+    {
+        auto view = open(QStringLiteral("/settings"), QSize(1280, 800));
+        QTRY_VERIFY(view->item("logout"));
+        QTRY_VERIFY(view->item("usageState"));
+        QVERIFY(view->services->auth.currentSession().has_value());
+        view->click(view->item("logout"));
+        QTRY_COMPARE(view->services->router.path(), QStringLiteral("/login"));
+        QVERIFY(!view->services->auth.currentSession().has_value());
+        // Nothing is kept for the next start to sign in with.
+        QVERIFY(!awaitTask(view->services->store.load()).has_value());
+    }
+};
+
+QTEST_MAIN(TestSettingsFrame)
+#include "test_settings_frame.moc"

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/service_doctor.h"
+#include "app/tool_listing.h"
 #include "core/app_config.h"
 #include "core/app_identity.h"
 #include "core/config_error.h"
@@ -86,7 +87,20 @@ int runConsoleOnly(const tarvexa::AppOptions &options)
     } catch (const ConfigError &error) {
         return fail(QString::fromUtf8(error.what()));
     }
+    QString password;
+    if (!options.signIn.isEmpty()) {
+        std::string line;
+        std::getline(std::cin, line);
+        password = QString::fromStdString(line);
+    }
+    if (options.mode == u"tools") {
+        ToolListing listing(config, options.signIn, password, print, [](const QString &line) {
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        });
+        return QCoro::waitFor(listing.run());
+    }
     ServiceDoctor doctor(config, print);
+    doctor.setSignIn(options.signIn, password);
     return QCoro::waitFor(doctor.run()) ? 0 : 1;
 }
 

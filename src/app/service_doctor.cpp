@@ -1,5 +1,9 @@
 #include "app/service_doctor.h"
 
+#include "app/agent_probe.h"
+#include "services/agent/chat_model_key.h"
+#include "services/agent/gemini_chat.h"
+
 #include "net/reply_reader.h"
 #include "services/auth/auth_client.h"
 #include "services/auth/memory_session_store.h"
@@ -91,6 +95,50 @@ ServiceDoctor::ServiceDoctor(AppConfig config, Printer print)
 {
 }
 
+void ServiceDoctor::setSignIn(QString email, QString password)
+{
+    m_signInEmail = std::move(email);
+    m_signInPassword = std::move(password);
+}
+
+void ServiceDoctor::report(const QString &name, const QString &verdict, const QString &text)
+{
+    if (verdict == u"FAIL")
+        m_allPassed = false;
+    m_print(verdict.leftJustified(6) + name + (text.isEmpty() ? QString() : QStringLiteral(": ") + text));
+}
+
+QCoro::Task<void> ServiceDoctor::checkAgent()
+{
+    AgentProbe probe(m_config, m_signInEmail, m_signInPassword);
+    const QString tools = QStringLiteral("tool service");
+    try {
+        const std::optional<QString> userId = co_await probe.userId();
+        if (!userId) {
+            report(tools, QStringLiteral("SKIP"),
+                   QStringLiteral("not signed in; pass --sign-in EMAIL (password on standard input)"));
+        } else {
+            const QList<agent::FunctionDeclaration> declarations = co_await probe.tools(*userId);
+            report(tools, QStringLiteral("OK"), QStringLiteral("%1 tools").arg(declarations.size()));
+        }
+    } catch (const std::exception &error) {
+        report(tools, QStringLiteral("FAIL"), QString::fromUtf8(error.what()).simplified());
+    }
+
+    const QString model = QStringLiteral("chat model");
+    const QString key = co_await agent::chatModelApiKey(m_config);
+    if (key.isEmpty()) {
+        report(model, QStringLiteral("SKIP"), QStringLiteral("no API key; ") + agent::chatModelKeyHint());
+        co_return;
+    }
+    try {
+        co_await probe.modelExchange(key);
+        report(model, QStringLiteral("OK"), QLatin1String(agent::kChatModelName) + QStringLiteral(" answered"));
+    } catch (const std::exception &error) {
+        report(model, QStringLiteral("FAIL"), QString::fromUtf8(error.what()));
+    }
+}
+
 QCoro::Task<void> ServiceDoctor::check(const QString &name, std::function<QCoro::Task<QString>()> probe)
 {
     QString problem;
@@ -126,6 +174,7 @@ QCoro::Task<bool> ServiceDoctor::run()
                    [&] { return probeAuthSettings(m_config, network); });
     co_await check(QStringLiteral("table read"), [&] { return probeTable(auth, network); });
     co_await check(QStringLiteral("realtime join"), [&] { return probeRealtime(auth); });
+    co_await checkAgent();
     co_return m_allPassed;
 }
 

@@ -10,6 +10,7 @@ namespace tarvexa {
 namespace {
 
 const QString kDoctor = QStringLiteral("doctor");
+const QString kTools = QStringLiteral("tools");
 
 // The options QGuiApplication reads (and removes) itself.
 const QStringList kQtWindowOptions = {
@@ -40,6 +41,10 @@ void describe(QCommandLineParser &parser)
                       QStringLiteral("Sign in as <email> at start, with the password read from standard input "
                                      "(the demo mailbox; a password never goes on the command line)."),
                       QStringLiteral("email")});
+    parser.addOption({QStringLiteral("sign-in"),
+                      QStringLiteral("With doctor or tools: sign in as <email> first, with the password read from "
+                                     "standard input."),
+                      QStringLiteral("email")});
     parser.addOption({QStringLiteral("trace-startup"),
                       QStringLiteral("Write one line per start-up milestone on stderr, in milliseconds since the "
                                      "program started (also TARVEXA_TRACE_STARTUP=1).")});
@@ -48,6 +53,11 @@ void describe(QCommandLineParser &parser)
                                                 "read, a realtime join), one line each, and exit; the exit "
                                                 "status is non-zero when a check fails."),
                                  QStringLiteral("[doctor]"));
+    parser.addPositionalArgument(kTools,
+                                 QStringLiteral("Connect to the chat agent's tool service as the chat panel does and "
+                                                "print the function declarations the model sees, as one JSON "
+                                                "array; non-zero with one line on failure."),
+                                 QStringLiteral("[tools]"));
 }
 
 } // namespace
@@ -66,15 +76,18 @@ AppOptions parseAppOptions(const QStringList &arguments)
     options.version = parser.isSet(QStringLiteral("version"));
     options.configFile = parser.value(QStringLiteral("config"));
     options.demoSignIn = parser.value(QStringLiteral("demo-sign-in"));
+    options.signIn = parser.value(QStringLiteral("sign-in"));
     options.traceStartup = parser.isSet(QStringLiteral("trace-startup"));
     const QStringList words = parser.positionalArguments();
     for (const QString &word : words) {
-        if (word != kDoctor || !options.mode.isEmpty()) {
+        if ((word != kDoctor && word != kTools) || !options.mode.isEmpty()) {
             options.error = QStringLiteral("unknown argument %1").arg(word);
             return options;
         }
         options.mode = word;
     }
+    if (!options.signIn.isEmpty() && options.mode.isEmpty())
+        options.error = QStringLiteral("--sign-in goes with doctor or tools");
     return options;
 }
 

@@ -10,16 +10,17 @@ namespace tarvexa {
 struct AppOptions
 {
     QString configFile;   // --config FILE
-    QString mode;         // "" (the window) or "doctor"
+    QString mode;         // "" (the window), "doctor" or "tools"
     QString demoSignIn;   // --demo-sign-in EMAIL; the password follows on standard input
+    QString signIn;       // --sign-in EMAIL (doctor, tools); the password follows on standard input
     bool help = false;    // -h, --help, --help-all
     bool version = false; // -v, --version
     bool traceStartup = false; // --trace-startup
     QString error;        // set when the arguments cannot be used
     QStringList unknownOptions;
 
-    // Runs without a window: help, version and the doctor print and exit.
-    bool isConsoleOnly() const { return help || version || mode == u"doctor"; }
+    // Runs without a window: help, version, the doctor and the tool listing print and exit.
+    bool isConsoleOnly() const { return help || version || mode == u"doctor" || mode == u"tools"; }
     // Whether the arguments may still be fine once QGuiApplication has taken out its own
     // options: every option this reader did not know is one of Qt's window options.
     bool mayHoldQtOptions() const;

@@ -150,9 +150,12 @@ private slots:
                                       .arg(path)),
                  qPrintable(run.err));
         const QStringList report = lines(run.out);
-        QCOMPARE(report.size(), 4);
-        for (const QString &check : report)
+        QCOMPARE(report.size(), 6);
+        for (const QString &check : report.mid(0, 4))
             QVERIFY2(check.startsWith(QLatin1String("OK    ")), qPrintable(run.out));
+        // Signed out and without a chat model key, the agent's two lines have nothing to check.
+        for (const QString &check : report.mid(4))
+            QVERIFY2(check.startsWith(QLatin1String("SKIP  ")), qPrintable(run.out));
         QCOMPARE(run.exitCode, 0);
     }
 

@@ -69,6 +69,11 @@ SetupFlow::~SetupFlow()
     stopPolls();
 }
 
+OnboardingForm *SetupFlow::form() const
+{
+    return m_form;
+}
+
 qreal SetupFlow::fetchFraction() const
 {
     return m_fetchTotal > 0 ? std::clamp(qreal(m_fetchProgress) / qreal(m_fetchTotal), 0.0, 1.0) : 0.0;

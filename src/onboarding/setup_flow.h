@@ -63,7 +63,7 @@ public:
     ~SetupFlow() override;
 
     Mode mode() const { return m_mode; }
-    OnboardingForm *form() const { return m_form; }
+    OnboardingForm *form() const;
     bool fetchComplete() const { return m_fetchComplete; }
     qint64 fetchTotal() const { return m_fetchTotal; }
     qint64 fetchProgress() const { return m_fetchProgress; }

@@ -91,6 +91,11 @@ private slots:
                  QStringLiteral("started"));
         QCOMPARE(call(user, "POST", QStringLiteral("/sync/initial-fetch?fetch_limit=120")).value("status").toString(),
                  QStringLiteral("already_running"));
+        // What the sync channel sends is also what its polling fallback answers.
+        const QJsonObject channel = call(user, "GET", QStringLiteral("/sync/progress"));
+        QCOMPARE(channel.value("status").toString(), QStringLiteral("syncing"));
+        QCOMPARE(channel.value("progress").toObject().value("stage").toString(), QStringLiteral("fetching"));
+        QCOMPARE(channel.value("progress").toObject().value("total").toInt(), 120);
         const QList<qint64> seen = waitForFetch(user);
         QVERIFY(!seen.isEmpty());
         QVERIFY2(std::any_of(seen.cbegin(), seen.cend(), [](qint64 p) { return p > 0 && p < 120; }),
@@ -102,6 +107,7 @@ private slots:
         QCOMPARE(done.value("initial_fetch_progress").toInteger(), 120);
         const QJsonArray emails = call(user, "GET", QStringLiteral("/rest/v1/emails?select=id")).value("items").toArray();
         QCOMPARE(emails.size(), 120);
+        QCOMPARE(call(user, "GET", QStringLiteral("/sync/progress")).value("status").toString(), QStringLiteral("idle"));
         QCOMPARE(call(user, "POST", QStringLiteral("/sync/initial-fetch?fetch_limit=120")).value("status").toString(),
                  QStringLiteral("complete"));
     }

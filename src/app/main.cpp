@@ -32,6 +32,8 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
 

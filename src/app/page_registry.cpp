@@ -10,11 +10,10 @@ QUrl PageRegistry::urlFor(const QString &page) const
         {QStringLiteral("board"), QStringLiteral("qrc:/Tarvexa/Inbox/qml/BoardPage.qml")},
         {QStringLiteral("login"), QStringLiteral("qrc:/Tarvexa/SignIn/qml/LoginPage.qml")},
         {QStringLiteral("authCallback"), QStringLiteral("qrc:/Tarvexa/SignIn/qml/AuthCallbackPage.qml")},
-        {QStringLiteral("settingsThemes"), QStringLiteral("qrc:/Tarvexa/App/qml/ThemesRoute.qml")},
     };
-    // Until the settings pages are built, every one of them offers what already exists.
+    // Every settings page renders inside the settings frame, which picks the page itself.
     if (page.startsWith(QLatin1String("settings")))
-        return QUrl(QStringLiteral("qrc:/Tarvexa/App/qml/SettingsRoute.qml"));
+        return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/SettingsFrame.qml"));
     if (page.isEmpty())
         return QUrl(QStringLiteral("qrc:/Tarvexa/App/qml/ErrorRoute.qml"));
     return QUrl(views.value(page, QStringLiteral("qrc:/Tarvexa/App/qml/UnavailablePage.qml")));

@@ -44,7 +44,11 @@ Item {
     Connections {
         target: root.app.router
         function onRouteChanged() {
-            content.setSource(pages.urlFor(root.app.router.page), { app: root.app })
+            const url = pages.urlFor(root.app.router.page)
+            // The settings frame stays while its pages change inside it.
+            if (root.app.router.inSettingsFrame && content.item && content.source.toString() === url.toString())
+                return
+            content.setSource(url, { app: root.app })
         }
     }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tarvexa_SettingsPlugin)
@@ -99,15 +100,23 @@ class TestSettingsFrame : public QObject
         }
     };
 
-    std::unique_ptr<View> open(const QString &address, QSize size, bool demo = false)
+    enum class Who { NewUser, Demo, Nobody };
+
+    std::unique_ptr<View> open(const QString &address, QSize size, bool demo = false,
+                               const std::function<void(SettingsServices &)> &prepare = {}, Who who = Who::NewUser)
     {
         auto view = std::make_unique<View>();
         view->services = std::make_unique<SettingsServices>(m_sandbox);
         QString error;
-        const bool signedIn = demo ? view->services->signInDemo(m_sandbox, &error)
-                                   : view->services->createSignedInUser(m_sandbox, &error);
+        if (demo)
+            who = Who::Demo;
+        const bool signedIn = who == Who::Nobody ? true
+                              : who == Who::Demo ? view->services->signInDemo(m_sandbox, &error)
+                                                 : view->services->createSignedInUser(m_sandbox, &error);
         if (!signedIn)
             qFatal("cannot sign in: %s", qPrintable(error));
+        if (prepare)
+            prepare(*view->services);
         view->services->router.navigate(address);
         view->engine = std::make_unique<QQmlApplicationEngine>();
         view->engine->addImportPath(QStringLiteral("qrc:/"));
@@ -238,6 +247,19 @@ private slots:
         QTest::mouseClick(view->window, Qt::LeftButton, {}, QPoint(view->window->width() - 20, 20));
         QTRY_VERIFY(!state->isOpen());
         QCOMPARE(state->value(), QStringLiteral("America/New_York"));
+    }
+
+    // Entering the frame checks the session: the user's stored theme is applied, and someone
+    // signed out is sent to the inbox address, which leads on to sign-in.
+    void enteringTheFrameChecksTheSession()
+    {
+        auto view = open(QStringLiteral("/settings/tags"), QSize(1000, 700), false,
+                         [](SettingsServices &services) { services.updateProfile({{"theme", "dark"}}); });
+        QTRY_COMPARE(view->services->theme.currentTheme(), QStringLiteral("dark"));
+        QCOMPARE(view->services->router.path(), QStringLiteral("/settings/tags"));
+
+        auto signedOut = open(QStringLiteral("/settings"), QSize(1000, 700), false, {}, Who::Nobody);
+        QTRY_COMPARE(signedOut->services->router.path(), QStringLiteral("/"));
     }
 
     void logoutReturnsToSignInForGood()

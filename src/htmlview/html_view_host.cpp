@@ -14,8 +14,8 @@ namespace tarvexa {
 
 namespace {
 
-// Chromium reports the content size with the frames it draws, a frame or two after the load
-// has finished; the height is taken once the reports have been quiet this long.
+// Chromium reports the content size with the frames it draws; a document as tall as the one
+// before gives no report, and its height is taken once the load has been quiet this long.
 constexpr int settleMs = 150;
 
 } // namespace
@@ -75,8 +75,12 @@ void HtmlViewHost::openLink(const QUrl &url, bool userInitiated)
 
 void HtmlViewHost::loadingChanged(const QUrl &url, bool finished, bool succeeded)
 {
-    if (url != m_documentUrl || !finished)
+    if (url != m_documentUrl)
         return;
+    if (!finished) {
+        m_started = true;
+        return;
+    }
     if (!succeeded) {
         qCWarning(lcShell) << "A mail body could not be rendered";
         return;
@@ -88,13 +92,21 @@ void HtmlViewHost::loadingChanged(const QUrl &url, bool finished, bool succeeded
 
 void HtmlViewHost::contentsSizeChanged(const QSizeF &size)
 {
+    if (!m_view)
+        return;
     if (m_measuring) {
-        if (m_loaded)
-            m_settle.start();
+        // The load ends only when the last image has arrived, long after the text is laid
+        // out, so the body is shown at the first report of the new document and later
+        // reports correct it below. A blank view only ever reports the view's own height.
+        if ((m_started || m_loaded) && size.height() > m_view->height() + 1)
+            commitHeight();
         return;
     }
-    // Late images can make the content taller; it cannot get shorter than the view now is.
-    if (m_view && size.height() > m_contentHeight) {
+    // The reported size is never smaller than the view: a view as tall as its content can
+    // only learn that it grew (late images, fonts), while one held below its content by the
+    // height limit follows the content both ways.
+    const bool capped = m_view->height() < m_contentHeight;
+    if (size.height() > m_contentHeight || (capped && size.height() > 0)) {
         setContentHeight(size.height());
         m_view->setHeight(viewHeight());
     }
@@ -191,6 +203,7 @@ void HtmlViewHost::render()
     m_documentUrl = m_pool->publish(isolatedMailDocument(m_html));
     emit documentUrlChanged();
     m_loaded = false;
+    m_started = false;
     setReady(false);
     startMeasuring();
     m_view->setProperty("url", m_documentUrl);

@@ -86,8 +86,8 @@ private:
     QUrl m_documentUrl;
     qreal m_contentHeight = 0;
     qreal m_maxViewHeight = 0;
-    qreal m_reportedHeight = 0;
     bool m_ready = false;
+    bool m_started = false;   // the view has begun loading this document
     bool m_loaded = false;
     bool m_measuring = false;
     Qt::MouseButton m_lastButton = Qt::LeftButton;

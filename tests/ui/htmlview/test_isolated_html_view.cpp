@@ -39,10 +39,12 @@ private slots:
         QVERIFY(scene.window);
         QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
 
+        // The text shows before the image has come; the image then makes the view taller.
         QVERIFY(scene.show(block(700, "#00ff00") + QStringLiteral("<img src=\"%1\">").arg(server.url("/tall.png"))));
-        QVERIFY(server.saw("/tall.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(server.saw("/tall.png"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.view->property("contentHeight").toReal() >= 730, 10000);
         const qreal tall = scene.view->property("contentHeight").toReal();
-        QVERIFY2(tall >= 730 && tall < 760, qPrintable(QString::number(tall)));
+        QVERIFY2(tall < 760, qPrintable(QString::number(tall)));
         QCOMPARE(scene.view->height(), tall);
         QCOMPARE(scene.webView()->height(), tall);
         QTRY_COMPARE_WITH_TIMEOUT(scene.window->grabWindow().pixel(scene.inView(100, 100)), green, 10000);

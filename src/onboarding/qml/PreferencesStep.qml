@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Tarvexa.Controls
 import Tarvexa.Frame
 import Tarvexa.SignIn
 import Tarvexa.Onboarding
@@ -127,16 +128,13 @@ Column {
                 title: step.tr.t("settings.timezone")
                 description: step.tr.t("settings.timezoneDesc")
             }
-            ComboBox {
-                id: timezone
+            Select {
                 objectName: "timezone"
                 width: Math.min(parent.width, 320)
-                model: step.form ? step.form.timezoneChoices : []
-                textRole: "label"
-                valueRole: "value"
-                currentIndex: step.form ? indexOfValue(step.form.timezone) : 0
-                onActivated: step.form.timezone = currentValue
-                Accessible.name: step.tr.t("settings.timezone")
+                theme: step.app.theme
+                options: step.form ? step.form.timezoneChoices : []
+                value: step.form ? step.form.timezone : "auto"
+                onChange: value => step.form.timezone = value
             }
         }
 

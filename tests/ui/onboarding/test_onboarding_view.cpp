@@ -24,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
@@ -189,6 +190,7 @@ private slots:
         form->connectAndContinue();
         QTRY_VERIFY_WITH_TIMEOUT(shown(view->item(QStringLiteral("preferences"))), 10000);
         QVERIFY(!shown(view->item(QStringLiteral("mailServerStep"))));
+        QVERIFY(shown(view->item(QStringLiteral("timezone"))));
         screenshot(*view, QStringLiteral("onboarding-preferences-") + suffix);
 
         form->chooseFetchLimit(60);

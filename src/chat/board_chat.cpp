@@ -1,5 +1,7 @@
 #include "chat/board_chat.h"
 
+#include "suggestions/suggestions_log.h"
+
 #include "chat/gemini_chat_panel.h"
 #include "frame/app_services.h"
 #include "frame/panel_state.h"
@@ -35,7 +37,17 @@ GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<a
     auto *highlight = new SuggestionHighlight;
     auto *chat = new GeminiChatPanel(std::move(services), highlight);
     highlight->setParent(chat);
-    new BoardMarking(*highlight, board.contents(), *board.marks(), chat->tables(), [&board] { return board.userId(); }, chat);
+    auto *marking = new BoardMarking(*highlight, board.contents(), *board.marks(), chat->tables(),
+                                     [&board] { return board.userId(); }, chat);
+    QObject::connect(marking, &BoardMarking::scrollToCardRequested, chat, [&board](const QString &emailId) {
+        for (BoardColumn *column : board.shownColumns()) {
+            if (column->slug() == QLatin1String("new")) {
+                if (column->scrollCardToMiddle(emailId))
+                    qCInfo(lcSuggestions) << "Scrolled to levitated email:" << emailId;
+                return;
+            }
+        }
+    });
 
     PanelState *panels = board.panels();
     auto place = [chat, panels, &board] {

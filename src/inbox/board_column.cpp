@@ -4,6 +4,8 @@
 #include "inbox/card_context.h"
 #include "inbox/column_kind.h"
 
+#include <algorithm>
+
 namespace tarvexa {
 
 BoardColumn::BoardColumn(const data::Board &board, const CardContext *context, QObject *parent)
@@ -82,10 +84,22 @@ void BoardColumn::viewportChanged(qreal contentY, qreal viewHeight, qreal conten
 {
     m_viewTop = contentY;
     m_viewHeight = viewHeight;
+    m_contentHeight = contentHeight;
     if (contentHeight - contentY - viewHeight < kPagingDistance && m_hasMore && !m_loadingMore
         && m_pageIndex >= 0)
         Q_EMIT nearEnd(m_board.id);
     recountMarked();
+}
+
+bool BoardColumn::scrollCardToMiddle(const QString &emailId)
+{
+    const int row = m_cards->rowOf(emailId);
+    if (row < 0 || m_viewHeight <= 0)
+        return false;
+    const qreal centre = row * (kCardHeight + kCardGap) + kCardHeight / 2;
+    const qreal most = std::max<qreal>(0, m_contentHeight - m_viewHeight);
+    Q_EMIT scrollToRequested(std::clamp<qreal>(centre - m_viewHeight / 2, 0, most));
+    return true;
 }
 
 void BoardColumn::recountMarked()

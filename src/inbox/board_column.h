@@ -80,6 +80,9 @@ public:
     // Every scroll of the card area: reads the next page near the bottom and re-counts the
     // marked cards scrolled out of sight.
     Q_INVOKABLE void viewportChanged(qreal contentY, qreal viewHeight, qreal contentHeight);
+    // Asks the view to glide the card to the middle of the card area; false when the card is not
+    // in this column or the column has not been laid out yet.
+    bool scrollCardToMiddle(const QString &emailId);
 
 Q_SIGNALS:
     void boardChanged();
@@ -87,6 +90,8 @@ Q_SIGNALS:
     void layoutChanged();
     void markedChanged();
     void nearEnd(const QString &boardId);
+    // Scroll offset of the card area, from its top, the view should glide to.
+    void scrollToRequested(qreal contentY);
 
 private:
     data::Board m_board;
@@ -103,6 +108,7 @@ private:
     int m_markedBelow = 0;
     qreal m_viewTop = 0;
     qreal m_viewHeight = 0;
+    qreal m_contentHeight = 0;
 };
 
 } // namespace tarvexa

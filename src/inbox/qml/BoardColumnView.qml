@@ -105,6 +105,21 @@ Item {
             }
         }
 
+        NumberAnimation {
+            id: glide
+            target: cards
+            property: "contentY"
+            duration: 300
+            easing.type: Easing.InOutQuad
+        }
+        Connections {
+            target: view.column
+            function onScrollToRequested(contentY) {
+                glide.to = cards.originY + contentY
+                glide.restart()
+            }
+        }
+
         Label {
             objectName: "emptyColumn"
             anchors { top: cards.top; horizontalCenter: cards.horizontalCenter; topMargin: 24 }

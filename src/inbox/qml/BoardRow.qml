@@ -69,6 +69,31 @@ Item {
         }
     }
 
+    // Opening the chat glides the row to its right end once the columns have made room for it.
+    Connections {
+        target: row.board.panels
+        function onChatChanged() {
+            if (row.board.panels.chatOpen && !row.board.narrow)
+                toEnd.start()
+        }
+    }
+    Timer {
+        id: toEnd
+        interval: 200 // past the columns' width animation, so the end is where it stays
+        onTriggered: {
+            // The list only estimates the width of columns it has not built; positioning it at
+            // its end builds them, and the padding beside a floating chat lies past that end.
+            const from = list.contentX
+            list.positionViewAtEnd()
+            const to = Math.max(list.originX, list.originX + list.contentWidth + list.rightMargin - list.width)
+            if (to === from)
+                return
+            list.contentX = from
+            glide.to = to
+            glide.restart()
+        }
+    }
+
     // A card held near either window edge scrolls the row sideways, faster nearer the edge.
     FrameAnimation {
         running: row.board.drag.active && row.board.drag.autoScrollSpeed !== 0

@@ -5,11 +5,13 @@
 #include "chat/loading_phrase.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/pending_agent_message.h"
+#include "services/backend/backend_client.h"
 #include "services/backend/usage_api.h"
 #include "services/data/table_query.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimeZone>
 
@@ -83,6 +85,31 @@ private slots:
     {
         QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
         QVERIFY2(!apiKey().isEmpty(), "the sandbox names no chat model key");
+    }
+
+    // With the tool service out of reach the chat still connects to the model, with no tools.
+    void unreachableToolsLeaveNoTools()
+    {
+        Session s(m_sandbox, apiKey());
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        BackendClient closed(QStringLiteral("http://127.0.0.1:%1").arg(port), &s.services.auth);
+        ChatServices deps;
+        deps.backend = &closed;
+        deps.session = &s.services.auth;
+        deps.catalog = &s.services.catalog;
+        agent::ModelSettings settings;
+        settings.baseUrl = m_sandbox.chatModelUrl();
+        settings.apiKey = apiKey();
+        deps.modelSettings = [settings]() -> QCoro::Task<agent::ModelSettings> { co_return settings; };
+        GeminiChatPanel chat(std::move(deps));
+        chat.setUserId(s.services.email);
+        chat.setOpen(true);
+        QTRY_VERIFY_WITH_TIMEOUT(chat.connected(), 15000);
+        QCOMPARE(chat.toolCount(), 0);
+        QVERIFY(chat.connectionError().isEmpty());
     }
 
     // The tools are listed, the instruction carries the user and the local date, and a question

@@ -27,6 +27,9 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+#include <stdexcept>
+
 using namespace tarvexa;
 using namespace tarvexa::testing;
 
@@ -93,7 +96,10 @@ class TestChatView : public QObject
         GeminiChatPanel &chat() const { return *qobject_cast<GeminiChatPanel *>(board->panels()->controller(QStringLiteral("chat"))); }
     };
 
-    std::unique_ptr<View> open(QSize size, const QStringList &hiddenBoards = {})
+    // keyGiven: whether the model key is configured when the chat connects; read on every
+    // connection, as the program does.
+    std::unique_ptr<View> open(QSize size, const QStringList &hiddenBoards = {},
+                               std::shared_ptr<bool> keyGiven = std::make_shared<bool>(true))
     {
         auto view = std::make_unique<View>();
         view->services = std::make_unique<BoardServices>(*m_sandbox);
@@ -101,8 +107,12 @@ class TestChatView : public QObject
         settings.baseUrl = m_sandbox->chatModelUrl();
         settings.apiKey = m_sandbox->config().value(QStringLiteral("chat_model_api_key")).toString();
         view->panels.add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));
-        view->panels.addController(QStringLiteral("chat"), [settings](BoardAccess &board) -> QObject * {
-            return createBoardChat(board, [settings]() -> QCoro::Task<agent::ModelSettings> { co_return settings; });
+        view->panels.addController(QStringLiteral("chat"), [settings, keyGiven](BoardAccess &board) -> QObject * {
+            return createBoardChat(board, [settings, keyGiven]() -> QCoro::Task<agent::ModelSettings> {
+                if (!*keyGiven)
+                    throw std::runtime_error("No API key for the chat model.");
+                co_return settings;
+            });
         });
         view->services->app.panels = &view->panels;
         view->services->app.agentMessages = &view->messages;
@@ -172,6 +182,10 @@ private slots:
             for (const char *slug : {"complete", "sent", "spam"})
                 view->board->systemColumns()->toggle(QLatin1String(slug));
             QTRY_VERIFY(view->board->shownColumns().size() > 4);
+            // Each shown system column glides the row to itself once read; let those settle.
+            QTRY_VERIFY(std::all_of(view->board->shownColumns().cbegin(), view->board->shownColumns().cend(),
+                                    [](const BoardColumn *column) { return column->pageIndex() >= 0; }));
+            QTest::qWait(400);
         }
         view->board->panels()->toggleChat();
         QQuickItem *panel = nullptr;
@@ -197,6 +211,18 @@ private slots:
             QCOMPARE(topRight.y(), 75.0);
             QCOMPARE(panel->mapToScene(QPointF(0, panel->height())).y(), qreal(size.height() - 20));
             QCOMPARE(view->board->rowRightPadding(), 332.0);
+        }
+        if (placement != QLatin1String("sheet")) {
+            // The row ends up scrolled to its right end, past the columns the chat covers.
+            QQuickItem *row = view->item(QStringLiteral("columnList"));
+            auto end = [row] {
+                return std::max(row->property("originX").toReal(),
+                                row->property("originX").toReal() + row->property("contentWidth").toReal()
+                                    + row->property("rightMargin").toReal() - row->width());
+            };
+            QTRY_COMPARE(row->property("contentX").toReal(), end());
+            if (placement == QLatin1String("fixed"))
+                QVERIFY(end() > row->property("originX").toReal());
         }
     }
 
@@ -267,6 +293,70 @@ private slots:
         // Closing the chat takes every mark off the board.
         view->board->panels()->toggleChat();
         QTRY_VERIFY(!view->board->marks()->markingMode());
+    }
+
+    // A connection that fails shows the warning with its reason and Retry; Retry connects anew.
+    void connectionErrorOffersRetry()
+    {
+        auto keyGiven = std::make_shared<bool>(false);
+        auto view = open(QSize(1400, 860), {}, keyGiven);
+        view->board->panels()->toggleChat();
+        QQuickItem *error = nullptr;
+        QTRY_VERIFY(shown(error = view->item(QStringLiteral("errorState"))));
+        QVERIFY(!view->chat().connected());
+        QVERIFY(!shown(view->item(QStringLiteral("emptyState"))));
+        QCOMPARE(view->chat().connectionError(), QStringLiteral("No API key for the chat model."));
+        QQuickItem *retry = view->item(QStringLiteral("retryButton"));
+        QVERIFY(shown(retry));
+        *keyGiven = true;
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+        QTRY_VERIFY(view->chat().connected());
+        QVERIFY(!shown(view->item(QStringLiteral("errorState"))));
+        QTRY_VERIFY(shown(view->item(QStringLiteral("connectedLine"))));
+    }
+
+    // A suggestion whose first card lies far down the New column glides that card to the middle
+    // of the column; scrolled back to the top, the badge below counts it.
+    void markingScrollsToFirstCard()
+    {
+        auto view = open(QSize(1400, 860));
+        const BoardColumn *fresh = view->board->columnBySlug(column_kind::kNew);
+        QVERIFY(fresh);
+        const auto &rows = fresh->cards()->rows();
+        QVERIFY2(rows.size() >= 16, "the demo's New column is too short to scroll");
+        QQuickItem *column = nullptr;
+        QTRY_VERIFY(column = view->item(QStringLiteral("column_new")));
+        QQuickItem *cards = findItem(column, QStringLiteral("cardList"));
+        QVERIFY(cards);
+        const qreal originY = cards->property("originY").toReal();
+        QCOMPARE(cards->property("contentY").toReal(), originY);
+        const int target = 10;
+        view->board->panels()->toggleChat();
+        QTRY_VERIFY(view->chat().connected());
+
+        QJsonObject suggestion;
+        suggestion.insert(QStringLiteral("user_id"), view->services->email);
+        suggestion.insert(QStringLiteral("status"), QStringLiteral("pending"));
+        suggestion.insert(QStringLiteral("tool_calls"), QJsonDocument::fromJson(R"([{"tool":"move_emails","arguments":{"board_slug":"clients"}}])").array());
+        const QString id = awaitTask(view->services->tables.insert(data::TableQuery(QStringLiteral("suggestions")), suggestion))
+                               .at(0).toObject().value(QStringLiteral("id")).toString();
+        const QJsonArray links{QJsonObject{{QStringLiteral("suggestion_id"), id}, {QStringLiteral("email_id"), rows.at(target).id}}};
+        awaitTask(view->services->tables.insert(data::TableQuery(QStringLiteral("suggestion_emails")), links));
+        data::TableQuery state(QStringLiteral("user_states"));
+        state.eq(QStringLiteral("user_id"), view->services->email);
+        awaitTask(view->services->tables.update(state, QJsonObject{{QStringLiteral("focused_suggestion_id"), id}}));
+        view->chat().suggestions()->refreshUserState();
+        QTRY_VERIFY(view->board->marks()->markingMode());
+
+        const qreal pitch = BoardColumn::kCardHeight + BoardColumn::kCardGap;
+        const qreal centre = target * pitch + BoardColumn::kCardHeight / 2;
+        QTRY_COMPARE(cards->property("contentY").toReal() - originY, centre - cards->height() / 2);
+        QVERIFY(!shown(findItem(column, QStringLiteral("markedAbove"))));
+        QVERIFY(!shown(findItem(column, QStringLiteral("markedBelow"))));
+        cards->setProperty("contentY", originY);
+        QQuickItem *below = nullptr;
+        QTRY_VERIFY(shown(below = findItem(column, QStringLiteral("markedBelow"))));
+        QCOMPARE(below->property("text").toString(), QStringLiteral("↓ 1 more marked"));
     }
 };
 

@@ -105,6 +105,42 @@ private slots:
         if (asked)
             QCOMPARE(spy.first().first().toString(), QStringLiteral("b"));
     }
+
+    // A card is brought to the middle of the card area, held within the scrollable range; an
+    // unknown card or a column never laid out asks for nothing.
+    void scrollCardToMiddle_data()
+    {
+        QTest::addColumn<QString>("emailId");
+        QTest::addColumn<bool>("laidOut");
+        QTest::addColumn<qreal>("offset"); // -1: no request
+
+        // 30 cards, a view 5 rows high.
+        QTest::newRow("middle") << "e10" << true << qreal(10 * kRow + BoardColumn::kCardHeight / 2 - 2.5 * kRow);
+        QTest::newRow("near the top") << "e1" << true << qreal(0);
+        QTest::newRow("near the bottom") << "e29" << true << qreal(25 * kRow);
+        QTest::newRow("not in the column") << "x1" << true << qreal(-1);
+        QTest::newRow("not laid out") << "e10" << false << qreal(-1);
+    }
+
+    void scrollCardToMiddle()
+    {
+        QFETCH(QString, emailId);
+        QFETCH(bool, laidOut);
+        QFETCH(qreal, offset);
+
+        CardContext context;
+        data::Board board;
+        board.id = QStringLiteral("b");
+        BoardColumn column(board, &context);
+        column.cards()->setEmails(cards(30));
+        if (laidOut)
+            column.viewportChanged(0, 5 * kRow, 30 * kRow);
+        QSignalSpy spy(&column, &BoardColumn::scrollToRequested);
+        QCOMPARE(column.scrollCardToMiddle(emailId), offset >= 0);
+        QCOMPARE(spy.count(), offset >= 0 ? 1 : 0);
+        if (offset >= 0)
+            QCOMPARE(spy.first().first().toReal(), offset);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBoardColumn)

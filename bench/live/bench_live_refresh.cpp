@@ -177,7 +177,8 @@ int main(int argc, char **argv)
     int pairsDuringRefresh = 0;
     std::vector<double> pairMs;
     for (int pair = 0; pair < kPairs; ++pair) {
-        QTest::qWaitFor([&] { return !view.board->loader()->refreshing(); }, 10000);
+        // Each wait below is a limit, not a condition: a pair that goes wrong shows in the counts.
+        static_cast<void>(QTest::qWaitFor([&] { return !view.board->loader()->refreshing(); }, 10000));
         QTest::qWait(20);
         QStringList ids;
         auto deliver = [&](const QString &subject) {
@@ -195,7 +196,7 @@ int main(int argc, char **argv)
         const int eventsBefore = feedEvents;
         const qint64 sent = clock.nsecsElapsed();
         deliver(QStringLiteral("Pair %1, first").arg(pair));
-        QTest::qWaitFor([&] { return feedEvents > eventsBefore; }, kRunTimeoutMs);
+        static_cast<void>(QTest::qWaitFor([&] { return feedEvents > eventsBefore; }, kRunTimeoutMs));
         if (view.board->loader()->refreshing())
             ++pairsDuringRefresh;
         deliver(QStringLiteral("Pair %1, second").arg(pair));

@@ -49,7 +49,8 @@ class TestAuthCallbackController : public QObject
             status = co_await AccountApi(services.backend).providerStatus();
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 10000);
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            qWarning("the provider status did not arrive");
         return status;
     }
 

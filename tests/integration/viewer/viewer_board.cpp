@@ -34,7 +34,8 @@ void ViewerBoard::restartPage()
     if (!QTest::qWaitFor([&] { return page->state() == BoardPage::PageState::Ready; }, 30000))
         qFatal("the board did not load");
     // The user's tags arrive after the columns.
-    QTest::qWaitFor([&] { return !page->contents().allTags().isEmpty(); }, 10000);
+    if (!QTest::qWaitFor([&] { return !page->contents().allTags().isEmpty(); }, 10000))
+        qFatal("the user's tags did not arrive");
 }
 
 ViewerBoard::~ViewerBoard() = default;

@@ -27,7 +27,8 @@ class TestCatalogBinding : public QObject
                           + body + "\n}\n",
                           QUrl(QStringLiteral("memory:/View.qml")));
         // The first use of the module loads it in the background.
-        QTest::qWaitFor([&] { return !component.isLoading(); });
+        if (!QTest::qWaitFor([&] { return !component.isLoading(); }))
+            qWarning("the QML module is still loading");
         if (!component.isReady()) {
             qWarning() << component.errors();
             return {};

@@ -421,6 +421,9 @@ MailboxSummary MailboxSeeder::seedMailbox(const QString &email, int count, qint6
             const QString slug = boardIds.contains(QStringLiteral("clients")) ? QStringLiteral("clients") : QStringLiteral("inbox");
             showcaseAnswered = writeThread(showcase.withFiles, slug, 2 * kDayMs, false);
             otherWritten = int(showcase.withFiles.messages.size());
+            // The hand-written threads keep exactly the drafts written for them: a random draft
+            // landing in one would change what the demo and the tests expect to find there.
+            receivedForDrafts.clear();
         }
 
         // 1. "new": recent conversations (last 10 days), exactly newTarget e-mails.

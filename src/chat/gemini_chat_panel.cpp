@@ -382,6 +382,9 @@ QCoro::Task<void> GeminiChatPanel::runTurn(Outgoing message)
                 co_return;
         }
     } catch (const std::exception &error) {
+        // The panel closes the tool connection only after moving on to a new generation (closing
+        // the chat, reconnecting), so a tool call it cut short ends the turn quietly here; a
+        // connection closed by anything else is an error of the turn.
         if (!current())
             co_return;
         qCWarning(lcChat) << "Gemini chat error:" << error.what();

@@ -27,6 +27,16 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
 
+// qCoro() resumes through a call queued on the object it watches, and a call queued on a
+// connection that is then deleted is dropped: connect() waits on this relay of its own instead,
+// so it still finishes when the connection goes away meanwhile.
+class StateRelay : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void changed();
+};
+
 } // namespace
 
 McpConnection::McpConnection(BackendClient &backend, QString userId, QObject *parent)
@@ -51,7 +61,7 @@ McpConnection::McpConnection(BackendClient &backend, QString userId, QObject *pa
 
 McpConnection::~McpConnection()
 {
-    stopStream();
+    close();
 }
 
 void McpConnection::setTiming(const McpTiming &timing)
@@ -75,9 +85,12 @@ QCoro::Task<QList<FunctionDeclaration>> McpConnection::connect()
         co_return QList<FunctionDeclaration>();
     openStream(token);
     m_connectTimer->start(m_timing.connectTimeout);
-    if (m_state == State::Connecting)
-        co_await qCoro(this, &McpConnection::stateChanged);
-    if (m_state != State::Ready)
+    if (m_state == State::Connecting) {
+        StateRelay relay;
+        QObject::connect(this, &McpConnection::stateChanged, &relay, &StateRelay::changed);
+        co_await qCoro(&relay, &StateRelay::changed);
+    }
+    if (!self || m_state != State::Ready)
         co_return QList<FunctionDeclaration>();
     co_return co_await handshake();
 }
@@ -213,16 +226,20 @@ void McpConnection::close()
 {
     m_connectTimer->stop();
     stopStream();
-    m_pending->forgetAll();
     m_sessionUrl.clear();
-    if (m_state != State::Closed) {
-        m_state = State::Closed;
+    const bool wasOpen = m_state != State::Closed;
+    m_state = State::Closed;
+    // Last, with the connection already closed: a listener may delete it, and the waiting
+    // requests resume only later from the event loop.
+    m_pending->closeAll();
+    if (wasOpen)
         Q_EMIT stateChanged(m_state);
-    }
 }
 
 QCoro::Task<QList<FunctionDeclaration>> McpConnection::handshake()
 {
+    // Answers resume this from the event loop, by when the connection may be gone.
+    QPointer<McpConnection> self(this);
     try {
         const QJsonObject clientInfo{{QLatin1String("name"), QStringLiteral("GeminiChatPanel")},
                                      {QLatin1String("version"), QStringLiteral("1.0.0")}};
@@ -230,9 +247,13 @@ QCoro::Task<QList<FunctionDeclaration>> McpConnection::handshake()
                                  {QLatin1String("capabilities"), QJsonObject()},
                                  {QLatin1String("clientInfo"), clientInfo}};
         const QJsonValue initialized = co_await request(QStringLiteral("initialize"), params);
+        if (!self)
+            throw McpClosedError();
         qCInfo(lcAgent).noquote() << "Gemini Chat: MCP initialized:"
                                   << QString::fromUtf8(json::compact(initialized));
         co_await notify(QStringLiteral("notifications/initialized"));
+        if (!self)
+            throw McpClosedError();
 
         QJsonArray tools;
         QString cursor;
@@ -242,6 +263,8 @@ QCoro::Task<QList<FunctionDeclaration>> McpConnection::handshake()
             if (!cursor.isEmpty())
                 listParams.insert(QLatin1String("cursor"), cursor);
             const QJsonValue page = co_await request(QStringLiteral("tools/list"), listParams);
+            if (!self)
+                throw McpClosedError();
             for (const QJsonValue &tool : page.toObject().value(QLatin1String("tools")).toArray())
                 tools.append(tool);
             cursor = page.toObject().value(QLatin1String("nextCursor")).toString();
@@ -254,7 +277,8 @@ QCoro::Task<QList<FunctionDeclaration>> McpConnection::handshake()
         co_return declarationsFromTools(tools);
     } catch (const std::exception &error) {
         qCWarning(lcAgent) << "Failed to fetch MCP tools:" << error.what();
-        m_lastError = QStringLiteral("the tool service's handshake failed: ") + QString::fromUtf8(error.what());
+        if (self)
+            m_lastError = QStringLiteral("the tool service's handshake failed: ") + QString::fromUtf8(error.what());
     }
     co_return QList<FunctionDeclaration>();
 }
@@ -270,7 +294,10 @@ QCoro::Task<QJsonValue> McpConnection::request(QString method, QJsonObject param
                      {QLatin1String("method"), method}};
     if (!params.isEmpty())
         body.insert(QLatin1String("params"), params);
-    co_await post(std::move(body), id);
+    // Not awaited: the answer may come on the stream before the post's own reply, and close()
+    // must be able to end the request while the post still hangs. A refused post fails the
+    // request through the table.
+    post(std::move(body), id);
     co_return co_await std::move(answer);
 }
 
@@ -306,6 +333,7 @@ QCoro::Task<QString> McpConnection::callTool(QString name, QJsonObject args)
     QPointer<McpConnection> self(this);
     Q_EMIT toolStarted(name);
     QString text;
+    bool closed = false;
     try {
         const QJsonObject params{{QLatin1String("name"), name}, {QLatin1String("arguments"), args}};
         const QJsonValue result = co_await request(QStringLiteral("tools/call"), params);
@@ -318,13 +346,20 @@ QCoro::Task<QString> McpConnection::callTool(QString name, QJsonObject args)
         }
         if (self && outcome.completed)
             Q_EMIT actionCompleted(name);
+    } catch (const McpClosedError &error) {
+        qCWarning(lcAgent) << "Tool execution error:" << error.what();
+        closed = true;
     } catch (const std::exception &error) {
         qCWarning(lcAgent) << "Tool execution error:" << error.what();
         text = toolErrorText(QString::fromUtf8(error.what()));
     }
     if (self)
         Q_EMIT toolFinished();
+    if (closed)
+        throw McpClosedError();
     co_return text;
 }
 
 } // namespace tarvexa::agent
+
+#include "mcp_connection.moc"

@@ -7,8 +7,8 @@
 //   QObject::connect(&mcp, &McpConnection::draftReceived, ...);   // hand to compose
 //   QObject::connect(&mcp, &McpConnection::actionCompleted, ...); // badge "chat.completed.<tool>"
 //   const QList<FunctionDeclaration> tools = co_await mcp.connect(); // never throws; empty on failure
-//   const QString text = co_await mcp.callTool(name, args);          // never throws; errors as JSON text
-//   mcp.close();
+//   const QString text = co_await mcp.callTool(name, args);          // errors as JSON text
+//   mcp.close();            // a call still waiting throws McpClosedError
 //
 // The stream is GET /mcp/sse?user_id=... on the backend with the session's bearer token; the
 // first "endpoint" event names where requests are posted; answers come back as "message" events.
@@ -56,9 +56,13 @@ public:
     QCoro::Task<QList<FunctionDeclaration>> connect();
     // Runs one tool for the model and returns the text for it; a failure becomes
     // {"error": message}. Emits toolStarted/toolFinished around it, and draftReceived or
-    // actionCompleted when the result asks for them.
+    // actionCompleted when the result asks for them. Only a call cut short by close() or by the
+    // connection's destruction throws: McpClosedError, so the caller can tell the model's error
+    // text from its own ending of the conversation.
     QCoro::Task<QString> callTool(QString name, QJsonObject args);
-    // Ends the stream and forgets waiting requests (they never finish).
+    // Ends the stream; every waiting request finishes with McpClosedError (and a connect()
+    // waiting for its session finishes empty) from the event loop, so no awaiting coroutine is
+    // left suspended. Also done on destruction; what resumes then finds the connection gone.
     void close();
 
     // One JSON-RPC request (params left out when empty); throws McpError.

@@ -15,4 +15,12 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// A request still waiting when its connection was closed or destroyed. Kept apart from the other
+// failures so whoever awaited it can tell its own close from a real fault.
+class McpClosedError : public McpError
+{
+public:
+    McpClosedError() : McpError(QStringLiteral("Tool connection closed")) {}
+};
+
 } // namespace tarvexa::agent

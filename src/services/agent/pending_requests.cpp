@@ -5,6 +5,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <optional>
+#include <utility>
 
 namespace tarvexa::agent {
 
@@ -16,6 +17,7 @@ struct PendingRequests::Waiter
     bool settled = false;
     QJsonValue result;
     std::optional<QString> error;
+    bool closed = false;
     // A Settled object; its done() resumes the coroutine awaiting this request.
     std::unique_ptr<QObject> signal;
 };
@@ -64,6 +66,8 @@ QCoro::Task<QJsonValue> PendingRequests::result(qint64 id)
         auto *signal = static_cast<Settled *>(waiter->signal.get());
         co_await qCoro(signal, &Settled::done);
     }
+    if (waiter->closed)
+        throw McpClosedError();
     if (waiter->error)
         throw McpError(*waiter->error);
     co_return QJsonValue(waiter->result);
@@ -96,11 +100,13 @@ bool PendingRequests::settle(const QJsonObject &message)
     return true;
 }
 
-void PendingRequests::forgetAll()
+void PendingRequests::closeAll()
 {
-    for (const auto &waiter : std::as_const(m_waiting))
+    const QHash<qint64, std::shared_ptr<Waiter>> waiting = std::exchange(m_waiting, {});
+    for (const auto &waiter : waiting)
         waiter->timer->stop();
-    m_waiting.clear();
+    for (const auto &waiter : waiting)
+        settleWaiter(*waiter, {}, nullptr, true);
 }
 
 void PendingRequests::complete(qint64 id, const QJsonValue &result, const QString *error)
@@ -109,11 +115,17 @@ void PendingRequests::complete(qint64 id, const QJsonValue &result, const QStrin
     if (!waiter)
         return;
     waiter->timer->stop();
-    waiter->settled = true;
-    waiter->result = result;
+    settleWaiter(*waiter, result, error, false);
+}
+
+void PendingRequests::settleWaiter(Waiter &waiter, const QJsonValue &result, const QString *error, bool closed)
+{
+    waiter.settled = true;
+    waiter.result = result;
     if (error)
-        waiter->error = *error;
-    Q_EMIT static_cast<Settled *>(waiter->signal.get())->done();
+        waiter.error = *error;
+    waiter.closed = closed;
+    Q_EMIT static_cast<Settled *>(waiter.signal.get())->done();
 }
 
 } // namespace tarvexa::agent

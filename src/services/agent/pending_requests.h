@@ -34,7 +34,7 @@ public:
     // Registers the next id and starts its timer.
     qint64 add();
     // The answer for id: its result, or McpError with the server's message, "MCP request
-    // timeout", or what fail() gave. A forgotten request never finishes. Call it right after
+    // timeout", or what fail() gave; McpClosedError after closeAll(). Call it right after
     // add(), before control returns to the event loop: an id no longer waiting is a timeout.
     QCoro::Task<QJsonValue> result(qint64 id);
     // Fails a waiting request at once (a refused post).
@@ -42,8 +42,10 @@ public:
     // A message from the stream. True when it answered a waiting request; answers for unknown
     // or timed-out ids, messages without an id and the server's own requests are ignored.
     bool settle(const QJsonObject &message);
-    // Drops every waiting request without completing it.
-    void forgetAll();
+    // Ends every waiting request with McpClosedError, its timer stopped. The table is empty
+    // before the first one is completed, and the awaiting coroutines resume later from the event
+    // loop, so they may find this object (and its owner) gone and must not count on it.
+    void closeAll();
 
     qsizetype waitingCount() const { return m_waiting.size(); }
     qint64 lastId() const { return m_counter; }
@@ -51,6 +53,7 @@ public:
 private:
     struct Waiter;
     void complete(qint64 id, const QJsonValue &result, const QString *error);
+    static void settleWaiter(Waiter &waiter, const QJsonValue &result, const QString *error, bool closed);
 
     std::chrono::milliseconds m_timeout;
     qint64 m_counter = 0;

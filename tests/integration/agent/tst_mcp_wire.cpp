@@ -4,6 +4,7 @@
 
 #include "fixtures/task_wait.h"
 #include "services/agent/mcp_connection.h"
+#include "services/agent/mcp_error.h"
 #include "services/backend/backend_client.h"
 #include "services/session_source.h"
 
@@ -12,6 +13,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace tarvexa;
@@ -208,6 +211,61 @@ private Q_SLOTS:
         m_peer->postStatus = 500;
         QCOMPARE(awaitTask(mcp.callTool(QStringLiteral("read_email"), {})),
                  QStringLiteral(R"({"error":"MCP request failed: 500"})"));
+    }
+
+    // A call still waiting for its answer when the connection is closed, or destroyed, ends
+    // with the "closed" failure: the coroutine awaiting it runs on past its co_await. Closing
+    // reports the tool done; a destroyed connection says nothing more.
+    void closingEndsWaitingCall_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("closed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    void closingEndsWaitingCall()
+    {
+        QFETCH(bool, destroy);
+        m_peer->streamOpening = ScriptedSsePeer::event("endpoint", "/m");
+        m_peer->onMessage = handshakeAnswers; // never answers the call
+        auto mcp = std::make_unique<McpConnection>(*m_backend, QStringLiteral("u@example.com"));
+        QCOMPARE(awaitTask(mcp->connect()).size(), 2);
+        QSignalSpy finished(mcp.get(), &McpConnection::toolFinished);
+        QString ended;
+        auto call = [&](McpConnection &connection) -> QCoro::Task<> {
+            try {
+                ended = QStringLiteral("answered: ") + co_await connection.callTool(QStringLiteral("read_email"), {});
+            } catch (const McpClosedError &error) {
+                ended = error.message();
+            }
+        };
+        QCoro::Task<> calling = call(*mcp);
+        QTRY_COMPARE(m_peer->posts().size(), 5); // the handshake's four and the call
+        QVERIFY(ended.isEmpty());
+        if (destroy)
+            mcp.reset();
+        else
+            mcp->close();
+        QTRY_COMPARE(ended, QStringLiteral("Tool connection closed"));
+        QCOMPARE(finished.size(), destroy ? 0 : 1);
+        if (!destroy)
+            QCOMPARE(mcp->state(), McpConnection::State::Closed);
+    }
+
+    // A connection destroyed while it waits for its session still lets connect() finish.
+    void destroyedWhileConnecting()
+    {
+        m_peer->streamOpening = ": nothing to say\n\n";
+        auto mcp = std::make_unique<McpConnection>(*m_backend, QStringLiteral("u@example.com"));
+        std::optional<qsizetype> tools;
+        auto connecting = [&](McpConnection &connection) -> QCoro::Task<> {
+            tools = (co_await connection.connect()).size();
+        };
+        QCoro::Task<> running = connecting(*mcp);
+        QTRY_VERIFY(!m_peer->streamTarget().isEmpty());
+        mcp.reset();
+        QTRY_VERIFY(tools.has_value());
+        QCOMPARE(*tools, 0);
     }
 
     // The server may ask first; a ping gets its answer posted back, and is no answer to ours.

@@ -5,6 +5,7 @@
 #include "chat/loading_phrase.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/pending_agent_message.h"
+#include "services/agent/mcp_connection.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/usage_api.h"
 #include "services/data/table_query.h"
@@ -285,6 +286,49 @@ private slots:
         QVERIFY(s.chat->connected());
         QTest::qWait(300);
         QVERIFY(s.usageReport().contains(QStringLiteral("\"models\":[]")));
+    }
+
+    // A tool call the sandbox holds back is cut short when its connection closes. Closing the
+    // chat ends the turn quietly; a connection closed under the open chat ends it with an error.
+    void closingDuringToolCall_data()
+    {
+        QTest::addColumn<bool>("closeChat");
+        QTest::addColumn<QString>("lastEntry"); // empty: the conversation is gone
+        QTest::newRow("the user closes the chat") << true << QString();
+        QTest::newRow("the connection closes under the chat") << false << "Error: Tool connection closed";
+    }
+    void closingDuringToolCall()
+    {
+        QFETCH(bool, closeChat);
+        QFETCH(QString, lastEntry);
+        constexpr int heldMs = 2000;
+        Session s(m_sandbox, apiKey());
+        QVERIFY(s.openAndConnect());
+        auto *mcp = s.chat->findChild<agent::McpConnection *>();
+        QVERIFY(mcp);
+        QSignalSpy finished(mcp, &agent::McpConnection::toolFinished);
+        QVERIFY(m_sandbox.addFault(QJsonObject{{"path", "/mcp/messages*"}, {"method", "POST"}, {"delay_ms", heldMs},
+                                               {"status", 503}, {"times", 1}}) > 0);
+        s.chat->setInput(QStringLiteral("Which boards do I have?"));
+        s.chat->send();
+        // The fault is used up once the call's post reaches the sandbox, which now holds it.
+        QTRY_VERIFY(m_sandbox.request("GET", QStringLiteral("/__sandbox/faults")).value("faults").toArray().isEmpty());
+        QVERIFY(s.chat->loading());
+        QCOMPARE(finished.size(), 0);
+
+        if (closeChat)
+            s.chat->setOpen(false);
+        else
+            mcp->close();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(s.settle());
+        QVERIFY(!s.chat->loading());
+        QCOMPARE(s.chat->connected(), !closeChat);
+        if (lastEntry.isEmpty())
+            QVERIFY(s.entries().isEmpty());
+        else
+            QCOMPARE(s.entries().last().content, lastEntry);
+        QTest::qWait(heldMs); // the held post ends before its client goes
     }
 
     // Closing ends the conversation and clears the user's suggestion focus; opening again

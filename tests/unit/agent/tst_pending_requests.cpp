@@ -8,6 +8,7 @@
 #include <QTimer>
 
 using namespace std::chrono_literals;
+using tarvexa::agent::McpClosedError;
 using tarvexa::agent::McpError;
 using tarvexa::agent::PendingRequests;
 using tarvexa::testing::awaitTask;
@@ -122,16 +123,31 @@ private Q_SLOTS:
         QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
     }
 
-    // Forgotten requests are gone: their timers stay quiet and their answers find nothing.
-    // (Nobody awaits them here: an awaited one would stay suspended for good, by design.)
-    void forgetAll()
+    // Closing ends every waiting request with the "closed" failure: a coroutine awaiting one runs
+    // on past its co_await, one not yet awaited holds the
+    // failure, the stopped timers never turn it into a timeout, and late answers find nothing.
+    void closeAll()
     {
         PendingRequests pending(50ms);
-        pending.add();
-        pending.add();
-        pending.forgetAll();
+        const qint64 awaited = pending.add();
+        QString awaitedFailure;
+        auto awaitAnswer = [&](QCoro::Task<QJsonValue> answer) -> QCoro::Task<> {
+            try {
+                co_await std::move(answer);
+                awaitedFailure = QStringLiteral("answered");
+            } catch (const McpClosedError &error) {
+                awaitedFailure = error.message();
+            }
+        };
+        QCoro::Task<> awaiting = awaitAnswer(pending.result(awaited));
+        const qint64 held = pending.add();
+        auto heldAnswer = pending.result(held);
+
+        pending.closeAll();
         QCOMPARE(pending.waitingCount(), 0);
+        QTRY_COMPARE(awaitedFailure, QStringLiteral("Tool connection closed"));
         QTest::qWait(120);
+        QCOMPARE(outcome(std::move(heldAnswer)), QStringLiteral("error: Tool connection closed"));
         QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
         QCOMPARE(pending.add(), qint64(3));
     }

@@ -1,5 +1,6 @@
 #include "board_services.h"
 
+#include "fixtures/board_window.h"
 #include "fixtures/sandbox_instance.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
@@ -16,70 +17,19 @@
 #include "inbox/move_picker.h"
 #include "services/data/table_query.h"
 
-#include <QDir>
 #include <QJsonObject>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ViewerPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ComposePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 
 using namespace tarvexa;
 using namespace tarvexa::testing;
 
 namespace {
-
-const QStringList kSystemSlugs{"spam", "trash", "drafts", "complete", "sent"};
-
-// The page as the router loads it: its document by address, with the services as `app`.
-constexpr auto kHost = R"(
-import QtQuick
-import QtQuick.Window
-import Tarvexa.Frame
-Window {
-    id: w
-    required property AppServices app
-    visible: true
-    color: "black"
-    Loader {
-        objectName: "pageLoader"
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/Tarvexa/Inbox/qml/BoardPage.qml", { app: w.app })
-    }
-}
-)";
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QPoint centreOf(QQuickItem *item, QPointF offset = {})
-{
-    return (item->mapToScene(item->boundingRect().center()) + offset).toPoint();
-}
 
 // Moves a held mouse button in steps slow enough for the board's sort checks.
 void mouseGlide(QWindow *window, QPoint from, QPoint to, int steps = 8)
@@ -90,11 +40,6 @@ void mouseGlide(QWindow *window, QPoint from, QPoint to, int steps = 8)
     }
 }
 
-bool shown(QQuickItem *item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
-}
-
 } // namespace
 
 class TestBoardView : public QObject
@@ -103,32 +48,19 @@ class TestBoardView : public QObject
 
     std::unique_ptr<SandboxInstance> m_sandbox;
 
-    struct View
-    {
-        PanelRegistry panels;
-        std::unique_ptr<BoardServices> services;
-        std::unique_ptr<QQmlApplicationEngine> engine;
-        QQuickWindow *window = nullptr;
-        BoardPage *board = nullptr;
-
-        QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
-    };
-
     // A seeded user whose on-demand columns are hidden as on the hosted service; `extraBoards`
     // adds own columns, `hidden` hides more.
-    std::unique_ptr<View> open(QSize size, const QStringList &extraBoards = {}, const QStringList &hidden = {},
-                               const std::function<void(BoardServices &)> &prepare = {})
+    std::unique_ptr<BoardWindow> open(QSize size, const QStringList &extraBoards = {}, const QStringList &hidden = {},
+                                      const std::function<void(BoardServices &)> &prepare = {})
     {
-        auto view = std::make_unique<View>();
-        view->services = std::make_unique<BoardServices>(*m_sandbox);
-        view->panels.add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
-        view->panels.addController(QStringLiteral("conversation"),
-                                   [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
-        view->services->app.panels = &view->panels;
+        auto view = std::make_unique<BoardWindow>(*m_sandbox);
+        view->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+        view->panels->addController(QStringLiteral("conversation"),
+                                    [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
         QString error;
-        if (!view->services->createSignedInUser(*m_sandbox, QStringLiteral("demo"), &error))
+        if (!view->signInNewUser(QStringLiteral("demo"), &error))
             qFatal("cannot create user: %s", qPrintable(error));
-        view->services->hideBoards(kSystemSlugs + hidden);
+        view->hideSystemColumns(hidden);
         int order = 10;
         for (const QString &name : extraBoards) {
             QJsonObject row;
@@ -141,38 +73,9 @@ class TestBoardView : public QObject
         }
         if (prepare)
             prepare(*view->services);
-        view->engine = std::make_unique<QQmlApplicationEngine>();
-        view->engine->addImportPath(QStringLiteral("qrc:/"));
-        view->engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&view->services->app)}});
-        view->engine->loadData(kHost);
-        if (view->engine->rootObjects().isEmpty())
-            qFatal("host did not load");
-        view->window = qobject_cast<QQuickWindow *>(view->engine->rootObjects().constFirst());
-        view->window->resize(size);
+        if (!view->show(size, &error))
+            qFatal("%s", qPrintable(error));
         return view;
-    }
-
-    static bool waitReady(View &view)
-    {
-        QQuickItem *page = nullptr;
-        if (!QTest::qWaitFor([&] { return (page = view.item(QStringLiteral("boardRow"))) != nullptr; }, 10000))
-            return false;
-        view.board = page->property("board").value<BoardPage *>();
-        return view.board && QTest::qWaitFor([&] {
-                   return view.board->state() == BoardPage::PageState::Ready && !view.board->loader()->finishing();
-               }, 30000);
-    }
-
-    static void screenshot(View &view, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TARVEXA_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        // Width animations and the first frame of the cards settle before the grab.
-        QTest::qWait(400);
-        const QImage image = view.window->grabWindow();
-        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
     }
 
 private slots:
@@ -214,7 +117,8 @@ private slots:
         QFETCH(QString, shot);
 
         auto view = open(size, extra, hidden);
-        QVERIFY(waitReady(*view));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
         view->services->theme.setTheme(theme);
         const bool narrow = size.width() <= 480;
         QCOMPARE(view->board->narrow(), narrow);
@@ -258,7 +162,7 @@ private slots:
             QVERIFY(!actions->isVisible());
         else
             QTRY_COMPARE(actions->opacity(), 1.0);
-        screenshot(*view, shot);
+        QVERIFY(view->screenshot(shot));
     }
 
     // A conversation dragged with the mouse lands in the other column at the slot it was
@@ -266,7 +170,8 @@ private slots:
     void mouseDragAcrossColumns()
     {
         auto view = open(QSize(1400, 820));
-        QVERIFY(waitReady(*view));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
         // From New to the fullest of the other columns in view (the seeded mailbox varies).
         BoardColumn *from = view->board->columnBySlug(QStringLiteral("new"));
         BoardColumn *to = nullptr;
@@ -292,7 +197,7 @@ private slots:
         QCOMPARE(to->cards()->rowOf(id), 1);
         QCOMPARE(from->cards()->rowOf(id), -1);
         QVERIFY(shown(view->item(QStringLiteral("liftedCard_") + id)));
-        screenshot(*view, QStringLiteral("board-dragging"));
+        QVERIFY(view->screenshot(QStringLiteral("board-dragging")));
         QTest::mouseRelease(view->window, Qt::LeftButton, {}, dest);
         QVERIFY(finished.wait(5000));
         // The drop may be followed by a refresh, which shows the conversation by the message
@@ -317,7 +222,8 @@ private slots:
     void clickOpensCard()
     {
         auto view = open(QSize(1400, 820));
-        QVERIFY(waitReady(*view));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
         BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
         QTRY_VERIFY(column->cards()->count() > 0);
         const QString id = column->cards()->rows().first().id;
@@ -330,7 +236,7 @@ private slots:
         QVERIFY(other->minimised());
         QTRY_COMPARE(view->item(QStringLiteral("column_") + other->slug())->width(), 0.0);
         QTRY_VERIFY(shown(view->item(QStringLiteral("closeEmail"))));
-        screenshot(*view, QStringLiteral("board-email-open"));
+        QVERIFY(view->screenshot(QStringLiteral("board-email-open")));
 
         // The pane closes by its button, by Escape and by the mouse's back button; each time
         // every column comes back.
@@ -342,7 +248,7 @@ private slots:
         QTRY_VERIFY(view->board->panels()->openedEmailId().isEmpty());
         QTRY_VERIFY(view->item(QStringLiteral("column_") + other->slug())->width() > 100);
         QVERIFY(!other->minimised());
-        screenshot(*view, QStringLiteral("board-pane-closed"));
+        QVERIFY(view->screenshot(QStringLiteral("board-pane-closed")));
 
         QVERIFY(reopen());
         QTest::keyClick(view->window, Qt::Key_Escape);
@@ -358,7 +264,7 @@ private slots:
     // account is not set up (sign out).
     void statesHaveAWayOut()
     {
-        const auto pageState = [](View &view) {
+        const auto pageState = [](BoardWindow &view) {
             QQuickItem *row = view.item(QStringLiteral("boardRow"));
             view.board = row ? row->property("board").value<BoardPage *>() : nullptr;
             return view.board ? view.board->state() : BoardPage::PageState::Checking;
@@ -370,7 +276,7 @@ private slots:
         QTRY_VERIFY(shown(view->item(QStringLiteral("unreachableState"))));
         QVERIFY(!shown(view->item(QStringLiteral("boardHeader"))));
         QVERIFY(shown(findItem(view->item(QStringLiteral("unreachableState")), QStringLiteral("signOutButton"))));
-        screenshot(*view, QStringLiteral("board-unreachable"));
+        QVERIFY(view->screenshot(QStringLiteral("board-unreachable")));
         QVERIFY(m_sandbox->clearFaults());
         QTest::mouseClick(view->window, Qt::LeftButton, {},
                           centreOf(findItem(view->item(QStringLiteral("unreachableState")), QStringLiteral("tryAgainButton"))));
@@ -382,7 +288,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(pageState(*view), BoardPage::PageState::Failed, 10000);
         QTRY_VERIFY(shown(view->item(QStringLiteral("loadErrorCard"))));
         QVERIFY(shown(view->item(QStringLiteral("settingsButton"))));
-        screenshot(*view, QStringLiteral("board-load-failed"));
+        QVERIFY(view->screenshot(QStringLiteral("board-load-failed")));
         QVERIFY(m_sandbox->clearFaults());
         QTest::mouseClick(view->window, Qt::LeftButton, {},
                           centreOf(findItem(view->item(QStringLiteral("loadErrorCard")), QStringLiteral("tryAgainButton"))));
@@ -396,7 +302,7 @@ private slots:
         });
         QTRY_COMPARE_WITH_TIMEOUT(pageState(*view), BoardPage::PageState::Setup, 10000);
         QTRY_VERIFY(shown(view->item(QStringLiteral("setupRequired"))));
-        screenshot(*view, QStringLiteral("board-setup-required"));
+        QVERIFY(view->screenshot(QStringLiteral("board-setup-required")));
         QTest::mouseClick(view->window, Qt::LeftButton, {},
                           centreOf(findItem(view->item(QStringLiteral("setupRequired")), QStringLiteral("signOutButton"))));
         QTRY_COMPARE(view->services->router.path(), QStringLiteral("/login"));
@@ -406,7 +312,8 @@ private slots:
     void dragScrollsAtTheEdge()
     {
         auto view = open(QSize(1400, 820), {QStringLiteral("Travel"), QStringLiteral("Family")});
-        QVERIFY(waitReady(*view));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
         BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
         QTRY_VERIFY(column->cards()->count() > 0);
         const QString id = column->cards()->rows().first().id;
@@ -435,7 +342,8 @@ private slots:
     void cardButtonsNeverDrag()
     {
         auto view = open(QSize(1400, 820));
-        QVERIFY(waitReady(*view));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
         BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
         QTRY_VERIFY(column->cards()->count() > 0);
         const QString id = column->cards()->rows().first().id;
@@ -463,7 +371,8 @@ private slots:
     void narrowSwipes()
     {
         auto view = open(QSize(420, 820));
-        QVERIFY(waitReady(*view));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
         BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
         const QString first = column->cards()->rows().at(0).id;
         QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + first)));
@@ -479,7 +388,7 @@ private slots:
         QVERIFY(!view->item(QStringLiteral("moveTo_") + column->boardId()));
         QTRY_VERIFY(shown(view->item(QStringLiteral("movePickerSheet"))));
         QCOMPARE(view->item(QStringLiteral("movePickerHeading"))->property("text").toString(), QStringLiteral("Move to…"));
-        screenshot(*view, QStringLiteral("board-move-picker"));
+        QVERIFY(view->screenshot(QStringLiteral("board-move-picker")));
         QTest::mouseClick(view->window, Qt::LeftButton, {}, QPoint(200, 40));
         QVERIFY(!picker->isOpen());
         // Escape closes it too.

@@ -50,6 +50,10 @@ bool SandboxDatabase::open(QString *error)
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // A hosted database keeps its working set in memory; the sandbox's file reads would
+        // otherwise weigh on every large board read the client's timings are taken against.
+        exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
         begin();
         for (const QString &statement : catalog().ddl())
             exec(statement);

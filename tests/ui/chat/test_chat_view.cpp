@@ -4,6 +4,7 @@
 #include "chat/chat_message_model.h"
 #include "chat/gemini_chat_panel.h"
 #include "chat/loading_phrase.h"
+#include "fixtures/board_window.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
@@ -19,9 +20,7 @@
 #include "suggestions/suggestion_manager.h"
 #include "themes/theme_store.h"
 
-#include <QDir>
 #include <QJsonDocument>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -35,43 +34,10 @@ using namespace tarvexa::testing;
 
 namespace {
 
-constexpr auto kHost = R"(
-import QtQuick
-import QtQuick.Window
-import Tarvexa.Frame
-Window {
-    id: w
-    required property AppServices app
-    visible: true
-    Loader {
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/Tarvexa/Inbox/qml/BoardPage.qml", { app: w.app })
-    }
-}
-)";
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 void typeText(QWindow *window, const char *text)
 {
     for (const char *c = text; *c; ++c)
         QTest::keyClick(window, *c);
-}
-
-bool shown(QQuickItem *item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
 }
 
 } // namespace
@@ -83,16 +49,10 @@ class TestChatView : public QObject
     std::unique_ptr<SandboxInstance> m_sandbox;
 
     // The board as the program builds it, with the chat registered the same way.
-    struct View
+    struct View : BoardWindow
     {
-        PanelRegistry panels;
-        PendingAgentMessage messages;
-        std::unique_ptr<BoardServices> services;
-        std::unique_ptr<QQmlApplicationEngine> engine;
-        QQuickWindow *window = nullptr;
-        BoardPage *board = nullptr;
+        using BoardWindow::BoardWindow;
 
-        QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
         GeminiChatPanel &chat() const { return *qobject_cast<GeminiChatPanel *>(board->panels()->controller(QStringLiteral("chat"))); }
     };
 
@@ -101,51 +61,28 @@ class TestChatView : public QObject
     std::unique_ptr<View> open(QSize size, const QStringList &hiddenBoards = {},
                                std::shared_ptr<bool> keyGiven = std::make_shared<bool>(true))
     {
-        auto view = std::make_unique<View>();
-        view->services = std::make_unique<BoardServices>(*m_sandbox);
+        auto view = std::make_unique<View>(*m_sandbox);
         agent::ModelSettings settings;
         settings.baseUrl = m_sandbox->chatModelUrl();
         settings.apiKey = m_sandbox->config().value(QStringLiteral("chat_model_api_key")).toString();
-        view->panels.add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));
-        view->panels.addController(QStringLiteral("chat"), [settings, keyGiven](BoardAccess &board) -> QObject * {
+        view->panels->add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));
+        view->panels->addController(QStringLiteral("chat"), [settings, keyGiven](BoardAccess &board) -> QObject * {
             return createBoardChat(board, [settings, keyGiven]() -> QCoro::Task<agent::ModelSettings> {
                 if (!*keyGiven)
                     throw std::runtime_error("No API key for the chat model.");
                 co_return settings;
             });
         });
-        view->services->app.panels = &view->panels;
-        view->services->app.agentMessages = &view->messages;
+        // Owned by the services, so that it outlives the page that binds to it.
+        view->services->app.agentMessages = new PendingAgentMessage(&view->services->app);
         QString error;
-        if (!view->services->createSignedInUser(*m_sandbox, QStringLiteral("demo"), &error))
+        if (!view->signInNewUser(QStringLiteral("demo"), &error))
             qFatal("cannot create user: %s", qPrintable(error));
         if (!hiddenBoards.isEmpty())
             view->services->hideBoards(hiddenBoards);
-        view->engine = std::make_unique<QQmlApplicationEngine>();
-        view->engine->addImportPath(QStringLiteral("qrc:/"));
-        view->engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&view->services->app)}});
-        view->engine->loadData(kHost);
-        if (view->engine->rootObjects().isEmpty())
-            qFatal("host did not load");
-        view->window = qobject_cast<QQuickWindow *>(view->engine->rootObjects().constFirst());
-        view->window->resize(size);
-        QQuickItem *row = nullptr;
-        if (!QTest::qWaitFor([&] { return (row = view->item(QStringLiteral("boardRow"))) != nullptr; }, 10000))
-            qFatal("no board");
-        view->board = row->property("board").value<BoardPage *>();
-        if (!QTest::qWaitFor([&] { return view->board->state() == BoardPage::PageState::Ready; }, 30000))
-            qFatal("the board did not load");
+        if (!view->show(size, &error) || !view->waitUntilReady(30000, &error))
+            qFatal("%s", qPrintable(error));
         return view;
-    }
-
-    static void screenshot(View &view, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TARVEXA_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QTest::qWait(600);
-        QVERIFY(view.window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
     }
 
 private slots:
@@ -237,7 +174,7 @@ private slots:
         QTRY_VERIFY(shown(line = view->item(QStringLiteral("connectedLine"))));
         QCOMPARE(line->property("text").toString(), QStringLiteral("● Connected (%1 tools)").arg(view->chat().toolCount()));
         QVERIFY(shown(view->item(QStringLiteral("emptyState"))));
-        screenshot(*view, QStringLiteral("chat-empty"));
+        QVERIFY(view->screenshot(QStringLiteral("chat-empty")));
 
         // Typing: Shift+Enter is a new line, Enter sends.
         QQuickItem *input = view->item(QStringLiteral("chatInput"));
@@ -254,7 +191,7 @@ private slots:
         QQuickItem *phrase = view->item(QStringLiteral("loadingPhrase"));
         QVERIFY(shown(phrase));
         QCOMPARE(phrase->property("text").toString(), view->chat().phrase()->text());
-        screenshot(*view, QStringLiteral("chat-mid-turn"));
+        QVERIFY(view->screenshot(QStringLiteral("chat-mid-turn")));
         m_sandbox->setLatency(0);
         QTRY_VERIFY_WITH_TIMEOUT(view->chat().idle(), 30000);
         QQuickItem *badge = nullptr;
@@ -287,8 +224,8 @@ private slots:
         QTRY_VERIFY(shown(view->item(QStringLiteral("suggestionButton_accept"))));
         QVERIFY(shown(view->item(QStringLiteral("suggestionButton_reject"))));
         QTRY_VERIFY(view->board->marks()->markingMode());
-        screenshot(*view, QStringLiteral("chat-answered"));
-        screenshot(*view, QStringLiteral("board-marking"));
+        QVERIFY(view->screenshot(QStringLiteral("chat-answered")));
+        QVERIFY(view->screenshot(QStringLiteral("board-marking")));
 
         // Closing the chat takes every mark off the board.
         view->board->panels()->toggleChat();

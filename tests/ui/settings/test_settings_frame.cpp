@@ -1,61 +1,24 @@
 #include "settings_services.h"
 
 #include "controls/select_state.h"
+#include "fixtures/page_window.h"
 #include "fixtures/sandbox_instance.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <functional>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Tarvexa_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 
 using namespace tarvexa;
 using namespace tarvexa::testing;
 
 namespace {
-
-// The frame as the root view loads it for a settings address: by its document, with `app`.
-// Like the root view, it stays while the address changes within the settings.
-constexpr auto kHost = R"(
-import QtQuick
-import QtQuick.Window
-import Tarvexa.Frame
-Window {
-    id: w
-    required property AppServices app
-    visible: true
-    Loader {
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/Tarvexa/Settings/qml/SettingsFrame.qml", { app: w.app })
-    }
-}
-)";
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QStringList visibleTexts(QQuickItem *item)
 {
@@ -70,11 +33,6 @@ QStringList visibleTexts(QQuickItem *item)
     return texts;
 }
 
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(item->boundingRect().center()).toPoint();
-}
-
 } // namespace
 
 class TestSettingsFrame : public QObject
@@ -83,21 +41,18 @@ class TestSettingsFrame : public QObject
 
     SandboxInstance m_sandbox;
 
-    struct View
+    // The frame as the root view loads it for a settings address. Like the root view, it stays
+    // while the address changes within the settings.
+    struct View : PageWindow
     {
-        std::unique_ptr<SettingsServices> services;
-        std::unique_ptr<QQmlApplicationEngine> engine;
-        QQuickWindow *window = nullptr;
+        // The document goes before the services it binds to.
+        ~View() { close(); }
 
-        QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
+        std::unique_ptr<SettingsServices> services;
+
         QStringList texts() const { return visibleTexts(window->contentItem()); }
         void click(QQuickItem *target) const { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(target)); }
-        void save(const QString &name) const
-        {
-            const QString dir = qEnvironmentVariable("TARVEXA_SCREENSHOT_DIR");
-            if (!dir.isEmpty())
-                window->grabWindow().save(dir + QStringLiteral("/settings-") + name + QStringLiteral(".png"));
-        }
+        void save(const QString &name) const { screenshot(QStringLiteral("settings-") + name, 0); }
     };
 
     enum class Who { NewUser, Demo, Nobody };
@@ -118,14 +73,8 @@ class TestSettingsFrame : public QObject
         if (prepare)
             prepare(*view->services);
         view->services->router.navigate(address);
-        view->engine = std::make_unique<QQmlApplicationEngine>();
-        view->engine->addImportPath(QStringLiteral("qrc:/"));
-        view->engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&view->services->app)}});
-        view->engine->loadData(kHost);
-        view->window = qobject_cast<QQuickWindow *>(view->engine->rootObjects().value(0));
-        if (!view->window)
-            qFatal("the host did not load");
-        view->window->resize(size);
+        if (!view->load(view->services->app, QStringLiteral("qrc:/Tarvexa/Settings/qml/SettingsFrame.qml"), size, &error))
+            qFatal("%s", qPrintable(error));
         if (!QTest::qWaitForWindowExposed(view->window))
             qFatal("the window was not shown");
         return view;
@@ -146,23 +95,23 @@ private slots:
     void theSidebarNavigatesAndMarksTheActivePage()
     {
         auto view = open(QStringLiteral("/settings"), QSize(1280, 800));
-        QTRY_VERIFY(view->item("generalTitle"));
-        QVERIFY(view->item("nav_/settings")->property("active").toBool());
-        QVERIFY(!view->item("nav_/settings/themes")->property("active").toBool());
+        QTRY_VERIFY(view->visibleItem("generalTitle"));
+        QVERIFY(view->visibleItem("nav_/settings")->property("active").toBool());
+        QVERIFY(!view->visibleItem("nav_/settings/themes")->property("active").toBool());
 
-        view->click(view->item("nav_/settings/themes"));
+        view->click(view->visibleItem("nav_/settings/themes"));
         QCOMPARE(view->services->router.path(), QStringLiteral("/settings/themes"));
-        QTRY_VERIFY(view->item("themeGrid"));
-        QVERIFY(view->item("nav_/settings/themes")->property("active").toBool());
-        QVERIFY(!view->item("nav_/settings")->property("active").toBool());
+        QTRY_VERIFY(view->visibleItem("themeGrid"));
+        QVERIFY(view->visibleItem("nav_/settings/themes")->property("active").toBool());
+        QVERIFY(!view->visibleItem("nav_/settings")->property("active").toBool());
 
         view->services->router.navigate(QStringLiteral("/settings/integrations/lyra"));
-        QTRY_VERIFY(view->item("comingTitle"));
-        QCOMPARE(view->item("comingTitle")->property("text").toString(), QStringLiteral("Integrations"));
-        QVERIFY(view->item("nav_/settings/integrations")->property("active").toBool());
-        QVERIFY(!view->item("nav_/settings")->property("active").toBool());
+        QTRY_VERIFY(view->visibleItem("comingTitle"));
+        QCOMPARE(view->visibleItem("comingTitle")->property("text").toString(), QStringLiteral("Integrations"));
+        QVERIFY(view->visibleItem("nav_/settings/integrations")->property("active").toBool());
+        QVERIFY(!view->visibleItem("nav_/settings")->property("active").toBool());
 
-        view->click(view->item("backToInbox"));
+        view->click(view->visibleItem("backToInbox"));
         QCOMPARE(view->services->router.path(), QStringLiteral("/"));
     }
 
@@ -170,8 +119,8 @@ private slots:
     void theGeneralPageShowsAccountPreferencesAndUsage()
     {
         auto view = open(QStringLiteral("/settings"), QSize(1440, 1000), true);
-        QTRY_VERIFY(view->item("usageTable"));
-        QTRY_VERIFY(view->item("usageChart"));
+        QTRY_VERIFY(view->visibleItem("usageTable"));
+        QTRY_VERIFY(view->visibleItem("usageChart"));
         const QStringList texts = view->texts();
         QVERIFY2(texts.contains(view->services->email), qPrintable(texts.join('|')));
         QVERIFY(texts.contains(QStringLiteral("Free")));
@@ -179,12 +128,12 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("Usage Statistics")));
         QVERIFY(texts.contains(QStringLiteral("Total")));
         QVERIFY(texts.contains(QStringLiteral("v0.9.5")));
-        QVERIFY(view->item("usageBarStack"));
+        QVERIFY(view->visibleItem("usageBarStack"));
         view->save(QStringLiteral("general-light"));
 
         // A month opens its days underneath.
-        QQuickItem *table = view->item("usageTable");
-        QQuickItem *expand = findItem(table, QStringLiteral("expand"));
+        QQuickItem *table = view->visibleItem("usageTable");
+        QQuickItem *expand = findVisibleItem(table, QStringLiteral("expand"));
         QVERIFY(expand);
         view->click(expand);
         QTRY_VERIFY(view->texts().filter(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2} \\d{1,2}$"))).size() >= 1);
@@ -202,7 +151,7 @@ private slots:
         view->services->catalog.setLocale(QStringLiteral("en"));
 
         view->window->resize(420, 900);
-        QTRY_VERIFY(view->item("nav_/settings") && view->item("nav_/settings")->height() <= 32);
+        QTRY_VERIFY(view->visibleItem("nav_/settings") && view->visibleItem("nav_/settings")->height() <= 32);
         QTest::qWait(300);
         view->save(QStringLiteral("general-narrow"));
     }
@@ -211,8 +160,8 @@ private slots:
     void theTimezoneDropdownByKeyboard()
     {
         auto view = open(QStringLiteral("/settings"), QSize(1280, 1200));
-        QTRY_VERIFY(view->item("timezoneSelect"));
-        QQuickItem *select = view->item("timezoneSelect");
+        QTRY_VERIFY(view->visibleItem("timezoneSelect"));
+        QQuickItem *select = view->visibleItem("timezoneSelect");
         auto *state = select->findChild<SelectState *>();
         QVERIFY(state);
         QTRY_COMPARE(state->value(), QStringLiteral("Europe/Stockholm"));
@@ -239,8 +188,8 @@ private slots:
 
         // A click on an option stores it; a click outside closes without a change.
         view->click(select);
-        QTRY_VERIFY(view->item("selectOption_America/New_York"));
-        view->click(view->item("selectOption_America/New_York"));
+        QTRY_VERIFY(view->visibleItem("selectOption_America/New_York"));
+        view->click(view->visibleItem("selectOption_America/New_York"));
         QTRY_COMPARE(view->services->profileRow().value("timezone").toString(), QStringLiteral("America/New_York"));
         view->click(select);
         QTRY_VERIFY(state->isOpen());
@@ -265,10 +214,10 @@ private slots:
     void logoutReturnsToSignInForGood()
     {
         auto view = open(QStringLiteral("/settings"), QSize(1280, 800));
-        QTRY_VERIFY(view->item("logout"));
-        QTRY_VERIFY(view->item("usageState"));
+        QTRY_VERIFY(view->visibleItem("logout"));
+        QTRY_VERIFY(view->visibleItem("usageState"));
         QVERIFY(view->services->auth.currentSession().has_value());
-        view->click(view->item("logout"));
+        view->click(view->visibleItem("logout"));
         QTRY_COMPARE(view->services->router.path(), QStringLiteral("/login"));
         QVERIFY(!view->services->auth.currentSession().has_value());
         // Nothing is kept for the next start to sign in with.

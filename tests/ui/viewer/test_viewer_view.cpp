@@ -2,6 +2,7 @@
 
 #include "compose/compose_form.h"
 #include "compose/compose_session.h"
+#include "fixtures/board_window.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
@@ -15,68 +16,17 @@
 #include "viewer/open_conversation.h"
 #include "viewer/thread_entry_model.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ViewerPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ComposePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 
 using namespace tarvexa;
 using namespace tarvexa::testing;
-
-namespace {
-
-constexpr auto kHost = R"(
-import QtQuick
-import QtQuick.Window
-import Tarvexa.Frame
-Window {
-    id: w
-    required property AppServices app
-    visible: true
-    color: "black"
-    Loader {
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/Tarvexa/Inbox/qml/BoardPage.qml", { app: w.app })
-    }
-}
-)";
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-bool shown(QQuickItem *item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
-}
-
-} // namespace
 
 class TestViewerView : public QObject
 {
@@ -84,15 +34,10 @@ class TestViewerView : public QObject
 
     std::unique_ptr<SandboxInstance> m_sandbox;
 
-    struct View
+    struct View : BoardWindow
     {
-        PanelRegistry panels;
-        std::unique_ptr<BoardServices> services;
-        std::unique_ptr<QQmlApplicationEngine> engine;
-        QQuickWindow *window = nullptr;
-        BoardPage *board = nullptr;
+        using BoardWindow::BoardWindow;
 
-        QQuickItem *item(const QString &name) const { return findItem(window->contentItem(), name); }
         OpenConversation &conversation() const
         {
             return *qobject_cast<OpenConversation *>(board->panels()->controller(QStringLiteral("conversation")));
@@ -122,43 +67,17 @@ class TestViewerView : public QObject
 
     std::unique_ptr<View> open(const QString &theme, QSize size = QSize(1400, 860))
     {
-        auto view = std::make_unique<View>();
-        view->services = std::make_unique<BoardServices>(*m_sandbox);
-        view->panels.add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
-        view->panels.addController(QStringLiteral("conversation"),
-                                   [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
-        view->services->app.panels = &view->panels;
+        auto view = std::make_unique<View>(*m_sandbox);
+        view->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+        view->panels->addController(QStringLiteral("conversation"),
+                                    [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
         QString error;
-        if (!view->services->createSignedInUser(*m_sandbox, QStringLiteral("demo"), &error))
-            qFatal("cannot create user: %s", qPrintable(error));
-        view->engine = std::make_unique<QQmlApplicationEngine>();
-        view->engine->addImportPath(QStringLiteral("qrc:/"));
-        view->engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&view->services->app)}});
-        view->engine->loadData(kHost);
-        if (view->engine->rootObjects().isEmpty())
-            qFatal("host did not load");
-        view->window = qobject_cast<QQuickWindow *>(view->engine->rootObjects().constFirst());
-        view->window->resize(size);
-        QQuickItem *row = nullptr;
-        if (!QTest::qWaitFor([&] { return (row = view->item(QStringLiteral("boardRow"))) != nullptr; }, 10000))
-            qFatal("no board");
-        view->board = row->property("board").value<BoardPage *>();
-        if (!QTest::qWaitFor([&] { return view->board->state() == BoardPage::PageState::Ready; }, 30000))
-            qFatal("the board did not load");
+        if (!view->signInNewUser(QStringLiteral("demo"), &error) || !view->show(size, &error)
+            || !view->waitUntilReady(30000, &error))
+            qFatal("%s", qPrintable(error));
         // After the start-up, which applies the user's stored theme.
         view->services->theme.setTheme(theme);
         return view;
-    }
-
-    static void screenshot(View &view, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TARVEXA_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QTest::qWait(600);
-        const QImage image = view.window->grabWindow();
-        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
     }
 
 private slots:
@@ -192,19 +111,19 @@ private slots:
         QTRY_VERIFY(shown(view->item(QStringLiteral("textBody"))));
         QVERIFY(!shown(view->item(QStringLiteral("htmlBody"))));
         QCOMPARE(view->conversation().entries()->rowCount(), 5);
-        screenshot(*view, QStringLiteral("viewer-text-") + theme);
+        QVERIFY(view->screenshot(QStringLiteral("viewer-text-") + theme));
 
         QVERIFY(view->open(view->row(QStringLiteral("subject"), QStringLiteral("The Product Digest #42: Metrics that matter"))));
         QQuickItem *html = nullptr;
         QTRY_VERIFY(shown(html = view->item(QStringLiteral("htmlBody"))));
         QTRY_VERIFY_WITH_TIMEOUT(html->property("ready").toBool(), 15000);
         QTRY_VERIFY(html->height() > 200);
-        screenshot(*view, QStringLiteral("viewer-html-") + theme);
+        QVERIFY(view->screenshot(QStringLiteral("viewer-html-") + theme));
 
         QVERIFY(view->open(view->row(QStringLiteral("subject"), QStringLiteral("Re: Spring offsite: venue, budget and brief"))));
         QTRY_VERIFY(view->compose().shown());
         QTRY_VERIFY(shown(view->item(QStringLiteral("embeddedCompose"))));
-        screenshot(*view, QStringLiteral("viewer-thread-draft-") + theme);
+        QVERIFY(view->screenshot(QStringLiteral("viewer-thread-draft-") + theme));
     }
 
     // The form as a new message, as a reply with its quote, as a forward with files, and the
@@ -223,13 +142,13 @@ private slots:
                                   {QStringLiteral("subject"), QStringLiteral("Friday planning")},
                                   {QStringLiteral("body"), QStringLiteral("Hi Ana,\nshall we meet at ten?")}});
         QVERIFY(!compose.form()->canSend());
-        screenshot(*view, QStringLiteral("compose-new-") + theme);
+        QVERIFY(view->screenshot(QStringLiteral("compose-new-") + theme));
         compose.closeCompose();
 
         QVERIFY(view->open(view->row(QStringLiteral("subject"), QStringLiteral("Re: Contract renewal - final terms"))));
         compose.openReply(QStringLiteral("reply"));
         QTRY_VERIFY(shown(view->item(QStringLiteral("embeddedCompose"))));
-        screenshot(*view, QStringLiteral("compose-reply-") + theme);
+        QVERIFY(view->screenshot(QStringLiteral("compose-reply-") + theme));
 
         compose.closeCompose();
         compose.openForward();
@@ -243,7 +162,7 @@ private slots:
         compose.form()->addFiles({QUrl::fromLocalFile(path)});
         compose.form()->populate({{QStringLiteral("to"), QStringList{QStringLiteral("omar@example.org")}}});
         QTRY_VERIFY(shown(view->item(QStringLiteral("embeddedCompose"))));
-        screenshot(*view, QStringLiteral("compose-forward-") + theme);
+        QVERIFY(view->screenshot(QStringLiteral("compose-forward-") + theme));
 
         QVERIFY(m_sandbox->addFault({{"path", "/emails/send-with-attachments"}, {"status", 502}, {"message", "The mail server did not answer"}, {"times", 1}}) > 0);
         awaitTask(compose.sendEmailTask(false));
@@ -251,7 +170,7 @@ private slots:
         QTRY_VERIFY(shown(alert = view->item(QStringLiteral("sendFailureText"))));
         QCOMPARE(alert->property("text").toString(), QStringLiteral("Failed to send email: The mail server did not answer"));
         QVERIFY(compose.shown());
-        screenshot(*view, QStringLiteral("compose-failed-send-") + theme);
+        QVERIFY(view->screenshot(QStringLiteral("compose-failed-send-") + theme));
     }
 };
 

@@ -15,6 +15,7 @@
 // let go.
 #include "board_window.h"
 
+#include "fixtures/page_window.h"
 #include "fixtures/sandbox_instance.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
@@ -121,7 +122,7 @@ int main(int argc, char **argv)
     const int bigCount = std::max(read, cardTarget);
 
     QQuickItem *bigView = view.item(QStringLiteral("column_new"));
-    QQuickItem *bigList = bigView ? bench::findItem(bigView, QStringLiteral("cardList")) : nullptr;
+    QQuickItem *bigList = bigView ? testing::findItem(bigView, QStringLiteral("cardList")) : nullptr;
     if (!bigList || !QTest::qWaitFor([&] { return bigList->property("count").toInt() == bigCount; }, 10000)) {
         std::fprintf(stderr, "the New column does not show its %d cards\n", bigCount);
         return 1;

@@ -11,6 +11,7 @@
 // Exit status 1 when a target is missed: p95 frame time <= 16 ms, delegates <= 3x visible.
 #include "board_window.h"
 
+#include "fixtures/page_window.h"
 #include "fixtures/sandbox_instance.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
@@ -81,7 +82,7 @@ int main(int argc, char **argv)
     const int cardCount = std::max(read, cardTarget);
 
     QQuickItem *columnView = view.item(QStringLiteral("column_new"));
-    QQuickItem *list = columnView ? bench::findItem(columnView, QStringLiteral("cardList")) : nullptr;
+    QQuickItem *list = columnView ? testing::findItem(columnView, QStringLiteral("cardList")) : nullptr;
     if (!list) {
         std::fprintf(stderr, "the New column has no card list on screen\n");
         return 1;

@@ -1,36 +1,23 @@
 #include "board_window.h"
 
-#include "fixtures/sandbox_instance.h"
+#include "fixtures/board_window.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_page.h"
 #include "inbox/board_loader.h"
 
 #include <QDateTime>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 
-Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
-
 namespace tarvexa::bench {
 
 namespace {
-
-const QStringList kSystemSlugs{"spam", "trash", "drafts", "complete", "sent"};
 
 // Conversations of differing shapes, so that elision, wrapping and the optional signs run as
 // they do on a real column rather than on one repeated row.
@@ -77,24 +64,6 @@ QList<data::Email> generatedCards(int count, const QString &boardId, const QStri
     return out;
 }
 
-// The router's way of showing a page: its document by address, with the services as `app`.
-constexpr auto kHost = R"(
-import QtQuick
-import QtQuick.Window
-import Tarvexa.Frame
-Window {
-    id: w
-    required property AppServices app
-    visible: true
-    color: "black"
-    Loader {
-        objectName: "pageLoader"
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/Tarvexa/Inbox/qml/BoardPage.qml", { app: w.app })
-    }
-}
-)";
-
 } // namespace
 
 void useSoftwareRendering()
@@ -108,64 +77,27 @@ void useSoftwareRendering()
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 BoardWindow::BoardWindow() = default;
 
-BoardWindow::~BoardWindow()
-{
-    // The document goes before the services it binds to.
-    engine.reset();
-    services.reset();
-}
+BoardWindow::~BoardWindow() = default;
 
 QQuickItem *BoardWindow::item(const QString &name) const
 {
-    return window ? findItem(window->contentItem(), name) : nullptr;
+    return host ? host->item(name) : nullptr;
 }
 
 bool BoardWindow::open(testing::SandboxInstance &sandbox, const QString &seed, QSize size, QString *error)
 {
-    services = std::make_unique<testing::BoardServices>(sandbox);
-    if (!services->createSignedInUser(sandbox, seed, error))
+    host = std::make_unique<testing::BoardWindow>(sandbox);
+    if (!host->signInNewUser(seed, error))
         return false;
-    services->hideBoards(kSystemSlugs);
-    engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&services->app)}});
-    engine->loadData(kHost);
-    if (engine->rootObjects().isEmpty()) {
-        *error = QStringLiteral("the window document did not load");
+    host->hideSystemColumns();
+    if (!host->show(size, error) || !host->waitUntilReady(60000, error))
         return false;
-    }
-    window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
-    window->resize(size);
-    QQuickItem *row = nullptr;
-    if (!QTest::qWaitFor([&] { return (row = item(QStringLiteral("boardRow"))) != nullptr; }, 10000)) {
-        *error = QStringLiteral("the board page did not load");
-        return false;
-    }
-    page = item(QStringLiteral("pageLoader"))->property("item").value<QQuickItem *>();
-    board = row->property("board").value<BoardPage *>();
-    if (!page || !board) {
-        *error = QStringLiteral("the board page has no controller");
-        return false;
-    }
-    if (!QTest::qWaitFor([&] { return board->state() == BoardPage::PageState::Ready; }, 60000)) {
-        *error = QStringLiteral("the board did not become ready: ") + board->loader()->loadError();
-        return false;
-    }
+    services = host->services.get();
+    window = host->window;
+    page = host->pageItem();
+    board = host->board;
     return true;
 }
 

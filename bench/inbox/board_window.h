@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-class QQmlApplicationEngine;
 class QQuickItem;
 class QQuickWindow;
 
@@ -17,14 +16,16 @@ class BoardColumn;
 class BoardPage;
 }
 
+namespace tarvexa::testing {
+struct BoardWindow;
+}
+
 namespace tarvexa::bench {
 
 // Picks the software scene graph (and the offscreen platform when there is no display), so
 // that frame figures do not depend on whichever GPU driver the machine has. Call it before
 // the QGuiApplication exists: both are read when the application starts.
 void useSoftwareRendering();
-
-QQuickItem *findItem(QQuickItem *root, const QString &name);
 
 // The value at or above which a share `p` (0..1) of the values lie, nearest-rank.
 double percentile(std::vector<double> values, double p);
@@ -50,8 +51,9 @@ struct BoardWindow
     // *error.
     int fillColumn(BoardColumn *column, int cards, quint32 seed, QString *error);
 
-    std::unique_ptr<testing::BoardServices> services;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<testing::BoardWindow> host;
+    // Parts of `host`, once open.
+    testing::BoardServices *services = nullptr;
     QQuickWindow *window = nullptr;
     QQuickItem *page = nullptr;
     BoardPage *board = nullptr;

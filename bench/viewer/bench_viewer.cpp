@@ -14,6 +14,7 @@
 #include "viewer_board.h"
 #include "virtual_display.h"
 
+#include "board_services.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_state.h"
 #include "htmlview/html_view_engine.h"
@@ -39,6 +40,8 @@
 
 using namespace tarvexa;
 using namespace tarvexa::bench;
+using testing::findItem;
+using testing::shown;
 
 namespace {
 
@@ -247,9 +250,9 @@ int runHosted(int argc, char *argv[], int opens)
         std::fprintf(stderr, "sandbox: %s\n", qPrintable(sandbox.errorString()));
         return 2;
     }
-    ViewerBoard board;
+    ViewerBoard board(sandbox);
     QString error;
-    if (!board.open(sandbox, QSize(1280, 860), &error)) {
+    if (!board.open(QSize(1280, 860), &error)) {
         std::fprintf(stderr, "board: %s\n", qPrintable(error));
         return 2;
     }

@@ -1,6 +1,6 @@
 #include "viewer_board.h"
 
-#include "fixtures/sandbox_instance.h"
+#include "frame/panel_registry.h"
 #include "frame/panel_state.h"
 #include "inbox/board_page.h"
 #include "viewer/open_conversation.h"
@@ -9,44 +9,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(Tarvexa_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_FramePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_InboxPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ViewerPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ComposePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
-Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 
 namespace tarvexa::bench {
 
 namespace {
-
-// The router's way of showing a page: its document by address, with the services as `app`.
-constexpr auto kHost = R"(
-import QtQuick
-import QtQuick.Window
-import Tarvexa.Frame
-Window {
-    id: w
-    required property AppServices app
-    visible: true
-    color: "black"
-    Loader {
-        anchors.fill: parent
-        Component.onCompleted: setSource("qrc:/Tarvexa/Inbox/qml/BoardPage.qml", { app: w.app })
-    }
-}
-)";
 
 // "Name:   1234 kB" lines of /proc files, in MiB.
 double kilobytesField(const QString &path, const QByteArray &name)
@@ -62,24 +31,6 @@ double kilobytesField(const QString &path, const QByteArray &name)
 }
 
 } // namespace
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-bool shown(const QQuickItem *item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
-}
 
 bool spinUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -97,55 +48,14 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs)
     return loop.exec() == 0 || done();
 }
 
-ViewerBoard::ViewerBoard() = default;
-
-ViewerBoard::~ViewerBoard()
+bool ViewerBoard::open(QSize size, QString *error)
 {
-    engine.reset();
-}
-
-bool ViewerBoard::open(testing::SandboxInstance &sandbox, QSize size, QString *error)
-{
-    services = std::make_unique<testing::BoardServices>(sandbox);
-    panels.add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
-    panels.add(QStringLiteral("notice"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/UnsentMessageOffer.qml")));
-    panels.addController(QStringLiteral("conversation"),
-                         [](BoardAccess &access) -> QObject * { return new OpenConversation(access); });
-    services->app.panels = &panels;
+    panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+    panels->add(QStringLiteral("notice"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/UnsentMessageOffer.qml")));
+    panels->addController(QStringLiteral("conversation"),
+                          [](BoardAccess &access) -> QObject * { return new OpenConversation(access); });
     // The sandbox's demo user holds the mailbox seeded at its start, as large as asked.
-    services->email = sandbox.demoEmail();
-    try {
-        testing::awaitTask(services->auth.signInWithEmail(sandbox.demoEmail(), sandbox.demoPassword()));
-    } catch (const std::exception &failure) {
-        *error = QStringLiteral("sign-in failed: %1").arg(QString::fromUtf8(failure.what()));
-        return false;
-    }
-    engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(&services->app)}});
-    engine->loadData(kHost);
-    if (engine->rootObjects().isEmpty()) {
-        *error = QStringLiteral("the window document did not load");
-        return false;
-    }
-    window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
-    window->resize(size);
-    QQuickItem *row = nullptr;
-    if (!spinUntil([&] { return (row = item(QStringLiteral("boardRow"))) != nullptr; }, 20000)) {
-        *error = QStringLiteral("the board page did not show its columns");
-        return false;
-    }
-    board = row->property("board").value<BoardPage *>();
-    if (!board || !spinUntil([&] { return board->state() == BoardPage::PageState::Ready; }, 120000)) {
-        *error = QStringLiteral("the board did not load");
-        return false;
-    }
-    return true;
-}
-
-QQuickItem *ViewerBoard::item(const QString &name) const
-{
-    return findItem(window->contentItem(), name);
+    return signInDemo(error) && show(size, error) && waitUntilReady(120000, error);
 }
 
 OpenConversation &ViewerBoard::conversation() const

@@ -1,29 +1,17 @@
 #pragma once
 
-#include "board_services.h"
+#include "fixtures/board_window.h"
 
-#include "frame/panel_registry.h"
-
-#include <QElapsedTimer>
 #include <QSize>
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QQmlApplicationEngine;
-class QQuickItem;
-class QQuickWindow;
 
 namespace tarvexa {
-class BoardPage;
 class OpenConversation;
 }
 
 namespace tarvexa::bench {
-
-QQuickItem *findItem(QQuickItem *root, const QString &name);
-bool shown(const QQuickItem *item);
 
 // Runs the event loop (never sleeps the GUI thread, so frames go on) until `done` holds or
 // `timeoutMs` passes; `done` is checked every millisecond.
@@ -31,21 +19,13 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs);
 
 // The board page document in a window of its own, with the viewer's panel and controller
 // registered as the program registers them.
-struct ViewerBoard
+struct ViewerBoard : testing::BoardWindow
 {
-    ViewerBoard();
-    ~ViewerBoard();
+    using testing::BoardWindow::BoardWindow;
 
     // Signs the sandbox's demo user in and waits for the board's first load.
-    bool open(testing::SandboxInstance &sandbox, QSize size, QString *error);
-    QQuickItem *item(const QString &name) const;
+    bool open(QSize size, QString *error);
     OpenConversation &conversation() const;
-
-    PanelRegistry panels;
-    std::unique_ptr<testing::BoardServices> services;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
-    BoardPage *board = nullptr;
 };
 
 // Memory of this process and of the Qt WebEngine processes under it (the sandbox, also a

@@ -294,11 +294,13 @@ QCoro::Task<QJsonValue> McpConnection::request(QString method, QJsonObject param
                      {QLatin1String("method"), method}};
     if (!params.isEmpty())
         body.insert(QLatin1String("params"), params);
-    // Not awaited: the answer may come on the stream before the post's own reply, and close()
-    // must be able to end the request while the post still hangs. A refused post fails the
-    // request through the table.
-    post(std::move(body), id);
-    co_return co_await std::move(answer);
+    // The answer is awaited first: close() and the timeout must end the request while its post
+    // still hangs, and a refused post fails it through the table. An answered request still
+    // waits for its post, so none is left in flight behind it.
+    QCoro::Task<void> posting = post(std::move(body), id);
+    const QJsonValue result = co_await std::move(answer);
+    co_await std::move(posting);
+    co_return result;
 }
 
 QCoro::Task<void> McpConnection::notify(QString method)

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "services/data/conversation_dedup.h"
 #include "services/data/data_error.h"
+#include "services/data/off_thread.h"
 #include "services/data/row_parsing.h"
 #include "services/data/table_client.h"
 
@@ -45,7 +46,10 @@ QCoro::Task<ColumnPage> EmailTable::fetchEmailsByBoard(QString boardId, int page
     ColumnPage result;
     try {
         const QByteArray body = co_await m_client.selectBytes(std::move(query));
-        result = processColumn(body, page, options);
+        // A large board is megabytes of rows: parsed beside the window, not in its thread.
+        // (Named first: GCC 12 destroys a temporary inside a co_await expression twice.)
+        auto parse = [body, page, options] { return processColumn(body, page, options); };
+        result = co_await offThread(std::move(parse));
         if (options.isDraftsBoard && lcData().isDebugEnabled()) {
             // Rows carry message text, so they go to the debug level only.
             for (const QJsonValue &row : parseRowArray(body)) {

@@ -33,6 +33,9 @@ Item {
 
     readonly property bool hovered: hover.hovered && !lifted
     readonly property bool actionsShown: hovered && !board.narrow && column !== null && !column.minimised && !board.drag.active
+    // Once made, the actions stay, so that they can fade out again.
+    property bool actionsWanted: false
+    onActionsShownChanged: if (actionsShown) actionsWanted = true
     // This card's row marks where a held card would land.
     readonly property bool placeholder: !lifted && board.drag.active && board.drag.emailId === emailId
     // Cards that open on click rather than by a press and release of a drag.
@@ -221,33 +224,38 @@ Item {
             }
         }
 
-        Row {
-            id: actions
-            objectName: "quickActions"
+        // The quick actions are made the first time the pointer rests on the card: a column
+        // holds many cards, and two buttons each would cost most of a card's making.
+        Loader {
             anchors { right: parent.right; bottom: parent.bottom; margins: 8 }
-            spacing: 6
-            visible: opacity > 0
-            opacity: card.actionsShown ? 1 : 0
-            scale: card.actionsShown ? 1 : 0.6
-            Behavior on opacity { NumberAnimation { duration: 200 } }
-            Behavior on scale { NumberAnimation { duration: 400; easing.type: Easing.OutBack; easing.overshoot: 1.4 } }
+            active: card.actionsWanted
+            sourceComponent: Row {
+                id: actions
+                objectName: "quickActions"
+                spacing: 6
+                visible: opacity > 0
+                opacity: card.actionsShown ? 1 : 0
+                scale: card.actionsShown ? 1 : 0.6
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+                Behavior on scale { NumberAnimation { duration: 400; easing.type: Easing.OutBack; easing.overshoot: 1.4 } }
 
-            RoundButton {
-                objectName: card.board.marks.markingMode ? "openButton" : "trashButton"
-                width: 26; height: 26
-                text: card.board.marks.markingMode ? "↗" : "✕"
-                ToolTip.visible: hovered
-                ToolTip.text: card.board.marks.markingMode ? card.app.catalog.tr.t("common.open") : card.app.catalog.tr.t("inbox.moveToTrash")
-                onClicked: card.board.marks.markingMode ? card.board.panels.openEmail(card.emailId, card.column.boardId) : card.board.actions.trash(card.emailId)
-                focusPolicy: Qt.NoFocus
-            }
-            RoundButton {
-                objectName: "completeButton"
-                width: 26; height: 26
-                text: "✓"
-                ToolTip.visible: hovered
-                ToolTip.text: card.app.catalog.tr.t("inbox.markAsComplete")
-                onClicked: card.board.actions.complete(card.emailId)
+                RoundButton {
+                    objectName: card.board.marks.markingMode ? "openButton" : "trashButton"
+                    width: 26; height: 26
+                    text: card.board.marks.markingMode ? "↗" : "✕"
+                    ToolTip.visible: hovered
+                    ToolTip.text: card.board.marks.markingMode ? card.app.catalog.tr.t("common.open") : card.app.catalog.tr.t("inbox.moveToTrash")
+                    onClicked: card.board.marks.markingMode ? card.board.panels.openEmail(card.emailId, card.column.boardId) : card.board.actions.trash(card.emailId)
+                    focusPolicy: Qt.NoFocus
+                }
+                RoundButton {
+                    objectName: "completeButton"
+                    width: 26; height: 26
+                    text: "✓"
+                    ToolTip.visible: hovered
+                    ToolTip.text: card.app.catalog.tr.t("inbox.markAsComplete")
+                    onClicked: card.board.actions.complete(card.emailId)
+                }
             }
         }
     }

@@ -156,12 +156,15 @@ private slots:
 
         // Hovering a card in the wide layout shows its quick actions.
         QTest::mouseMove(view->window, card->mapToScene(card->boundingRect().center()).toPoint());
-        QQuickItem *actions = findItem(card, QStringLiteral("quickActions"));
-        QVERIFY(actions);
-        if (narrow)
-            QVERIFY(!actions->isVisible());
-        else
+        // They are made on the first hover, and never for a narrow card.
+        QQuickItem *actions = nullptr;
+        if (narrow) {
+            actions = findItem(card, QStringLiteral("quickActions"));
+            QVERIFY(!actions || !actions->isVisible());
+        } else {
+            QTRY_VERIFY((actions = findItem(card, QStringLiteral("quickActions"))));
             QTRY_COMPARE(actions->opacity(), 1.0);
+        }
         QVERIFY(view->screenshot(shot));
     }
 
@@ -352,9 +355,10 @@ private slots:
         // Enter the card from outside, so it sees the pointer arrive.
         QTest::mouseMove(view->window, QPoint(2, 2));
         QTest::mouseMove(view->window, centreOf(card));
-        QQuickItem *actions = findItem(card, QStringLiteral("quickActions"));
+        QQuickItem *actions = nullptr;
+        QTRY_VERIFY((actions = findItem(card, QStringLiteral("quickActions"))));
         QQuickItem *trash = findItem(card, QStringLiteral("trashButton"));
-        QVERIFY(actions && trash);
+        QVERIFY(trash);
         // The actions fade in and pop to full size first.
         QTRY_VERIFY(actions->opacity() == 1.0 && actions->scale() == 1.0);
         QTRY_VERIFY(view->board->drag()->hasGrid(column->boardId()));

@@ -62,16 +62,6 @@ void print(const QString &text)
     std::fflush(stdout);
 }
 
-// With the software scene graph nothing of ours draws through OpenGL, yet the X11 platform
-// would still load its GLX integration and with it Mesa and LLVM: a fifth of a second of
-// start-up and some 60 MB of memory for nothing. Qt WebEngine composites in software then.
-// Before the application object exists; a choice made in the environment is kept.
-void skipUnusedGlStack()
-{
-    if (qgetenv("QT_QUICK_BACKEND") == "software" && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-}
-
 void setIdentity()
 {
     using namespace tarvexa;
@@ -193,7 +183,6 @@ int main(int argc, char *argv[])
         return runConsoleOnly(early);
     }
 
-    skipUnusedGlStack();
     tarvexa::initializeHtmlViews(); // Qt WebEngine: before the application object
     QGuiApplication app(argc, argv);
     setIdentity();

@@ -22,6 +22,13 @@ void initializeHtmlViews()
     scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed);
     QWebEngineUrlScheme::registerScheme(scheme);
 
+    // With the software scene graph nothing draws through OpenGL, yet the X11 platform would
+    // still load its GLX integration and with it Mesa and LLVM: a fifth of a second of start-up
+    // and some 60 MB for nothing. Qt WebEngine composites in software then. A choice made in
+    // the environment is kept.
+    if (qgetenv("QT_QUICK_BACKEND") == "software" && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+
     QtWebEngineQuick::initialize();
 }
 

@@ -41,9 +41,14 @@ Item {
         }
     }
 
+    // Laid out at the width the column is going to, not the one it animates through: the
+    // column's clip reveals or hides its cards while it grows or shrinks, so their text is laid
+    // out once per change instead of once per frame while a pane opens beside them.
     Item {
         id: inner
-        anchors { fill: parent; leftMargin: view.first ? 0 : 6; rightMargin: view.last ? 0 : 6 }
+        readonly property real sideMargins: (view.first ? 0 : 6) + (view.last ? 0 : 6)
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; leftMargin: view.first ? 0 : 6 }
+        width: Math.max(0, (view.column ? view.column.width : 0) - sideMargins)
         visible: view.column !== null && !view.column.minimised
 
         Row {

@@ -200,7 +200,13 @@ void HtmlViewHost::render()
         return;
     if (!m_documentUrl.isEmpty())
         m_pool->withdraw(m_documentUrl);
-    m_documentUrl = m_pool->publish(isolatedMailDocument(m_html));
+    const QByteArray document = isolatedMailDocument(m_html);
+    // A long document is measured at the height it will most likely be shown at, so that the
+    // first screen Chromium paints is already the one shown; measured from a sliver, it would
+    // wait for a second frame at the new size, which Chromium paints only when it has laid
+    // out the whole document.
+    m_probeHeight = m_maxViewHeight > 0 && firstScreenLength(document) < document.size() ? m_maxViewHeight : 1;
+    m_documentUrl = m_pool->publish(document);
     emit documentUrlChanged();
     m_loaded = false;
     m_started = false;
@@ -211,10 +217,10 @@ void HtmlViewHost::render()
 
 void HtmlViewHost::startMeasuring()
 {
-    // The reported content size is never smaller than the view, so the view is made as
-    // small as it gets while the content is measured.
+    // The reported content size is never smaller than the view: a report above the probe's
+    // height is the content's, one at it says only that the content fits.
     m_measuring = true;
-    m_view->setHeight(1);
+    m_view->setHeight(m_probeHeight);
     if (m_loaded)
         m_settle.start();
 }
@@ -227,7 +233,15 @@ void HtmlViewHost::commitHeight()
     const qreal height = m_view->property("contentsSize").toSizeF().height();
     if (height <= 0)
         return;
+    if (m_probeHeight > 1 && height <= m_probeHeight + 1) {
+        // Shorter than it looked: measure it from a sliver.
+        m_probeHeight = 1;
+        startMeasuring();
+        return;
+    }
     m_measuring = false;
+    if (m_pool)
+        m_pool->releaseRest(m_documentUrl);
     setContentHeight(height);
     m_view->setHeight(viewHeight());
     setReady(true);

@@ -86,6 +86,7 @@ private:
     QUrl m_documentUrl;
     qreal m_contentHeight = 0;
     qreal m_maxViewHeight = 0;
+    qreal m_probeHeight = 1;  // the view's height while the content is measured
     bool m_ready = false;
     bool m_started = false;   // the view has begun loading this document
     bool m_loaded = false;

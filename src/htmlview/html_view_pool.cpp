@@ -110,6 +110,11 @@ void HtmlViewPool::withdraw(const QUrl &url)
     emit countsChanged();
 }
 
+void HtmlViewPool::releaseRest(const QUrl &url)
+{
+    m_documents->releaseRest(url);
+}
+
 int HtmlViewPool::publishedDocuments() const
 {
     return int(m_documents->publishedCount());

@@ -45,6 +45,8 @@ public:
 
     QUrl publish(const QByteArray &document);
     void withdraw(const QUrl &url);
+    // The view shows the first screen of a document handed over in parts.
+    void releaseRest(const QUrl &url);
 
     QQuickWebEngineProfile *profile() const { return m_profile.get(); }
     int createdViews() const { return int(m_views.size()); }

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tarvexa {
 
 namespace {
@@ -37,22 +39,58 @@ QString withoutInlineFrameDocuments(const QString &html)
     return cleaned;
 }
 
+// Everything ahead of the mail's own markup. The first base element with a target decides
+// every link's target, so a sender's own base element cannot turn links into in-view
+// navigations.
+const QByteArray &documentStart()
+{
+    static const QByteArray start = QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                               "<meta http-equiv=\"Content-Security-Policy\" content=\"")
+        + contentPolicy + "\"><base target=\"_blank\"><style>\n" + styleSheet
+        + "</style></head><body><div class=\"email-content-wrapper\">";
+    return start;
+}
+
+constexpr qsizetype firstScreenBytes = 8 * 1024;
+// A body tag further in than this is taken for text, not for the end of a head.
+constexpr qsizetype bodySearchBytes = 256 * 1024;
+
+// Where the mail's own body element ends, or -1.
+qsizetype endOfBodyTag(QByteArrayView mail)
+{
+    const QByteArrayView searched = mail.first(std::min(mail.size(), bodySearchBytes));
+    for (qsizetype at = searched.indexOf('<'); at >= 0; at = searched.indexOf('<', at + 1)) {
+        const QByteArrayView tag = searched.sliced(at + 1);
+        if (tag.size() < 5 || qstrnicmp(tag.data(), "body", 4) != 0)
+            continue;
+        const char after = tag.at(4);
+        if (after != '>' && after != '/' && !QChar::isSpace(uchar(after)))
+            continue;
+        const qsizetype end = searched.indexOf('>', at);
+        return end < 0 ? -1 : end + 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 QByteArray isolatedMailDocument(const QString &html)
 {
-    // The first base element with a target decides every link's target, so a sender's own
-    // base element cannot turn links into in-view navigations.
-    QByteArray document;
-    document += "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                "<meta http-equiv=\"Content-Security-Policy\" content=\"";
-    document += contentPolicy;
-    document += "\"><base target=\"_blank\"><style>\n";
-    document += styleSheet;
-    document += "</style></head><body><div class=\"email-content-wrapper\">";
+    QByteArray document = documentStart();
     document += withoutInlineFrameDocuments(html).toUtf8();
     document += "</div></body></html>";
     return document;
+}
+
+qsizetype firstScreenLength(const QByteArray &document)
+{
+    qsizetype visibleFrom = documentStart().size();
+    if (document.startsWith(documentStart())) {
+        const qsizetype body = endOfBodyTag(QByteArrayView(document).sliced(visibleFrom));
+        if (body >= 0)
+            visibleFrom += body;
+    }
+    return std::min(document.size(), visibleFrom + firstScreenBytes);
 }
 
 } // namespace tarvexa

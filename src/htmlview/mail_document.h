@@ -10,4 +10,10 @@ namespace tarvexa {
 // the house style sheet; and the body inside an "email-content-wrapper" element.
 QByteArray isolatedMailDocument(const QString &html);
 
+// How much of such a document to hand to the web engine before the rest: about one screen of
+// the mail's own content, counted from its body when it has one (newsletters carry long style
+// sheets ahead of it). Chromium lays out everything it has before it paints, so a long mail
+// handed over whole shows nothing until all of it is laid out.
+qsizetype firstScreenLength(const QByteArray &document);
+
 } // namespace tarvexa

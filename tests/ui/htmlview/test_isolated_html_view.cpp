@@ -126,6 +126,38 @@ private slots:
         QTRY_COMPARE(qRound(scene.webView()->property("contentsSize").toSizeF().width()), contentWidth);
     }
 
+    // A long document is handed over first screen first and measured at the height it is
+    // likely shown at; it must still arrive whole and be measured exactly either way.
+    void longBodiesArriveWholeAndAreMeasured_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("content");
+        QTest::addColumn<int>("height");
+
+        QString blocks;
+        for (int i = 0; i < 40; ++i)
+            blocks += QStringLiteral("<!-- %1 -->").arg(QString(400, u'.')) + block(50, "#00ff00");
+        QTest::newRow("taller than the view") << blocks << 2000 << 250;
+        QTest::newRow("shorter than the view, long in markup")
+            << QStringLiteral("<!-- %1 -->").arg(QString(20000, u'.')) + block(120, "#00ff00") << 120 << 120;
+    }
+    void longBodiesArriveWholeAndAreMeasured()
+    {
+        QFETCH(QString, html);
+        QFETCH(int, content);
+        QFETCH(int, height);
+        HtmlViewScene scene;
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        scene.view->setProperty("maxHeight", 250);
+        QVERIFY(scene.show(html));
+        // Only the whole document is as tall as all its blocks.
+        QTRY_COMPARE_WITH_TIMEOUT(scene.view->property("contentHeight").toInt(), content, 10000);
+        QCOMPARE(scene.view->height(), height);
+        QCOMPARE(scene.webView()->height(), height);
+        QTRY_COMPARE_WITH_TIMEOUT(scene.window->grabWindow().pixel(scene.inView(100, height - 5)), green, 10000);
+        QCOMPARE(scene.window->grabWindow().pixel(scene.inView(100, height + 5)), HtmlViewScene::appColour);
+    }
+
     void measuresAgainAtAnotherWidth()
     {
         RecordingServer server;

@@ -1,6 +1,8 @@
 #include "htmlview/mail_document.h"
+#include "htmlview/mail_document_reply.h"
 #include "htmlview/mail_request_filter.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tarvexa;
@@ -109,6 +111,69 @@ private slots:
               "img:not([width]) { max-width: 100%; height: auto; }", "table { max-width: 100%; }"}) {
             QVERIFY2(head.contains(rule), rule);
         }
+    }
+
+    void firstScreenComesFromTheMailsOwnBody_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("lastOfFirstScreen");  // empty: the whole document at once
+
+        const QString text = QString(40 * 1024, u'x');
+        const QString styles = "<style>" + QString(30 * 1024, u's') + "</style>";
+        QTest::newRow("short mail") << "<p>Hello</p>" << QString();
+        QTest::newRow("long mail without a body element") << "<p>" + text << QString();
+        QTest::newRow("body after a long head") << "<html><head>" + styles + "</head><BODY class=\"m\">" + text
+                                                << QString("<BODY class=\"m\">");
+        QTest::newRow("body tag with a line break") << styles + "<body\n>" + text << QString("<body\n>");
+        QTest::newRow("a word that starts like one") << styles + "<bodyguard>" + text << QString();
+        QTest::newRow("body too far in to be a head's end")
+            << "<p>" + QString(300 * 1024, u'y') + "<body>" + text << QString();
+    }
+    void firstScreenComesFromTheMailsOwnBody()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, lastOfFirstScreen);
+        const QByteArray document = isolatedMailDocument(html);
+        const qsizetype length = firstScreenLength(document);
+        if (html.size() < 8 * 1024) {
+            QCOMPARE(length, document.size());
+            return;
+        }
+        // About a screen of the mail's content: from its body element when it has one, else
+        // from its start.
+        const QByteArray from = lastOfFirstScreen.isEmpty() ? QByteArray("email-content-wrapper\">")
+                                                             : lastOfFirstScreen.toUtf8();
+        const qsizetype visible = document.indexOf(from) + from.size();
+        QCOMPARE(length, visible + 8 * 1024);
+    }
+
+    void replyHoldsTheRestUntilReleasedOrLate()
+    {
+        const QByteArray document = QByteArray(100, 'a') + QByteArray(50, 'b');
+        MailDocumentReply reply(document, 100, nullptr);
+        QSignalSpy ready(&reply, &QIODevice::readyRead);
+        QSignalSpy finished(&reply, &QIODevice::readChannelFinished);
+        QCOMPARE(reply.bytesAvailable(), 100);
+        QCOMPARE(reply.readAll(), QByteArray(100, 'a'));
+        // Nothing more for now, yet not at its end.
+        QCOMPARE(reply.bytesAvailable(), 0);
+        QVERIFY(!reply.atEnd());
+        QCOMPARE(reply.read(10), QByteArray());
+        reply.releaseRest();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(reply.readAll(), QByteArray(50, 'b'));
+        QVERIFY(reply.atEnd());
+        reply.releaseRest();
+        QCOMPARE(ready.count(), 1);
+
+        // Unreleased, the rest follows by itself.
+        MailDocumentReply late(document, 100, nullptr);
+        QSignalSpy lateReady(&late, &QIODevice::readyRead);
+        QCOMPARE(late.readAll().size(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(lateReady.count(), 1, 2000);
+        QCOMPARE(late.readAll(), QByteArray(50, 'b'));
+        QVERIFY(late.atEnd());
     }
 };
 

@@ -20,6 +20,9 @@ QProcessEnvironment appEnvironment(const QString &home, const QString &display)
     // Nothing of the caller's session reaches the app: not its settings, not its keychain (a bus
     // address that leads nowhere keeps the session in memory), not another display server.
     for (const QString &key : env.keys()) {
+        // Except how it logs: with a time in the message pattern a run's log is a timeline.
+        if (key == u"QT_MESSAGE_PATTERN" || key == u"QT_LOGGING_RULES")
+            continue;
         if (key.startsWith(u"TARVEXA_") || key.startsWith(u"XDG_") || key.startsWith(u"QT_")
             || key.startsWith(u"QSG_"))
             env.remove(key);

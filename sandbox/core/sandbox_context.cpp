@@ -10,6 +10,7 @@ QJsonObject SandboxSwitches::toJson() const
         {QStringLiteral("oauth_omit_email"), oauthOmitEmail},
         {QStringLiteral("refresh_token_reuse_interval_seconds"), refreshTokenReuseIntervalSeconds},
         {QStringLiteral("realtime_faults"), realtimeFaults},
+        {QStringLiteral("max_rows"), maxRows},
     };
 }
 
@@ -24,7 +25,7 @@ bool SandboxSwitches::apply(const QJsonObject &patch, QString *error)
             ok = v.isBool();
         else if (key == QLatin1String("access_token_lifetime_seconds"))
             ok = v.isDouble() && v.toDouble() >= 1 && v.toDouble() == double(v.toInteger());
-        else if (key == QLatin1String("refresh_token_reuse_interval_seconds"))
+        else if (key == QLatin1String("refresh_token_reuse_interval_seconds") || key == QLatin1String("max_rows"))
             ok = v.isDouble() && v.toDouble() >= 0 && v.toDouble() == double(v.toInteger());
         else if (key == QLatin1String("realtime_faults"))
             ok = v.isObject();
@@ -47,6 +48,8 @@ bool SandboxSwitches::apply(const QJsonObject &patch, QString *error)
         accessTokenLifetimeSeconds = patch.value(QLatin1String("access_token_lifetime_seconds")).toInteger();
     if (patch.contains(QLatin1String("refresh_token_reuse_interval_seconds")))
         refreshTokenReuseIntervalSeconds = patch.value(QLatin1String("refresh_token_reuse_interval_seconds")).toInteger();
+    if (patch.contains(QLatin1String("max_rows")))
+        maxRows = patch.value(QLatin1String("max_rows")).toInteger();
     if (patch.contains(QLatin1String("realtime_faults")))
         realtimeFaults = patch.value(QLatin1String("realtime_faults")).toObject();
     return true;

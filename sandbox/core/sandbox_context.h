@@ -21,6 +21,7 @@ struct SandboxSwitches
     bool oauthOmitEmail = false;               // the fake Microsoft ("azure") provider gives no e-mail
     qint64 refreshTokenReuseIntervalSeconds = 0; // replay window of a consumed refresh token
     QJsonObject realtimeFaults;                // free-form, read by the realtime module
+    qint64 maxRows = 0;                        // rows one table read answers at most (0: all)
 
     QJsonObject toJson() const;
     // Applies the keys present in `patch`; false with a message on an unknown key or wrong type.

@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace tarvexa::sandbox {
 
 namespace {
@@ -125,7 +127,11 @@ QHttpServerResponse TableRestModule::read(const QString &tableName, const QHttpS
 {
     const RequestCaller caller = RequestCaller::from(identifyRequest(request, m_context));
     const TableInfo &table = exposedTable(m_context, tableName);
-    const TableQuery query = TableQuery::parse(http::queryItems(request.url()), http::header(request, "range"));
+    TableQuery query = TableQuery::parse(http::queryItems(request.url()), http::header(request, "range"));
+    // PostgREST's max-rows: an answer holds at most that many rows, and only its Content-Range
+    // tells that more match.
+    if (const qint64 maxRows = m_context.switches.maxRows; maxRows > 0)
+        query.limit = std::min(query.limit.value_or(maxRows), maxRows);
     const Preferences preferences = Preferences::parse(http::header(request, "prefer"));
     const bool head = request.method() == QHttpServerRequest::Method::Head;
     const bool single = wantsSingleObject(request);

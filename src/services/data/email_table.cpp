@@ -45,7 +45,7 @@ QCoro::Task<ColumnPage> EmailTable::fetchEmailsByBoard(QString boardId, int page
 
     ColumnPage result;
     try {
-        const QByteArray body = co_await m_client.selectBytes(std::move(query));
+        const QByteArray body = co_await m_client.selectAllBytes(std::move(query));
         // A large board is megabytes of rows: parsed beside the window, not in its thread.
         // (Named first: GCC 12 destroys a temporary inside a co_await expression twice.)
         auto parse = [body, page, options] { return processColumn(body, page, options); };

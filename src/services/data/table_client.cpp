@@ -9,6 +9,9 @@
 
 #include <QNetworkRequest>
 
+#include <exception>
+#include <vector>
+
 namespace tarvexa::data {
 
 namespace {
@@ -28,6 +31,56 @@ const char *codeOf(net::ReplyError::Kind kind)
         break;
     }
     return DataError::kNetworkCode;
+}
+
+struct RowRange
+{
+    qint64 first = 0;
+    qint64 last = -1;
+    qint64 total = -1;   // -1: not told
+};
+
+// "0-999/2000", "*/0" or "0-999/*".
+RowRange rowRange(const QByteArray &contentRange)
+{
+    RowRange range;
+    const qsizetype slash = contentRange.indexOf('/');
+    if (slash < 0)
+        return range;
+    bool ok = false;
+    const qint64 total = contentRange.mid(slash + 1).toLongLong(&ok);
+    if (ok)
+        range.total = total;
+    const QByteArray rows = contentRange.left(slash);
+    const qsizetype dash = rows.indexOf('-');
+    if (dash > 0) {
+        bool firstOk = false;
+        bool lastOk = false;
+        range.first = rows.left(dash).toLongLong(&firstOk);
+        range.last = rows.mid(dash + 1).toLongLong(&lastOk);
+        if (!firstOk || !lastOk)
+            range = {0, -1, range.total};
+    }
+    return range;
+}
+
+// Appends the rows of one array body to another's, without parsing either.
+void appendRows(QByteArray &rows, const QByteArray &more)
+{
+    const QByteArray items = more.trimmed().sliced(1).chopped(1).trimmed();
+    if (items.isEmpty())
+        return;
+    rows = rows.trimmed();
+    rows.chop(1);
+    if (rows.trimmed() != "[")
+        rows.append(',');
+    rows.append(items).append(']');
+}
+
+bool isRowArray(const QByteArray &body)
+{
+    const QByteArray trimmed = body.trimmed();
+    return trimmed.startsWith('[') && trimmed.endsWith(']');
 }
 
 QJsonArray rowsOrEmpty(const QByteArray &body)
@@ -100,6 +153,43 @@ QCoro::Task<QByteArray> TableClient::selectBytes(TableQuery query)
     Request request{"GET", {}, {}, {}};
     Response response = co_await send(std::move(query), std::move(request));
     co_return std::move(response.body);
+}
+
+QCoro::Task<QByteArray> TableClient::selectAllBytes(TableQuery query)
+{
+    Request request{"GET", {}, {}, "count=exact"};
+    Response first = co_await send(query, std::move(request));
+    const RowRange range = rowRange(first.contentRange);
+    const qint64 pageRows = range.last - range.first + 1;
+    if (range.total < 0 || pageRows <= 0 || range.last + 1 >= range.total)
+        co_return std::move(first.body);
+
+    std::vector<QCoro::Task<Response>> reads;
+    for (qint64 offset = range.last + 1; offset < range.total; offset += pageRows) {
+        TableQuery part = query;
+        part.offset(int(offset)).limit(int(pageRows));
+        Request partRequest{"GET", {}, {}, {}};
+        reads.push_back(send(std::move(part), std::move(partRequest)));
+    }
+    // A failure is reported once every read has ended, so none is left running unowned.
+    QByteArray rows = std::move(first.body);
+    std::exception_ptr failure;
+    for (QCoro::Task<Response> &read : reads) {
+        try {
+            const Response part = co_await std::move(read);
+            if (!isRowArray(rows) || !isRowArray(part.body)) {
+                throw DataError(QStringLiteral("Response is not an array of rows"),
+                                QString::fromLatin1(DataError::kInvalidResponseCode));
+            }
+            appendRows(rows, part.body);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return rows;
 }
 
 QCoro::Task<QJsonArray> TableClient::select(TableQuery query)

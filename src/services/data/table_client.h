@@ -35,6 +35,10 @@ public:
 
     // The raw array body of a read, for callers that parse it themselves.
     QCoro::Task<QByteArray> selectBytes(TableQuery query);
+    // The same with every matching row however many the service hands out per answer: hosted
+    // services cap an answer (commonly at 1,000 rows) and say so only in its Content-Range.
+    // The rest is read in ranges of the cap's size, side by side.
+    QCoro::Task<QByteArray> selectAllBytes(TableQuery query);
     QCoro::Task<QJsonArray> select(TableQuery query);
     // Exactly one row; zero or several rows fail with a DataError whose isNoRows() is true.
     QCoro::Task<QJsonObject> selectSingle(TableQuery query);

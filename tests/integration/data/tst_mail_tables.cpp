@@ -109,6 +109,7 @@ void TestMailTables::init()
 
 void TestMailTables::cleanup()
 {
+    m_sandbox.setSwitch(QStringLiteral("max_rows"), 0);
     m_box.reset();
 }
 
@@ -171,10 +172,16 @@ void TestMailTables::pagesOfOrderedColumn_data()
     QTest::addColumn<int>("firstRow");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("hasMore");
-    QTest::newRow("first page") << 0 << 0 << 100 << true;
-    QTest::newRow("page 1 starts at row 100") << 1 << 100 << 50 << true;
-    QTest::newRow("page 2 starts at row 150") << 2 << 150 << 50 << true;
-    QTest::newRow("page 3 is the rest") << 3 << 200 << 30 << false;
+    QTest::addColumn<int>("maxRows");     // rows the service answers at most (0: all)
+    QTest::addColumn<int>("reads");
+    QTest::newRow("first page") << 0 << 0 << 100 << true << 0 << 1;
+    QTest::newRow("page 1 starts at row 100") << 1 << 100 << 50 << true << 0 << 1;
+    QTest::newRow("page 2 starts at row 150") << 2 << 150 << 50 << true << 0 << 1;
+    QTest::newRow("page 3 is the rest") << 3 << 200 << 30 << false << 0 << 1;
+    // A hosted service caps its answers: the column is read whole in ranges, in order.
+    QTest::newRow("capped, first page") << 0 << 0 << 100 << true << 40 << 6;
+    QTest::newRow("capped, the rest") << 3 << 200 << 30 << false << 40 << 6;
+    QTest::newRow("cap as large as the column") << 3 << 200 << 30 << false << 230 << 1;
 }
 
 void TestMailTables::pagesOfOrderedColumn()
@@ -183,6 +190,8 @@ void TestMailTables::pagesOfOrderedColumn()
     QFETCH(int, firstRow);
     QFETCH(int, count);
     QFETCH(bool, hasMore);
+    QFETCH(int, maxRows);
+    QFETCH(int, reads);
 
     const QString board = m_box->createBoard(QStringLiteral("Long"));
     QJsonArray rows;
@@ -192,9 +201,17 @@ void TestMailTables::pagesOfOrderedColumn()
     QStringList ids = m_box->insertEmails(rows);
     std::reverse(ids.begin(), ids.end());
 
+    QVERIFY(m_sandbox.setSwitch(QStringLiteral("max_rows"), maxRows));
+    auto emailReads = [this] {
+        return m_sandbox.request("GET", QStringLiteral("/__sandbox/requests")).value("emails").toObject().value("GET").toInteger();
+    };
+    const qint64 readsBefore = emailReads();
+
     ColumnOptions options;
     options.initialLoad = page == 0;
     const ColumnPage result = awaitTask(m_box->emails.fetchEmailsByBoard(board, page, options));
+    QCOMPARE(emailReads() - readsBefore, reads);
+    QCOMPARE(result.rowCount, 230);
     QCOMPARE(result.emails.size(), count);
     QCOMPARE(idsOf(result.emails), ids.mid(firstRow, count));
     QCOMPARE(result.hasMore, hasMore);

@@ -201,12 +201,13 @@ void HtmlViewHost::render()
     if (!m_documentUrl.isEmpty())
         m_pool->withdraw(m_documentUrl);
     const QByteArray document = isolatedMailDocument(m_html);
+    const qsizetype firstPart = firstScreenLength(document);
     // A long document is measured at the height it will most likely be shown at, so that the
     // first screen Chromium paints is already the one shown; measured from a sliver, it would
     // wait for a second frame at the new size, which Chromium paints only when it has laid
     // out the whole document.
-    m_probeHeight = m_maxViewHeight > 0 && firstScreenLength(document) < document.size() ? m_maxViewHeight : 1;
-    m_documentUrl = m_pool->publish(document);
+    m_probeHeight = m_maxViewHeight > 0 && firstPart < document.size() ? m_maxViewHeight : 1;
+    m_documentUrl = m_pool->publish(document, firstPart);
     emit documentUrlChanged();
     m_loaded = false;
     m_started = false;

@@ -97,9 +97,9 @@ void HtmlViewPool::release(QQuickItem *view)
     emit countsChanged();
 }
 
-QUrl HtmlViewPool::publish(const QByteArray &document)
+QUrl HtmlViewPool::publish(const QByteArray &document, qsizetype firstPart)
 {
-    const QUrl url = m_documents->publish(document);
+    const QUrl url = m_documents->publish(document, firstPart);
     emit countsChanged();
     return url;
 }

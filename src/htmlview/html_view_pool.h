@@ -43,7 +43,7 @@ public:
     QQuickItem *acquire(QObject *host);
     void release(QQuickItem *view);
 
-    QUrl publish(const QByteArray &document);
+    QUrl publish(const QByteArray &document, qsizetype firstPart);
     void withdraw(const QUrl &url);
     // The view shows the first screen of a document handed over in parts.
     void releaseRest(const QUrl &url);

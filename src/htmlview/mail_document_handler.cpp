@@ -1,7 +1,6 @@
 #include "htmlview/mail_document_handler.h"
 
 #include "htmlview/html_view_engine.h"
-#include "htmlview/mail_document.h"
 #include "htmlview/mail_document_reply.h"
 
 #include <QBuffer>
@@ -10,10 +9,10 @@
 
 namespace tarvexa {
 
-QUrl MailDocumentHandler::publish(const QByteArray &document)
+QUrl MailDocumentHandler::publish(const QByteArray &document, qsizetype firstPart)
 {
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_documents.insert(name, {document, firstScreenLength(document), {}});
+    m_documents.insert(name, {document, firstPart, {}});
     return QUrl(QLatin1String(mailDocumentScheme) + u':' + name);
 }
 

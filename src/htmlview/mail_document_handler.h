@@ -19,7 +19,8 @@ class MailDocumentHandler : public QWebEngineUrlSchemeHandler
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
-    QUrl publish(const QByteArray &document);
+    // The first firstPart bytes go out first, the rest with releaseRest() or a little later.
+    QUrl publish(const QByteArray &document, qsizetype firstPart);
     void withdraw(const QUrl &url);
     // The view has painted the document's first part: hand over the rest.
     void releaseRest(const QUrl &url);

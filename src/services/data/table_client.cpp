@@ -157,6 +157,8 @@ QCoro::Task<QByteArray> TableClient::selectBytes(TableQuery query)
 
 QCoro::Task<QByteArray> TableClient::selectAllBytes(TableQuery query)
 {
+    if (query.limitsRows())
+        co_return co_await selectBytes(std::move(query));
     Request request{"GET", {}, {}, "count=exact"};
     Response first = co_await send(query, std::move(request));
     const RowRange range = rowRange(first.contentRange);

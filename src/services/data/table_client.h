@@ -37,7 +37,8 @@ public:
     QCoro::Task<QByteArray> selectBytes(TableQuery query);
     // The same with every matching row however many the service hands out per answer: hosted
     // services cap an answer (commonly at 1,000 rows) and say so only in its Content-Range.
-    // The rest is read in ranges of the cap's size, side by side.
+    // The rest is read in ranges of the cap's size, side by side. A query that limits its rows
+    // itself is read as it is.
     QCoro::Task<QByteArray> selectAllBytes(TableQuery query);
     QCoro::Task<QJsonArray> select(TableQuery query);
     // Exactly one row; zero or several rows fail with a DataError whose isNoRows() is true.

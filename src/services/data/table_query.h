@@ -57,6 +57,7 @@ public:
     TableQuery &onConflict(const QStringList &columns);
 
     bool hasFilters() const { return !m_filters.isEmpty(); }
+    bool limitsRows() const { return m_limit >= 0 || m_offset >= 0; }
     net::QueryItems queryItems() const;
 
     // The text of an `in.(…)` list: items holding reserved characters are double-quoted with

@@ -46,9 +46,8 @@ Item {
     // out once per change instead of once per frame while a pane opens beside them.
     Item {
         id: inner
-        readonly property real sideMargins: (view.first ? 0 : 6) + (view.last ? 0 : 6)
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom; leftMargin: view.first ? 0 : 6 }
-        width: Math.max(0, (view.column ? view.column.width : 0) - sideMargins)
+        width: Math.max(0, (view.column ? view.column.width : 0) - anchors.leftMargin - (view.last ? 0 : 6))
         visible: view.column !== null && !view.column.minimised
 
         Row {

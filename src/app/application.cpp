@@ -18,6 +18,7 @@
 #include "frame/window_session_storage.h"
 #include "i18n/message_catalog.h"
 #include "inbox/board_access.h"
+#include "inbox/board_read_ahead.h"
 #include "services/agent/chat_model_key.h"
 #include "services/auth/auth_client.h"
 #include "services/auth/keychain_session_store.h"
@@ -36,14 +37,18 @@
 #include "viewer/open_conversation.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 namespace tarvexa {
 
 namespace {
 
 constexpr auto kRootDocument = "qrc:/Tarvexa/App/qml/App.qml";
+// How long the first page waits at most for the board's reads to leave.
+constexpr auto kMaxReadAheadHold = std::chrono::milliseconds(500);
 
 QCoro::Task<QString> readUserId(BackendClient &backend)
 {
@@ -214,6 +219,17 @@ bool Application::start()
     m_theme->initTheme();
     m_theme->watchSystemTheme();
 
+    // The board's first round trips (the demo's sign-in, session, status, boards, columns)
+    // start before the views are compiled, and the first page is built once the column reads
+    // are on their way, so that their answers come in while it is compiled.
+    m_readAhead = new BoardReadAhead(*m_auth, *m_backend, m_services.get());
+    m_services->boardReadAhead = m_readAhead;
+    connect(m_readAhead, &BoardReadAhead::settled, this, &Application::openRoot);
+    if (m_pendingEmail.isEmpty())
+        startReadAhead();
+    else
+        signInThenReadAhead(std::exchange(m_pendingEmail, {}), std::exchange(m_pendingPassword, {}));
+
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Our QML modules live at the resource root (Qt 6.4's default prefix), which is not on the
     // engine's import path by itself.
@@ -226,25 +242,38 @@ bool Application::start()
     if (m_engine->rootObjects().isEmpty())
         return false;
     m_host->attach(qobject_cast<QWindow *>(m_engine->rootObjects().constFirst()));
-
-    auto openRoot = [this] {
-        m_activity->start();
-        m_router->navigate(QStringLiteral("/"));
-    };
-    if (m_pendingEmail.isEmpty()) {
+    m_windowBuilt = true;
+    if (m_readAhead->isSettled())
         openRoot();
-        return true;
-    }
-    // The demo signs in before the first page looks at the session, so it opens on the board.
-    [](Application *self, QString email, QString password, auto openRoot) -> QCoro::Task<void> {
-        try {
-            co_await self->m_auth->signInWithEmail(email, password);
-        } catch (const std::exception &error) {
-            qCWarning(lcAuth) << "Error signing in with email:" << error.what();
-        }
-        openRoot();
-    }(this, std::exchange(m_pendingEmail, {}), std::exchange(m_pendingPassword, {}), openRoot);
     return true;
+}
+
+QCoro::Task<void> Application::signInThenReadAhead(QString email, QString password)
+{
+    QPointer<Application> self(this);
+    // The demo signs in before the first page looks at the session, so it opens on the board.
+    try {
+        co_await m_auth->signInWithEmail(email, password);
+    } catch (const std::exception &error) {
+        qCWarning(lcAuth) << "Error signing in with email:" << error.what();
+    }
+    if (self)
+        startReadAhead();
+}
+
+void Application::startReadAhead()
+{
+    m_readAhead->start();
+    // A keychain that asks its user for a password must not hold the window back.
+    QTimer::singleShot(kMaxReadAheadHold, this, &Application::openRoot);
+}
+
+void Application::openRoot()
+{
+    if (!m_windowBuilt || std::exchange(m_rootOpened, true))
+        return;
+    m_activity->start();
+    m_router->navigate(QStringLiteral("/"));
 }
 
 } // namespace tarvexa

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -15,6 +16,7 @@ namespace tarvexa {
 class AppServices;
 class AssetStore;
 class AuthClient;
+class BoardReadAhead;
 class BackendClient;
 class MainWindowHost;
 class MessageCatalog;
@@ -48,6 +50,10 @@ Q_SIGNALS:
 
 private:
     void wireServices();
+    QCoro::Task<void> signInThenReadAhead(QString email, QString password);
+    void startReadAhead();
+    // The router's first route, once the window exists and the board's reads have left.
+    void openRoot();
 
     AppConfig m_config;
     std::unique_ptr<MainWindowHost> m_host;
@@ -67,6 +73,9 @@ private:
     std::unique_ptr<PendingAgentMessage> m_agentMessages;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    BoardReadAhead *m_readAhead = nullptr;
+    bool m_windowBuilt = false;
+    bool m_rootOpened = false;
     QString m_pendingEmail;
     QString m_pendingPassword;
 };

@@ -67,6 +67,9 @@ public:
     PanelRegistry *panels = nullptr;
     // What the compose form and the suggestion buttons post for the chat agent.
     PendingAgentMessage *agentMessages = nullptr;
+    // The board's first reads when the program started them before the window (the board
+    // page's BoardReadAhead; a plain object here, as this layer knows no pages).
+    QObject *boardReadAhead = nullptr;
     bool servicesConfigured = false;
     QString privacyPolicyUrl;
     QString termsOfServiceUrl;

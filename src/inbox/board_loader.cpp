@@ -4,6 +4,7 @@
 #include "core/startup_trace.h"
 #include "frame/failure_reason.h"
 #include "frame/retry_backoff.h"
+#include "inbox/await_all.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
@@ -27,30 +28,6 @@ namespace {
 
 const QString kDefaultLoadError = QStringLiteral("Failed to load boards");
 
-// Awaits every read, all of them started before the first is awaited so they run side by
-// side; a failure is reported once all have finished.
-template<typename T>
-QCoro::Task<QList<std::optional<T>>> awaitAll(std::vector<QCoro::Task<T>> reads, std::exception_ptr *failure)
-{
-    QList<std::optional<T>> results;
-    for (auto &read : reads) {
-        try {
-            results.append(co_await std::move(read));
-        } catch (...) {
-            results.append(std::nullopt);
-            if (!*failure)
-                *failure = std::current_exception();
-        }
-    }
-    co_return results;
-}
-
-// Holds the board data for as long as the read runs, even when nobody waits for it any more.
-QCoro::Task<QList<data::Board>> readBoards(std::shared_ptr<BoardData> data)
-{
-    co_return co_await data->boards.fetchBoards(true);
-}
-
 } // namespace
 
 BoardLoader::BoardLoader(BoardContents &contents, PendingSuggestions &pending, QObject *parent)
@@ -71,19 +48,24 @@ void BoardLoader::setUser(std::shared_ptr<BoardData> data, QString userId)
     m_data = std::move(data);
     m_userId = std::move(userId);
     // A first load after the onboarding runs much later, on boards the onboarding changed.
-    if (m_boardsAhead)
+    if (m_columnsAhead)
         QTimer::singleShot(0, this, [this] {
-            m_boardsAhead.reset();
+            m_columnsAhead.reset();
             m_aheadData.reset();
         });
 }
 
-void BoardLoader::prefetchBoards(std::shared_ptr<BoardData> data)
+void BoardLoader::readAhead(std::shared_ptr<BoardData> data)
 {
-    if (!data)
+    if (!data || m_columnsAhead)
         return;
-    m_aheadData = data;
-    m_boardsAhead.emplace(readBoards(std::move(data)));
+    adoptAhead(data, readFirstColumns(data, false));
+}
+
+void BoardLoader::adoptAhead(std::shared_ptr<BoardData> data, QCoro::Task<FirstColumns> reads)
+{
+    m_aheadData = std::move(data);
+    m_columnsAhead.emplace(std::move(reads));
 }
 
 void BoardLoader::setLoading(bool loading)
@@ -128,49 +110,32 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
     QStringList wholeBoards;
     try {
         Q_EMIT loadStep(QStringLiteral("boards"));
-        QList<data::Board> boards;
-        if (m_boardsAhead && m_aheadData == data && !forReview) {
-            QCoro::Task<QList<data::Board>> ahead = std::move(*m_boardsAhead);
-            m_boardsAhead.reset();
+        FirstColumns first;
+        if (m_columnsAhead && m_aheadData == data && !forReview) {
+            QCoro::Task<FirstColumns> ahead = std::move(*m_columnsAhead);
+            m_columnsAhead.reset();
             m_aheadData.reset();
-            boards = co_await std::move(ahead);
+            first = co_await std::move(ahead);
         } else {
-            boards = co_await data->boards.fetchBoards(true);
+            first = co_await readFirstColumns(data, forReview);
         }
-        startup_trace::mark(startup_trace::Milestone::BoardsRead);
         if (!self)
             co_return;
-        m_contents.setBoards(std::move(boards));
-
+        m_contents.setBoards(first.boards);
         Q_EMIT loadStep(QStringLiteral("columns"));
-        const QList<ColumnLoad> plan = planColumnLoads(m_contents.boards(), forReview);
-        std::vector<QCoro::Task<data::ColumnPage>> reads;
-        QList<const ColumnLoad *> readLoads;
-        for (const ColumnLoad &load : plan) {
-            if (load.deferred)
-                continue;
-            reads.push_back(data->emails.fetchEmailsByBoard(load.board.id, 0, load.options));
-            readLoads.append(&load);
-        }
-        std::exception_ptr failure;
-        const QList<std::optional<data::ColumnPage>> pages = co_await awaitAll(std::move(reads), &failure);
-        if (!self)
-            co_return;
-        if (failure)
-            std::rethrow_exception(failure);
-
-        for (const ColumnLoad &load : plan) {
+        if (first.failure)
+            std::rethrow_exception(first.failure);
+        qsizetype read = 0;
+        for (const ColumnLoad &load : std::as_const(first.plan)) {
             BoardColumn *column = m_contents.ensureColumn(load.board);
             if (load.deferred) {
                 column->cards()->setEmails({});
                 column->setPaging(true, -1);
+                continue;
             }
-        }
-        for (qsizetype i = 0; i < readLoads.size(); ++i) {
-            const ColumnLoad &load = *readLoads.at(i);
-            BoardColumn *column = m_contents.ensureColumn(load.board);
-            column->cards()->setEmails(pages.at(i)->emails);
-            column->setPaging(load.board.slug == column_kind::kNew ? false : pages.at(i)->hasMore, 0);
+            const data::ColumnPage &page = *first.pages.at(read++);
+            column->cards()->setEmails(page.emails);
+            column->setPaging(load.board.slug == column_kind::kNew ? false : page.hasMore, 0);
             if (load.options.loadAll)
                 wholeBoards.append(load.board.id);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inbox/first_columns.h"
 #include "services/data/board.h"
 
 #include <QObject>
@@ -40,11 +41,14 @@ class BoardLoader : public QObject
 public:
     BoardLoader(BoardContents &contents, PendingSuggestions &pending, QObject *parent = nullptr);
 
-    // A load that starts in the same turn of the event loop takes the boards read here;
-    // later loads read them anew.
+    // A load that starts in the same turn of the event loop takes the reads started ahead;
+    // later loads read anew.
     void setUser(std::shared_ptr<BoardData> data, QString userId);
-    // Reads the boards ahead of the first load, while the session is still being checked.
-    void prefetchBoards(std::shared_ptr<BoardData> data);
+    // Reads the boards and their first columns ahead of the first load, while the session is
+    // still being checked.
+    void readAhead(std::shared_ptr<BoardData> data);
+    // The same reads, started by someone else (the program, before its window was built).
+    void adoptAhead(std::shared_ptr<BoardData> data, QCoro::Task<FirstColumns> reads);
     bool loading() const { return m_loading; }
     bool finishing() const { return m_finishing; }
     QString loadError() const { return m_loadError; }
@@ -88,7 +92,7 @@ private:
     QCoro::Task<void> loadDraftThreads();
     QCoro::Task<void> loadThreadMeta();
 
-    std::optional<QCoro::Task<QList<data::Board>>> m_boardsAhead;
+    std::optional<QCoro::Task<FirstColumns>> m_columnsAhead;
     std::shared_ptr<BoardData> m_aheadData;
     BoardContents &m_contents;
     PendingSuggestions &m_pending;

@@ -12,6 +12,7 @@
 #include "inbox/board_data.h"
 #include "inbox/board_layout.h"
 #include "inbox/board_loader.h"
+#include "inbox/board_read_ahead.h"
 #include "inbox/board_startup.h"
 #include "inbox/card_actions.h"
 #include "inbox/card_marks.h"
@@ -31,6 +32,16 @@
 #include <stdexcept>
 
 namespace tarvexa {
+
+namespace {
+
+// Set by the program when it started the board's reads before the window was built.
+BoardReadAhead *readAheadOf(AppServices *app)
+{
+    return app ? qobject_cast<BoardReadAhead *>(app->boardReadAhead) : nullptr;
+}
+
+} // namespace
 
 BoardPage::BoardPage(QObject *parent)
     : QObject(parent)
@@ -62,7 +73,7 @@ BoardPage::BoardPage(QObject *parent)
     m_positionSaves = new PositionSaves(order, write, this);
 
     connect(m_startup, &BoardStartup::phaseChanged, this, &BoardPage::onStartupPhase);
-    connect(m_startup, &BoardStartup::sessionFound, this, [this] { m_loader->prefetchBoards(m_data); });
+    connect(m_startup, &BoardStartup::sessionFound, this, &BoardPage::readAhead);
     connect(m_loader, &BoardLoader::stateChanged, this, &BoardPage::stateChanged);
     connect(m_loader, &BoardLoader::columnsPublished, this, &BoardPage::rebuildColumns);
     connect(m_loader, &BoardLoader::refreshed, this, &BoardPage::resyncGridsLater);
@@ -98,10 +109,24 @@ void BoardPage::setApp(AppServices *app)
         return;
     m_app = app;
     m_startup->setApp(app);
-    m_data = app && app->auth ? std::make_shared<BoardData>(*app->auth) : nullptr;
+    if (BoardReadAhead *ahead = readAheadOf(app))
+        m_data = ahead->data();
+    else
+        m_data = app && app->auth ? std::make_shared<BoardData>(*app->auth) : nullptr;
     m_actions->setServices(m_data, app ? app->backend : nullptr);
     makePanelControllers();
     Q_EMIT appChanged();
+}
+
+void BoardPage::readAhead()
+{
+    BoardReadAhead *ahead = readAheadOf(m_app);
+    if (std::optional<BoardReadAhead::Reads> reads = ahead ? ahead->take() : std::nullopt) {
+        m_startup->useStatusRead(std::move(reads->status));
+        m_loader->adoptAhead(ahead->data(), std::move(reads->columns));
+        return;
+    }
+    m_loader->readAhead(m_data);
 }
 
 void BoardPage::makePanelControllers()

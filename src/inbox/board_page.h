@@ -160,6 +160,7 @@ private:
     void onPanelsChanged();
     void resyncGridsLater();
     void makePanelControllers();
+    void readAhead();
 
     QPointer<AppServices> m_app;
     BoardContents *m_contents;

@@ -53,6 +53,11 @@ void BoardStartup::start()
     });
 }
 
+void BoardStartup::useStatusRead(QCoro::Task<AuthStatus> read)
+{
+    m_statusAhead.emplace(std::move(read));
+}
+
 void BoardStartup::retryNow()
 {
     if (m_phase != Phase::Unreachable || m_checking)
@@ -76,9 +81,12 @@ QCoro::Task<void> BoardStartup::check()
         startup_trace::mark(startup_trace::Milestone::SessionRead);
         if (session) {
             AccountApi account(*app->backend);
-            auto statusRead = account.status();
+            // The page may hand over a status read that was started ahead of it.
             Q_EMIT sessionFound();
-            status = co_await std::move(statusRead);
+            std::optional<QCoro::Task<AuthStatus>> statusRead = std::exchange(m_statusAhead, std::nullopt);
+            if (!statusRead)
+                statusRead.emplace(account.status());
+            status = co_await std::move(*statusRead);
             startup_trace::mark(startup_trace::Milestone::StatusAnswered);
             refused = !status->authenticated;
         } else {

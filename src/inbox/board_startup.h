@@ -1,8 +1,10 @@
 #pragma once
 
 #include "frame/app_services.h"
+#include "services/backend/account_records.h"
 
 #include <exception>
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
@@ -53,6 +55,8 @@ public:
 
     // Runs the start-up once; the page calls it when it is first shown.
     Q_INVOKABLE void start();
+    // The status read of the next check, started ahead (see sessionFound).
+    void useStatusRead(QCoro::Task<AuthStatus> read);
     // "Try again" on the unreachable state: the check at once.
     Q_INVOKABLE void retryNow();
     // Signs out here and at the backend, then returns to the sign-in page.
@@ -62,8 +66,8 @@ Q_SIGNALS:
     void appChanged();
     void phaseChanged();
     void autopilotEnabledChanged();
-    // A session was found and its check by the backend has begun; reads that need only the
-    // session may start alongside.
+    // A session was found and its check by the backend begins now; reads that need only the
+    // session may start alongside, and a status read started ahead may be handed over.
     void sessionFound();
 
 private:
@@ -87,6 +91,7 @@ private:
     QString m_agentLanguage = QStringLiteral("en");
     QString m_timezone = QStringLiteral("Europe/Stockholm");
     bool m_autopilotEnabled = false;
+    std::optional<QCoro::Task<AuthStatus>> m_statusAhead;
 };
 
 } // namespace tarvexa

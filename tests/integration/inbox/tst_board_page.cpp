@@ -6,6 +6,7 @@
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
+#include "inbox/board_read_ahead.h"
 #include "inbox/card_context.h"
 #include "frame/panel_state.h"
 #include "inbox/board_loader.h"
@@ -101,18 +102,57 @@ private slots:
     void loadBoardsFillsColumnsInOrder_data()
     {
         QTest::addColumn<bool>("forReview");
-        QTest::newRow("page") << false;
-        QTest::newRow("review") << true;
+        QTest::addColumn<bool>("readAhead");
+        QTest::newRow("page") << false << false;
+        QTest::newRow("review") << true << false;
+        QTest::newRow("read ahead by the program") << false << true;
+    }
+
+    // Each table's reads so far, by table name.
+    QHash<QString, qint64> tableReads() const
+    {
+        const QJsonObject counts = m_sandbox->request("GET", QStringLiteral("/__sandbox/requests"));
+        QHash<QString, qint64> reads;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            reads.insert(it.key(), it.value().toObject().value(QStringLiteral("GET")).toInteger());
+        return reads;
     }
 
     void loadBoardsFillsColumnsInOrder()
     {
         QFETCH(bool, forReview);
-        Board board = open(QStringLiteral("demo"));
+        QFETCH(bool, readAhead);
+        BoardReadAhead *ahead = nullptr;
+        Board board = open(QStringLiteral("demo"), [&](BoardServices &services) {
+            if (!readAhead)
+                return;
+            ahead = new BoardReadAhead(services.auth, services.backend, &services.app);
+            services.app.boardReadAhead = ahead;
+        });
         BoardPage &page = *board.page;
         QSignalSpy steps(page.loader(), &BoardLoader::loadStep);
+        const QHash<QString, qint64> readsBefore = tableReads();
+        if (ahead) {
+            // The program starts the reads before the page exists and leaves them to it.
+            ahead->start();
+            QTRY_VERIFY(ahead->isSettled());
+        }
         startAndWait(page);
         QVERIFY(page.loader()->loadError().isEmpty());
+        if (ahead) {
+            QVERIFY(!ahead->take());
+            // Nothing read twice: the load read, table by table, what a page reads that does
+            // everything itself.
+            const QHash<QString, qint64> withAhead = tableReads();
+            board.services->app.boardReadAhead = nullptr;
+            BoardPage plain;
+            plain.setApp(&board.services->app);
+            startAndWait(plain);
+            const QHash<QString, qint64> afterPlain = tableReads();
+            QVERIFY(withAhead.value("boards") > readsBefore.value("boards"));
+            for (auto it = withAhead.cbegin(); it != withAhead.cend(); ++it)
+                QCOMPARE(it.value() - readsBefore.value(it.key()), afterPlain.value(it.key()) - it.value());
+        }
         if (forReview) {
             steps.clear();
             awaitTask(page.loader()->loadBoardsTask(true));

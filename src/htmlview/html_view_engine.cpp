@@ -1,7 +1,6 @@
 #include "htmlview/html_view_engine.h"
 
-#include <QWebEngineUrlScheme>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QCoreApplication>
 
 #include <unistd.h>
 
@@ -15,13 +14,6 @@ void initializeHtmlViews()
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-    // Opaque origins: a document on this scheme can reach no other document, not even another
-    // mail's.
-    QWebEngineUrlScheme scheme(mailDocumentScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(scheme);
-
     // With the software scene graph nothing draws through OpenGL, yet the X11 platform would
     // still load its GLX integration and with it Mesa and LLVM: a fifth of a second of start-up
     // and some 60 MB for nothing. Qt WebEngine composites in software then. A choice made in
@@ -29,7 +21,10 @@ void initializeHtmlViews()
     if (qgetenv("QT_QUICK_BACKEND") == "software" && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 
-    QtWebEngineQuick::initialize();
+    // What Qt WebEngine asks of a program before its application object exists, done here
+    // because the engine itself is loaded only with the first mail view: one OpenGL context
+    // shared by all.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 } // namespace tarvexa

@@ -1,33 +1,18 @@
 #include "htmlview/html_view_pool.h"
 
 #include "core/logging.h"
-#include "htmlview/html_view_engine.h"
-#include "htmlview/mail_document_handler.h"
-#include "htmlview/mail_request_filter.h"
+#include "htmlview/mail_web_engine.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWebEngineProfile>
-#include <QWebEngineCookieStore>
 
 namespace tarvexa {
 
 HtmlViewPool::HtmlViewPool(QQmlEngine *engine)
     : m_engine(engine)
-    , m_filter(std::make_unique<MailRequestFilter>())
-    , m_documents(std::make_unique<MailDocumentHandler>())
-    , m_profile(std::make_unique<QQuickWebEngineProfile>())
+    , m_web(loadMailWebEngine())
 {
-    m_profile->setOffTheRecord(true);
-    m_profile->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
-    // Tracking pixels get no cookie to read and set none.
-    m_profile->cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest &) {
-        return false;
-    });
-    m_profile->setUrlRequestInterceptor(m_filter.get());
-    m_profile->installUrlSchemeHandler(QByteArray(mailDocumentScheme), m_documents.get());
 }
 
 HtmlViewPool::~HtmlViewPool()
@@ -37,7 +22,7 @@ HtmlViewPool::~HtmlViewPool()
     m_idle.clear();
     qDeleteAll(views);
     m_component.reset();
-    m_profile.reset();
+    m_web.reset();
 }
 
 HtmlViewPool *HtmlViewPool::create(QQmlEngine *qmlEngine, QJSEngine *)
@@ -53,8 +38,15 @@ HtmlViewPool *HtmlViewPool::of(QQmlEngine *engine)
     return type < 0 ? nullptr : engine->singletonInstance<HtmlViewPool *>(type);
 }
 
+QObject *HtmlViewPool::profile() const
+{
+    return m_web ? m_web->profile() : nullptr;
+}
+
 QQuickItem *HtmlViewPool::acquire(QObject *host)
 {
+    if (!m_web)
+        return nullptr;
     QQuickItem *view = nullptr;
     if (!m_idle.isEmpty()) {
         view = m_idle.takeLast();
@@ -63,7 +55,7 @@ QQuickItem *HtmlViewPool::acquire(QObject *host)
             m_component = std::make_unique<QQmlComponent>(
                 m_engine, QUrl(QStringLiteral("qrc:/Tarvexa/HtmlView/qml/MailWebView.qml")));
         }
-        const QVariantMap properties{{QStringLiteral("profile"), QVariant::fromValue<QObject *>(m_profile.get())}};
+        const QVariantMap properties{{QStringLiteral("profile"), QVariant::fromValue<QObject *>(m_web->profile())}};
         std::unique_ptr<QObject> created(m_component->createWithInitialProperties(properties));
         view = qobject_cast<QQuickItem *>(created.get());
         if (!view) {
@@ -99,25 +91,29 @@ void HtmlViewPool::release(QQuickItem *view)
 
 QUrl HtmlViewPool::publish(const QByteArray &document, qsizetype firstPart)
 {
-    const QUrl url = m_documents->publish(document, firstPart);
+    if (!m_web)
+        return {};
+    const QUrl url = m_web->publish(document, firstPart);
     emit countsChanged();
     return url;
 }
 
 void HtmlViewPool::withdraw(const QUrl &url)
 {
-    m_documents->withdraw(url);
+    if (m_web)
+        m_web->withdraw(url);
     emit countsChanged();
 }
 
 void HtmlViewPool::releaseRest(const QUrl &url)
 {
-    m_documents->releaseRest(url);
+    if (m_web)
+        m_web->releaseRest(url);
 }
 
 int HtmlViewPool::publishedDocuments() const
 {
-    return int(m_documents->publishedCount());
+    return m_web ? int(m_web->publishedCount()) : 0;
 }
 
 } // namespace tarvexa

@@ -11,12 +11,10 @@ class QJSEngine;
 class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
-class QQuickWebEngineProfile;
 
 namespace tarvexa {
 
-class MailDocumentHandler;
-class MailRequestFilter;
+class MailWebEngine;
 
 // The web views behind every mail view of one QML engine, and the single profile they share:
 // off the record, no cookies, the request filter and the document scheme. A released view is
@@ -48,7 +46,8 @@ public:
     // The view shows the first screen of a document handed over in parts.
     void releaseRest(const QUrl &url);
 
-    QQuickWebEngineProfile *profile() const { return m_profile.get(); }
+    // The views' shared profile (a QQuickWebEngineProfile); null when the engine is missing.
+    QObject *profile() const;
     int createdViews() const { return int(m_views.size()); }
     int idleViews() const { return int(m_idle.size()); }
     int publishedDocuments() const;
@@ -58,9 +57,7 @@ signals:
 
 private:
     QQmlEngine *m_engine;
-    std::unique_ptr<MailRequestFilter> m_filter;
-    std::unique_ptr<MailDocumentHandler> m_documents;
-    std::unique_ptr<QQuickWebEngineProfile> m_profile;
+    std::unique_ptr<MailWebEngine> m_web;
     std::unique_ptr<QQmlComponent> m_component;
     QList<QQuickItem *> m_views;
     QList<QQuickItem *> m_idle;

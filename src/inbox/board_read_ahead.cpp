@@ -1,5 +1,6 @@
 #include "inbox/board_read_ahead.h"
 
+#include "core/startup_trace.h"
 #include "inbox/board_data.h"
 #include "services/auth/auth_client.h"
 #include "services/backend/account_api.h"
@@ -13,7 +14,9 @@ namespace {
 QCoro::Task<AuthStatus> readStatus(BackendClient &backend)
 {
     AccountApi account(backend);
-    co_return co_await account.status();
+    AuthStatus status = co_await account.status();
+    startup_trace::mark(startup_trace::Milestone::StatusAnswered);
+    co_return status;
 }
 
 } // namespace
@@ -45,6 +48,7 @@ QCoro::Task<void> BoardReadAhead::run()
     }
     if (!self)
         co_return;
+    startup_trace::mark(startup_trace::Milestone::SessionRead);
     if (m_taken || !session) {
         settle();
         co_return;

@@ -105,10 +105,10 @@ private slots:
         // Each milestone is written as it happens: the lines are in time order.
         for (qsizetype i = 1; i < order.size(); ++i)
             QVERIFY2(at.value(order.at(i - 1)) <= at.value(order.at(i)), qPrintable(order.join(u' ')));
-        // What depends on what: the session before its status, the status before the boards,
-        // the boards before their columns and the end of the load.
+        // What depends on what: the session before its status and the boards (which are read
+        // side by side), the boards before their columns and the end of the load.
         QVERIFY(at.value(QStringLiteral("session-read")) <= at.value(QStringLiteral("status-answered")));
-        QVERIFY(at.value(QStringLiteral("status-answered")) <= at.value(QStringLiteral("boards-read")));
+        QVERIFY(at.value(QStringLiteral("session-read")) <= at.value(QStringLiteral("boards-read")));
         QVERIFY(at.value(QStringLiteral("boards-read")) <= at.value(QStringLiteral("columns-painted")));
         QVERIFY(at.value(QStringLiteral("boards-read")) <= at.value(QStringLiteral("load-finished")));
     }

@@ -2,7 +2,6 @@
 #include "recording_server.h"
 #include "test_main.h"
 
-#include <QQuickWebEngineProfile>
 #include <QSignalSpy>
 
 using namespace tarvexa;
@@ -272,7 +271,7 @@ private slots:
         QVERIFY(pool);
         QCOMPARE(pool->createdViews(), 1);
         QCOMPARE(scene.webView()->property("profile").value<QObject *>(), pool->profile());
-        QVERIFY(pool->profile()->isOffTheRecord());
+        QVERIFY(pool->profile()->property("offTheRecord").toBool());
 
         QQmlComponent component(&scene.engine);
         component.setData("import Tarvexa.HtmlView\nIsolatedHtmlView { width: 200 }", QUrl());

@@ -41,6 +41,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QEventLoop>
 
 namespace tarvexa {
 
@@ -49,6 +50,8 @@ namespace {
 constexpr auto kRootDocument = "qrc:/Tarvexa/App/qml/App.qml";
 // How long the first page waits at most for the board's reads to leave.
 constexpr auto kMaxReadAheadHold = std::chrono::milliseconds(500);
+// The event loop's time for the first requests before the views are compiled.
+constexpr auto kFirstRequestsTurn = std::chrono::milliseconds(4);
 
 QCoro::Task<QString> readUserId(BackendClient &backend)
 {
@@ -229,6 +232,13 @@ bool Application::start()
         startReadAhead();
     else
         signInThenReadAhead(std::exchange(m_pendingEmail, {}), std::exchange(m_pendingPassword, {}));
+
+    // A request made here leaves only once this thread's event loop has run for a moment, and
+    // the compilation below holds the loop for a tenth of a second: a few milliseconds of it
+    // first let the first requests go now, not after the compilation.
+    QEventLoop firstRequests;
+    QTimer::singleShot(kFirstRequestsTurn, &firstRequests, &QEventLoop::quit);
+    firstRequests.exec(QEventLoop::ExcludeUserInputEvents);
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Our QML modules live at the resource root (Qt 6.4's default prefix), which is not on the

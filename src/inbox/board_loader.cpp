@@ -57,9 +57,9 @@ void BoardLoader::setUser(std::shared_ptr<BoardData> data, QString userId)
 
 void BoardLoader::readAhead(std::shared_ptr<BoardData> data)
 {
-    if (!data || m_columnsAhead)
-        return;
-    adoptAhead(data, readFirstColumns(data, false));
+    // Each check of the session reads anew: a retry must not show what an earlier one read.
+    if (data)
+        adoptAhead(data, readFirstColumns(data, false));
 }
 
 void BoardLoader::adoptAhead(std::shared_ptr<BoardData> data, QCoro::Task<FirstColumns> reads)

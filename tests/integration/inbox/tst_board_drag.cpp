@@ -129,6 +129,23 @@ class TestBoardDrag : public QObject
         if (!QTest::qWaitFor(loaded, 30000))
             qFatal("board did not load");
         awaitTask(board.page->systemColumns()->toggleTask(QStringLiteral("sent")));
+        // Each user's seeded mailbox is drawn from its address, and some addresses leave every
+        // custom column with fewer cards than the reorders below need: threads from New make
+        // up the difference.
+        BoardColumn *custom = board.fullestCustom();
+        const qsizetype missing = 4 - custom->cards()->count();
+        if (missing > 0) {
+            QStringList threads;
+            for (const data::Email &email : board.bySlug(QStringLiteral("new"))->cards()->rows()) {
+                if (!email.threadId.isEmpty() && threads.size() < missing)
+                    threads.append(email.threadId);
+            }
+            board.services->updateEmails(QStringLiteral("thread_id"), threads,
+                                         QJsonObject{{QStringLiteral("board_id"), custom->boardId()}});
+            awaitTask(board.page->loader()->refreshBoardsTask());
+            if (custom->cards()->count() < 4)
+                qFatal("could not give a custom column four cards");
+        }
         int slot = 0;
         for (BoardColumn *column : board.page->columns()->rows()) {
             auto grid = std::make_unique<FixedGrid>(column, slot++);

@@ -190,7 +190,7 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
             for (const data::Email &entry : std::as_const(thread)) {
                 if (entry.id != email.id)
                     continue;
-                QJsonObject overlaid = email.raw;
+                QJsonObject overlaid = email.toJson();
                 for (auto it = entry.raw.begin(); it != entry.raw.end(); ++it)
                     overlaid.insert(it.key(), it.value());
                 m_opened = data::Email::fromJson(overlaid);

@@ -1,6 +1,7 @@
 #include "services/data/column_page.h"
 
 #include "services/data/column_row.h"
+#include "services/data/email_row_reader.h"
 #include "services/data/lenient_json.h"
 #include "services/data/row_parsing.h"
 
@@ -39,6 +40,28 @@ ColumnRow rowOf(const QJsonObject &row, const ColumnOptions &options)
         out.position = integer(row, "board_position");
     if (!options.isDraftsBoard && !options.isSentBoard)
         out.isDraft = flag(row, "is_draft");
+    return out;
+}
+
+// The same from a document: the reading for bytes the streaming reader leaves, which names
+// what is wrong with them.
+ColumnPage processDocument(const QByteArray &body, int page, const ColumnOptions &options)
+{
+    const QJsonArray rows = parseRowArray(body);
+    std::vector<ColumnRow> keys;
+    keys.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonValue row = rows.at(i);
+        if (!row.isObject())
+            throwNotAnObject(i);
+        keys.push_back(rowOf(row.toObject(), options));
+    }
+    PageWindow w;
+    const std::vector<qsizetype> shown = selectColumnRows(keys, page, options, &w);
+    ColumnPage out{{}, w.hasMore, rows.size()};
+    out.emails.reserve(qsizetype(shown.size()));
+    for (const qsizetype i : shown)
+        out.emails.append(Email::fromJson(rows.at(i).toObject()));
     return out;
 }
 
@@ -82,21 +105,26 @@ ColumnPage shapeColumn(QList<Email> rows, int page, const ColumnOptions &options
 
 ColumnPage processColumn(const QByteArray &body, int page, const ColumnOptions &options)
 {
-    const QJsonArray rows = parseRowArray(body);
+    // First only what orders and groups the rows, then whole records of the rows shown.
     std::vector<ColumnRow> keys;
-    keys.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QJsonValue row = rows.at(i);
-        if (!row.isObject())
-            throwNotAnObject(i);
-        keys.push_back(rowOf(row.toObject(), options));
-    }
+    std::vector<RowSpan> spans;
+    const bool read = readEmailRows(body.constData(), body.size(), true, [&](Email &&e, RowSpan span) {
+        keys.push_back(rowOf(e));
+        spans.push_back(span);
+    });
+    if (!read)
+        return processDocument(body, page, options);
     PageWindow w;
     const std::vector<qsizetype> shown = selectColumnRows(keys, page, options, &w);
-    ColumnPage out{{}, w.hasMore, rows.size()};
+    ColumnPage out{{}, w.hasMore, qsizetype(keys.size())};
     out.emails.reserve(qsizetype(shown.size()));
-    for (const qsizetype i : shown)
-        out.emails.append(Email::fromJson(rows.at(i).toObject()));
+    for (const qsizetype i : shown) {
+        const RowSpan span = spans[size_t(i)];
+        std::optional<Email> row = readEmailRow(body.constData() + span.begin, span.end - span.begin);
+        if (!row)
+            return processDocument(body, page, options);
+        out.emails.append(std::move(*row));
+    }
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "services/data/email.h"
 
-#include "services/data/lenient_json.h"
+#include "services/data/email_fields.h"
 
 #include <QDateTime>
 
@@ -30,46 +30,34 @@ QString standardEmailColumns()
 
 Email Email::fromJson(const QJsonObject &row)
 {
-    using namespace lenient;
+    using namespace email_fields;
     Email e;
-    e.id = text(row, "id");
-    e.providerMessageId = text(row, "provider_message_id");
-    e.threadId = text(row, "thread_id");
-    e.subject = text(row, "subject");
-    e.snippet = text(row, "snippet");
-    e.fromEmail = text(row, "from_email");
-    e.fromName = text(row, "from_name");
-    e.toEmails = textList(row, "to_emails");
-    e.ccEmails = textList(row, "cc_emails");
-    e.bccEmails = textList(row, "bcc_emails");
-    e.date = text(row, "date");
-    e.internalDate = optionalInteger(row, "internal_date");
-    e.labels = textList(row, "labels");
-    e.isReadServer = flag(row, "is_read_server");
-    e.isReadInternal = flag(row, "is_read_internal");
-    e.isStarred = flag(row, "is_starred");
-    e.isInbox = flag(row, "is_inbox");
-    e.isDraft = flag(row, "is_draft");
-    e.isSent = flag(row, "is_sent");
-    e.isAutopilot = flag(row, "is_autopilot");
-    e.createdInternal = flag(row, "created_internal");
-    e.inReplyTo = text(row, "in_reply_to");
-    e.hasAttachments = flag(row, "has_attachments");
-    e.attachmentCount = integer(row, "attachment_count");
-    e.attachments = row.value(QLatin1StringView("attachments")).toArray();
-    e.syncedAt = text(row, "synced_at");
-    e.boardId = text(row, "board_id");
-    e.boardPosition = integer(row, "board_position");
-    e.userId = text(row, "user_id");
-    e.provider = text(row, "provider");
-    e.sendStatus = text(row, "send_status");
-    e.sendError = text(row, "send_error");
-    e.sendAttemptedAt = text(row, "send_attempted_at");
-    e.bodyText = text(row, "body_text");
-    e.bodyHtml = text(row, "body_html");
-    e.time = messageTime(e.internalDate, e.date);
+    for (int i = 0; i < Count; ++i) {
+        const Field field = Field(i);
+        const QJsonValue value = row.value(name(field));
+        if (field == Attachments)
+            e.attachments = value.toArray();
+        else if (QStringList *list = textList(e, field))
+            *list = lenient::textList(value);
+        else
+            set(e, field, lenient::scalar(value));
+    }
+    finish(e);
     e.raw = row;
     return e;
+}
+
+QJsonObject Email::toJson() const
+{
+    using namespace email_fields;
+    QJsonObject row;
+    for (int i = 0; i < Count; ++i)
+        row.insert(name(Field(i)), get(*this, Field(i)));
+    for (auto it = raw.begin(); it != raw.end(); ++it) {
+        if (find(QLatin1StringView(it.key().toLatin1())) == Count)
+            row.insert(it.key(), it.value());
+    }
+    return row;
 }
 
 } // namespace tarvexa::data

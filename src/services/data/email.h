@@ -53,13 +53,16 @@ struct Email
     // because sorting and de-duplication compare it many times per row.
     qint64 time = 0;
 
-    // The row as received, for screens that read columns not named above.
+    // The row as received, for screens that read columns not named above. Rows read in bulk
+    // for a column keep only those columns here.
     QJsonObject raw;
 
     // Thread key: the conversation, or the message itself when it has none.
     const QString &threadKey() const { return threadId.isEmpty() ? id : threadId; }
 
     static Email fromJson(const QJsonObject &row);
+    // The record as a row again: the columns named above, then those only `raw` holds.
+    QJsonObject toJson() const;
 };
 
 // The message time rule on its own: internal date when present, else `date` read as ISO 8601

@@ -7,15 +7,51 @@
 
 namespace tarvexa::data::lenient {
 
+Scalar scalar(const QJsonValue &value)
+{
+    Scalar out;
+    switch (value.type()) {
+    case QJsonValue::Null:
+        out.kind = Scalar::Kind::Null;
+        break;
+    case QJsonValue::Bool:
+        out.kind = Scalar::Kind::Bool;
+        out.boolean = value.toBool();
+        break;
+    case QJsonValue::Double:
+        out.kind = Scalar::Kind::Number;
+        out.number = value.toDouble();
+        break;
+    case QJsonValue::String:
+        out.kind = Scalar::Kind::String;
+        out.string = value.toString();
+        break;
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        out.kind = Scalar::Kind::Container;
+        break;
+    case QJsonValue::Undefined:
+        break;
+    }
+    return out;
+}
+
 namespace {
 
-QString scalarText(const QJsonValue &value)
+Scalar field(const QJsonObject &row, const char *key)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
+    return scalar(row.value(QLatin1StringView(key)));
+}
+
+} // namespace
+
+QString text(const Scalar &value)
+{
+    switch (value.kind) {
+    case Scalar::Kind::String:
+        return value.string;
+    case Scalar::Kind::Number: {
+        const double d = value.number;
         if (std::trunc(d) == d && std::abs(d) < 9.0e15)
             return QString::number(static_cast<qint64>(d));
         return QString::number(d, 'g', 17);
@@ -26,16 +62,15 @@ QString scalarText(const QJsonValue &value)
     }
 }
 
-std::optional<qint64> toInteger(const QJsonValue &value)
+std::optional<qint64> integer(const Scalar &value)
 {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
+    if (value.kind == Scalar::Kind::Number) {
+        if (!std::isfinite(value.number))
             return std::nullopt;
-        return static_cast<qint64>(d);
+        return static_cast<qint64>(value.number);
     }
-    if (value.isString()) {
-        const QString s = value.toString().trimmed();
+    if (value.kind == Scalar::Kind::String) {
+        const QString s = value.string.trimmed();
         bool ok = false;
         const qint64 n = s.toLongLong(&ok);
         if (ok)
@@ -47,23 +82,34 @@ std::optional<qint64> toInteger(const QJsonValue &value)
     return std::nullopt;
 }
 
-} // namespace
+bool flag(const Scalar &value)
+{
+    if (value.kind == Scalar::Kind::Bool)
+        return value.boolean;
+    if (value.kind == Scalar::Kind::String)
+        return value.string == QLatin1StringView("true");
+    return false;
+}
 
 QString text(const QJsonObject &row, const char *key)
 {
-    return scalarText(row.value(QLatin1StringView(key)));
+    return text(field(row, key));
 }
 
 QStringList textList(const QJsonObject &row, const char *key)
 {
-    const QJsonValue value = row.value(QLatin1StringView(key));
+    return textList(row.value(QLatin1StringView(key)));
+}
+
+QStringList textList(const QJsonValue &value)
+{
     QStringList out;
     if (value.isArray()) {
         const QJsonArray array = value.toArray();
         out.reserve(array.size());
         for (const QJsonValue &item : array) {
             if (!item.isNull() && !item.isUndefined())
-                out.append(scalarText(item));
+                out.append(text(scalar(item)));
         }
     } else if (value.isString()) {
         out.append(value.toString());
@@ -73,22 +119,17 @@ QStringList textList(const QJsonObject &row, const char *key)
 
 std::optional<qint64> optionalInteger(const QJsonObject &row, const char *key)
 {
-    return toInteger(row.value(QLatin1StringView(key)));
+    return integer(field(row, key));
 }
 
 qint64 integer(const QJsonObject &row, const char *key, qint64 fallback)
 {
-    return toInteger(row.value(QLatin1StringView(key))).value_or(fallback);
+    return integer(field(row, key)).value_or(fallback);
 }
 
 bool flag(const QJsonObject &row, const char *key)
 {
-    const QJsonValue value = row.value(QLatin1StringView(key));
-    if (value.isBool())
-        return value.toBool();
-    if (value.isString())
-        return value.toString() == QLatin1StringView("true");
-    return false;
+    return flag(field(row, key));
 }
 
 } // namespace tarvexa::data::lenient

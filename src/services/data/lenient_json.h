@@ -17,4 +17,20 @@ std::optional<qint64> optionalInteger(const QJsonObject &row, const char *key);
 qint64 integer(const QJsonObject &row, const char *key, qint64 fallback = 0);
 bool flag(const QJsonObject &row, const char *key);
 
+// One value as the rules above see it, for readers that meet values without a document.
+struct Scalar
+{
+    enum class Kind { Absent, Null, Bool, Number, String, Container };
+    Kind kind = Kind::Absent;
+    bool boolean = false;
+    double number = 0;
+    QString string;
+};
+
+Scalar scalar(const QJsonValue &value);
+QStringList textList(const QJsonValue &value);
+QString text(const Scalar &value);
+std::optional<qint64> integer(const Scalar &value);
+bool flag(const Scalar &value);
+
 } // namespace tarvexa::data::lenient

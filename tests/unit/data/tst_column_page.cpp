@@ -2,6 +2,8 @@
 #include "services/data/conversation_dedup.h"
 #include "services/data/data_error.h"
 #include "services/data/email.h"
+#include "services/data/email_fields.h"
+#include "services/data/email_row_reader.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void shaping();
     void malformedBody_data();
     void malformedBody();
+    void streamedRowsEqualDocumentRows_data();
+    void streamedRowsEqualDocumentRows();
 };
 
 void TestColumnPage::messageTimeRule_data()
@@ -241,6 +245,11 @@ void TestColumnPage::malformedBody_data()
     QTest::newRow("object instead of rows") << QByteArray(R"({"id":"a"})");
     QTest::newRow("row that is a number") << QByteArray(R"([{"id":"a"},7])");
     QTest::newRow("not json") << QByteArray("<html>Bad gateway</html>");
+    // What a reader that stops at the first complete value would let through.
+    QTest::newRow("text after the rows") << QByteArray(R"([{"id":"a"}] [{"id":"b"}])");
+    QTest::newRow("NUL inside") << QByteArray("[{\"id\":\"a\"}]\0[]", 16);
+    QTest::newRow("invalid UTF-8") << QByteArray("[{\"id\":\"a\xff\"}]");
+    QTest::newRow("empty") << QByteArray();
 }
 
 void TestColumnPage::malformedBody()
@@ -253,6 +262,66 @@ void TestColumnPage::malformedBody()
         QCOMPARE(error.code(), QString::fromLatin1(DataError::kInvalidResponseCode));
         QVERIFY(!error.message().isEmpty());
     }
+}
+
+void TestColumnPage::streamedRowsEqualDocumentRows_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("as the service sends it") << QByteArray(R"({"id":"e1","thread_id":"t1","subject":"Renewal","snippet":"Hi","from_email":"a@x.test","from_name":"A","to_emails":["me@x.test"],"cc_emails":[],"bcc_emails":[],"date":"2026-12-11T08:52:55.051Z","internal_date":1796979175051,"labels":["INBOX"],"is_read_server":true,"is_read_internal":false,"is_draft":false,"in_reply_to":null,"has_attachments":true,"attachment_count":1,"attachments":[{"filename":"terms.pdf","size":1200,"parts":[1,{"x":null}]}],"board_id":"b1","board_position":1000,"send_status":null})");
+    QTest::newRow("escapes and other scripts") << QByteArray(R"({"id":"e\"2\\","subject":"Caf\u00e9 \ud83d\ude00 ✓","snippet":"line\nbreak\ttab","from_name":"Zoë"})");
+    QTest::newRow("numbers and flags sent as text") << QByteArray(R"({"id":7,"internal_date":"1796979175051","board_position":"12.7","attachment_count":"x","is_draft":"true","is_sent":"yes","is_inbox":1})");
+    QTest::newRow("odd values in lists") << QByteArray(R"({"id":"e3","to_emails":["a",1,null,true,{"k":"v"},[2]],"cc_emails":"one@x.test","bcc_emails":{"k":"v"},"labels":null})");
+    QTest::newRow("containers where a value belongs") << QByteArray(R"({"id":["x"],"subject":{"s":"t"},"is_read_server":[true],"internal_date":{},"attachments":{"a":1}})");
+    QTest::newRow("no internal date: the date header counts") << QByteArray(R"({"id":"e4","date":"Thu, 10 Dec 2026 09:00:00 +0000","internal_date":null})");
+    QTest::newRow("columns a record does not name") << QByteArray(R"({"id":"e5","permission":"write","extra":{"deep":[1,{"id":"not the row's"}]},"note":null})");
+    QTest::newRow("a column sent twice: the last counts") << QByteArray(R"({"id":"e6","labels":["A"],"labels":["B","C"],"subject":"one","subject":"two"})");
+    QTest::newRow("huge and fractional numbers") << QByteArray(R"({"id":"e7","internal_date":1.5e3,"board_position":-4,"attachment_count":18446744073709551615})");
+}
+
+// The streaming reader makes the record Email::fromJson makes of the same row, for one row
+// alone and for rows in an array, and tells where each row lies.
+void TestColumnPage::streamedRowsEqualDocumentRows()
+{
+    QFETCH(QByteArray, row);
+    const QJsonObject document = QJsonDocument::fromJson(row).object();
+    QVERIFY(!document.isEmpty());
+    const Email expected = Email::fromJson(document);
+
+    const std::optional<Email> alone = readEmailRow(row.constData(), row.size());
+    QVERIFY(alone);
+    QCOMPARE(alone->toJson(), expected.toJson());
+    {
+        const QByteArray json = "[" + row + "," + row + "]";
+        QList<Email> streamed;
+        QVector<RowSpan> spans;
+        QVERIFY(readEmailRows(json.constData(), json.size(), false, [&](Email &&e, RowSpan span) {
+            streamed.append(std::move(e));
+            spans.append(span);
+        }));
+        QCOMPARE(streamed.size(), 2);
+        for (qsizetype i = 0; i < streamed.size(); ++i) {
+            const Email &e = streamed.at(i);
+            QCOMPARE(e.toJson(), expected.toJson());
+            QCOMPARE(e.time, expected.time);
+            QCOMPARE(json.mid(spans[i].begin, spans[i].end - spans[i].begin), row);
+        }
+        // Only the columns the record does not name stay raw.
+        QJsonObject extras = document;
+        for (const QString &key : document.keys()) {
+            if (email_fields::find(QLatin1StringView(key.toLatin1())) != email_fields::Count)
+                extras.remove(key);
+        }
+        QCOMPARE(streamed.first().raw, extras);
+    }
+    // Keys only: what orders and groups a column, nothing more.
+    Email keys;
+    const QByteArray one = "[" + row + "]";
+    QVERIFY(readEmailRows(one.constData(), one.size(), true, [&](Email &&e, RowSpan) { keys = std::move(e); }));
+    QCOMPARE(keys.threadKey(), expected.threadKey());
+    QCOMPARE(keys.time, expected.time);
+    QCOMPARE(keys.boardPosition, expected.boardPosition);
+    QCOMPARE(keys.isDraft, expected.isDraft);
+    QVERIFY(keys.subject.isEmpty() && keys.raw.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestColumnPage)

@@ -153,11 +153,21 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 5
-                Label { objectName: "repliedIcon"; visible: card.replied; text: "↩"; color: card.app.theme.textSecondary
-                    font.pixelSize: 12; HoverHandler { id: repliedHover } ToolTip.visible: repliedHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.replied") }
+                // The signals most cards lack are made only on the cards that show them: a
+                // column makes many cards at once.
+                Loader {
+                    active: card.replied
+                    visible: active
+                    sourceComponent: Label { objectName: "repliedIcon"; text: "↩"; color: card.app.theme.textSecondary
+                        font.pixelSize: 12; HoverHandler { id: repliedHover } ToolTip.visible: repliedHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.replied") }
+                }
                 Rectangle { objectName: "unreadDot"; visible: card.unread; width: 8; height: 8; radius: 4; color: card.app.theme.accentBlue }
-                Rectangle { objectName: "draftDot"; visible: card.hasDraft; width: 8; height: 8; radius: 4; color: card.app.theme.accentPrimary
-                    HoverHandler { id: draftHover } ToolTip.visible: draftHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.hasDraftResponse") }
+                Loader {
+                    active: card.hasDraft
+                    visible: active
+                    sourceComponent: Rectangle { objectName: "draftDot"; width: 8; height: 8; radius: 4; color: card.app.theme.accentPrimary
+                        HoverHandler { id: draftHover } ToolTip.visible: draftHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.hasDraftResponse") }
+                }
                 Label {
                     objectName: "sender"
                     Layout.fillWidth: true
@@ -167,39 +177,52 @@ Item {
                     font.pixelSize: 13
                     font.weight: card.unread ? Font.Bold : Font.DemiBold
                 }
-                Label { objectName: "ownerIcon"; visible: card.owner !== ""; text: "@"; color: card.app.theme.textTertiary
-                    font.pixelSize: 11; HoverHandler { id: ownerHover } ToolTip.visible: ownerHover.hovered; ToolTip.text: card.owner }
+                Loader {
+                    active: card.owner !== ""
+                    visible: active
+                    sourceComponent: Label { objectName: "ownerIcon"; text: "@"; color: card.app.theme.textTertiary
+                        font.pixelSize: 11; HoverHandler { id: ownerHover } ToolTip.visible: ownerHover.hovered; ToolTip.text: card.owner }
+                }
                 CardTags { objectName: "tags"; model: card.tags; expanded: card.hovered }
                 Label { objectName: "date"; text: card.dateText; color: card.app.theme.textTertiary; font.pixelSize: 11 }
-                Label {
-                    objectName: "threadCount"
-                    visible: card.threadCount > 1
-                    text: card.threadCount
-                    color: card.app.theme.textSecondary
-                    font.pixelSize: 11
-                    HoverHandler { id: countHover }
-                    ToolTip.visible: countHover.hovered
-                    ToolTip.text: card.threadCount + " emails in thread"
+                Loader {
+                    active: card.threadCount > 1
+                    visible: active
+                    sourceComponent: Label {
+                        objectName: "threadCount"
+                        text: card.threadCount
+                        color: card.app.theme.textSecondary
+                        font.pixelSize: 11
+                        HoverHandler { id: countHover }
+                        ToolTip.visible: countHover.hovered
+                        ToolTip.text: card.threadCount + " emails in thread"
+                    }
                 }
             }
-            Label {
-                objectName: "ownerLine"
-                visible: card.owner !== "" && card.hovered
+            Loader {
+                active: card.owner !== "" && card.hovered
+                visible: active
                 Layout.fillWidth: true
-                text: card.app.catalog.tr.t("common.owner") + ": " + card.owner
-                elide: Text.ElideRight
-                color: card.app.theme.textTertiary
-                font.pixelSize: 10
+                sourceComponent: Label {
+                    objectName: "ownerLine"
+                    text: card.app.catalog.tr.t("common.owner") + ": " + card.owner
+                    elide: Text.ElideRight
+                    color: card.app.theme.textTertiary
+                    font.pixelSize: 10
+                }
             }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Image {
-                    objectName: "attachmentIcon"
-                    visible: card.hasAttachments
-                    source: "../icons/paperclip.svg"
-                    sourceSize: Qt.size(12, 12)
-                    Accessible.name: "📎"
+                Loader {
+                    active: card.hasAttachments
+                    visible: active
+                    sourceComponent: Image {
+                        objectName: "attachmentIcon"
+                        source: "../icons/paperclip.svg"
+                        sourceSize: Qt.size(12, 12)
+                        Accessible.name: "📎"
+                    }
                 }
                 Label {
                     objectName: "subject"

@@ -85,7 +85,9 @@ void BoardColumn::viewportChanged(qreal contentY, qreal viewHeight, qreal conten
     m_viewTop = contentY;
     m_viewHeight = viewHeight;
     m_contentHeight = contentHeight;
-    if (contentHeight - contentY - viewHeight < kPagingDistance && m_hasMore && !m_loadingMore
+    // A view not laid out yet (no height, a content height of -1) is not at its end.
+    const bool laidOut = viewHeight > 0 && contentHeight >= 0;
+    if (laidOut && contentHeight - contentY - viewHeight < kPagingDistance && m_hasMore && !m_loadingMore
         && m_pageIndex >= 0)
         Q_EMIT nearEnd(m_board.id);
     recountMarked();

@@ -106,6 +106,24 @@ private slots:
             QCOMPARE(spy.first().first().toString(), QStringLiteral("b"));
     }
 
+    // Before its view is laid out a list reports no height and a content height of -1: that is
+    // no view at its end, and no reason to read the next page while the board starts.
+    void pagingWaitsForLayout()
+    {
+        CardContext context;
+        data::Board board;
+        board.id = QStringLiteral("b");
+        BoardColumn column(board, &context);
+        column.setPaging(true, 0);
+        QSignalSpy spy(&column, &BoardColumn::nearEnd);
+        column.viewportChanged(0, -38, -1);
+        column.viewportChanged(0, 0, 12000);
+        column.viewportChanged(0, 600, 12000);
+        QCOMPARE(spy.count(), 0);
+        column.viewportChanged(12000 - 600, 600, 12000);
+        QCOMPARE(spy.count(), 1);
+    }
+
     // A card is brought to the middle of the card area, held within the scrollable range; an
     // unknown card or a column never laid out asks for nothing.
     void scrollCardToMiddle_data()

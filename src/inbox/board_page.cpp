@@ -290,6 +290,10 @@ void BoardPage::refreshBoards()
 
 void BoardPage::refreshFromWindow(bool recountAfterRefresh)
 {
+    // The window is shown and focused while the board's own load still reads everything a
+    // refresh would read again.
+    if (m_loader->loading() || m_loader->finishing())
+        return;
     if (!recountAfterRefresh) {
         m_loader->refreshBoards();
         m_suggestions->recount();

@@ -118,6 +118,30 @@ private slots:
         return reads;
     }
 
+    // Shown and focused while the board loads (before its columns are in, and while what the
+    // cards show beside them is read), the window asks for no second read of the board.
+    void windowFocusDuringLoadReadsNothingTwice()
+    {
+        Board board = open(QStringLiteral("demo"));
+        BoardPage &page = *board.page;
+        connect(page.loader(), &BoardLoader::loadStep, &page, [&page](const QString &step) {
+            if (step == u"tags")
+                page.refreshFromWindow(true);
+        });
+        const qint64 before = tableReads().value("emails");
+        page.start();
+        page.refreshFromWindow(true);
+        QTRY_VERIFY_WITH_TIMEOUT(page.state() == BoardPage::PageState::Ready && !page.loader()->finishing(), 30000);
+        QTest::qWait(200);
+        QVERIFY(!page.loader()->refreshing());
+        const qint64 focused = tableReads().value("emails");
+
+        BoardPage plain;
+        plain.setApp(&board.services->app);
+        startAndWait(plain);
+        QCOMPARE(focused - before, tableReads().value("emails") - focused);
+    }
+
     void loadBoardsFillsColumnsInOrder()
     {
         QFETCH(bool, forReview);

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,6 +47,10 @@ bool installSignalHandlers()
 
 int main(int argc, char **argv)
 {
+    // Answers of many megabytes are built and sent one after another. Kept on the heap rather
+    // than mapped afresh for each, their memory is reused instead of faulted in again.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvexa-sandbox"));
     using tarvexa::sandbox::SandboxOptions;

@@ -133,8 +133,8 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
                 column->setPaging(true, -1);
                 continue;
             }
-            const data::ColumnPage &page = *first.pages.at(read++);
-            column->cards()->setEmails(page.emails);
+            data::ColumnPage &page = *first.pages[read++];
+            column->cards()->setEmails(std::move(page.emails));
             column->setPaging(load.board.slug == column_kind::kNew ? false : page.hasMore, 0);
             if (load.options.loadAll)
                 wholeBoards.append(load.board.id);

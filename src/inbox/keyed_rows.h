@@ -30,15 +30,29 @@ protected:
 
     void syncRows(QList<Row> next)
     {
+        // Later rows with a key already seen go; the rest close up, moved rather than copied:
+        // a first fill is thousands of records, and each copy of them is fresh memory.
         QSet<QString> wanted;
-        QList<Row> unique;
-        for (const Row &row : std::as_const(next)) {
-            if (!wanted.contains(rowKey(row))) {
-                wanted.insert(rowKey(row));
-                unique.append(row);
-            }
+        wanted.reserve(next.size());
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            const qsizetype seen = wanted.size();
+            wanted.insert(rowKey(next.at(i)));
+            if (wanted.size() == seen)
+                continue;
+            if (kept != i)
+                next[kept] = std::move(next[i]);
+            ++kept;
         }
-        next = std::move(unique);
+        next.resize(kept);
+        if (m_rows.isEmpty()) {
+            if (!next.isEmpty()) {
+                beginInsertRows({}, 0, int(next.size()) - 1);
+                m_rows = std::move(next);
+                endInsertRows();
+            }
+            return;
+        }
         for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
             if (!wanted.contains(rowKey(m_rows.at(i)))) {
                 beginRemoveRows({}, i, i);

@@ -49,6 +49,7 @@ private slots:
         QTest::newRow("mixed") << "abcdef" << "fxbzd" << 3 << 2 << 2;
         QTest::newRow("runs of new") << "ab" << "xyazbvw" << 0 << 5 << 3;
         QTest::newRow("from empty") << "" << "abc" << 0 << 3 << 1;
+        QTest::newRow("from empty, repeats kept once") << "" << "abacbd" << 0 << 4 << 1;
         QTest::newRow("to empty") << "abc" << "" << 3 << 0 << 0;
         QTest::newRow("repeat in list kept once") << "ab" << "abca" << 0 << 1 << 1;
     }

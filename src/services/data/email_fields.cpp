@@ -25,7 +25,9 @@ constexpr std::array<QLatin1StringView, Count> kNames = {
     QLatin1StringView("body_text"), QLatin1StringView("body_html"),
 };
 
-QString *text(Email &e, Field field)
+// For a record or a record to read: the field's member, or null when the field is not of the kind.
+template<typename E>
+auto text(E &e, Field field) -> decltype(&e.id)
 {
     switch (field) {
     case Id: return &e.id;
@@ -50,7 +52,8 @@ QString *text(Email &e, Field field)
     }
 }
 
-bool *flag(Email &e, Field field)
+template<typename E>
+auto flag(E &e, Field field) -> decltype(&e.isDraft)
 {
     switch (field) {
     case IsReadServer: return &e.isReadServer;
@@ -62,6 +65,18 @@ bool *flag(Email &e, Field field)
     case IsAutopilot: return &e.isAutopilot;
     case CreatedInternal: return &e.createdInternal;
     case HasAttachments: return &e.hasAttachments;
+    default: return nullptr;
+    }
+}
+
+template<typename E>
+auto list(E &e, Field field) -> decltype(&e.labels)
+{
+    switch (field) {
+    case ToEmails: return &e.toEmails;
+    case CcEmails: return &e.ccEmails;
+    case BccEmails: return &e.bccEmails;
+    case Labels: return &e.labels;
     default: return nullptr;
     }
 }
@@ -91,13 +106,7 @@ bool isTextList(Field field)
 
 QStringList *textList(Email &e, Field field)
 {
-    switch (field) {
-    case ToEmails: return &e.toEmails;
-    case CcEmails: return &e.ccEmails;
-    case BccEmails: return &e.bccEmails;
-    case Labels: return &e.labels;
-    default: return nullptr;
-    }
+    return list(e, field);
 }
 
 void set(Email &e, Field field, const lenient::Scalar &value)
@@ -124,11 +133,11 @@ void set(Email &e, Field field, const lenient::Scalar &value)
 
 QJsonValue get(const Email &e, Field field)
 {
-    if (QString *value = text(const_cast<Email &>(e), field))
+    if (const QString *value = text(e, field))
         return *value;
-    if (bool *value = flag(const_cast<Email &>(e), field))
+    if (const bool *value = flag(e, field))
         return *value;
-    if (QStringList *value = textList(const_cast<Email &>(e), field))
+    if (const QStringList *value = list(e, field))
         return QJsonArray::fromStringList(*value);
     switch (field) {
     case InternalDate: return e.internalDate ? QJsonValue(double(*e.internalDate)) : QJsonValue();

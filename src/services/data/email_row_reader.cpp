@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
@@ -61,14 +63,10 @@ public:
         if (m_depth != rowDepth())
             return true; // a key inside a column's own object
         m_field = email_fields::find(QLatin1StringView(text, qsizetype(length)), m_hint);
-        if (m_field == email_fields::Count) {
-            if (!m_keysOnly)
-            m_extraKey = QString::fromUtf8(text, qsizetype(length));
-        } else {
+        if (m_field != email_fields::Count)
             m_hint = m_field + 1;
-            if (QStringList *list = email_fields::textList(m_row, m_field))
-                list->clear();
-        }
+        else if (!m_keysOnly)
+            m_extraKey = QString::fromUtf8(text, qsizetype(length));
         return true;
     }
     bool StartObject()
@@ -185,11 +183,10 @@ private:
                 email_fields::set(m_row, m_field, Scalar{Scalar::Kind::Container});
             return;
         }
-        const QByteArray bytes = QByteArray::fromRawData(m_stream.begin_ + m_valueBegin,
-                                                         qsizetype(m_stream.Tell()) + 1 - m_valueBegin);
-        // Wrapped, since a document's top level before Qt 6.5 must be an array or object anyway.
-        const QJsonDocument document = QJsonDocument::fromJson("[" + bytes + "]");
-        const QJsonValue whole = document.array().at(0);
+        // Bytes the reader has just taken as one array or object: a small document of their own.
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(
+            m_stream.begin_ + m_valueBegin, qsizetype(m_stream.Tell()) + 1 - m_valueBegin));
+        const QJsonValue whole = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
         if (attachments)
             m_row.attachments = whole.toArray();
         else
@@ -220,24 +217,20 @@ private:
     qsizetype m_valueBegin = 0;
 };
 
-bool onlySpaceFrom(const char *json, qsizetype from, qsizetype size)
+bool isSpace(char c)
 {
-    for (qsizetype i = from; i < size; ++i) {
-        const char c = json[i];
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-            return false;
-    }
-    return true;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-} // namespace
-
-namespace {
+bool onlySpaceFrom(const char *json, qsizetype from, qsizetype size)
+{
+    return std::all_of(json + from, json + size, isSpace);
+}
 
 bool read(const char *json, qsizetype size, bool single, bool keysOnly, const RowSink &onRow)
 {
     qsizetype start = 0;
-    while (start < size && onlySpaceFrom(json + start, 0, 1))
+    while (start < size && isSpace(json[start]))
         ++start;
     if (start == size || json[start] != (single ? '{' : '['))
         return false;

@@ -99,11 +99,6 @@ Field find(QLatin1StringView column, int hint)
     return Count;
 }
 
-bool isTextList(Field field)
-{
-    return field == ToEmails || field == CcEmails || field == BccEmails || field == Labels;
-}
-
 QStringList *textList(Email &e, Field field)
 {
     return list(e, field);

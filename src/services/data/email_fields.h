@@ -28,8 +28,8 @@ QLatin1StringView name(Field field);
 // `hint` is where to look first: rows of one answer list their columns in the same order.
 Field find(QLatin1StringView column, int hint = 0);
 
-// Lists of text; Attachments is kept as the array it is; the rest are single values.
-bool isTextList(Field field);
+// Lists of text (null for any other field); Attachments is kept as the array it is; the rest
+// are single values.
 QStringList *textList(Email &email, Field field);
 void set(Email &email, Field field, const lenient::Scalar &value);
 QJsonValue get(const Email &email, Field field);

@@ -179,7 +179,7 @@ private:
         const bool attachments = m_field == email_fields::Attachments;
         if (!attachments && m_field != email_fields::Count) {
             // Lists were filled item by item; any other column takes no container.
-            if (!email_fields::isTextList(m_field))
+            if (!email_fields::textList(m_row, m_field))
                 email_fields::set(m_row, m_field, Scalar{Scalar::Kind::Container});
             return;
         }

@@ -39,9 +39,10 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QWindow>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QEventLoop>
 
 namespace tarvexa {
 
@@ -50,8 +51,6 @@ namespace {
 constexpr auto kRootDocument = "qrc:/Tarvexa/App/qml/App.qml";
 // How long the first page waits at most for the board's reads to leave.
 constexpr auto kMaxReadAheadHold = std::chrono::milliseconds(500);
-// The event loop's time for the first requests before the views are compiled.
-constexpr auto kFirstRequestsTurn = std::chrono::milliseconds(4);
 
 QCoro::Task<QString> readUserId(BackendClient &backend)
 {
@@ -156,6 +155,7 @@ Application::Application(AppConfig config, QObject *parent)
 Application::~Application()
 {
     // The view goes first: its bindings read the stores below.
+    m_root.reset();
     m_engine.reset();
     m_activity.reset();
 }
@@ -233,29 +233,48 @@ bool Application::start()
     else
         signInThenReadAhead(std::exchange(m_pendingEmail, {}), std::exchange(m_pendingPassword, {}));
 
-    // A request made here leaves only once this thread's event loop has run for a moment, and
-    // the compilation below holds the loop for a tenth of a second: a few milliseconds of it
-    // first let the first requests go now, not after the compilation.
-    QEventLoop firstRequests;
-    QTimer::singleShot(kFirstRequestsTurn, &firstRequests, &QEventLoop::quit);
-    firstRequests.exec(QEventLoop::ExcludeUserInputEvents);
-
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Our QML modules live at the resource root (Qt 6.4's default prefix), which is not on the
     // engine's import path by itself.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
-    m_engine->setInitialProperties({
-        {QStringLiteral("app"), QVariant::fromValue(m_services.get())},
-        {QStringLiteral("shell"), QVariant::fromValue(m_shell.get())},
-    });
-    m_engine->load(QUrl(QString::fromLatin1(kRootDocument)));
-    if (m_engine->rootObjects().isEmpty())
+    // The root view is compiled on the engine's loader thread: this thread meanwhile carries the
+    // board's first round trips, each of which needs a turn of its event loop.
+    m_rootComponent = new QQmlComponent(m_engine.get(), QUrl(QString::fromLatin1(kRootDocument)),
+                                        QQmlComponent::Asynchronous, this);
+    if (m_rootComponent->isError()) {
+        qCCritical(lcShell).noquote() << m_rootComponent->errorString();
         return false;
-    m_host->attach(qobject_cast<QWindow *>(m_engine->rootObjects().constFirst()));
+    }
+    if (m_rootComponent->isLoading())
+        connect(m_rootComponent, &QQmlComponent::statusChanged, this, &Application::buildRoot);
+    else
+        buildRoot();
+    return true;
+}
+
+void Application::buildRoot()
+{
+    if (!m_rootComponent || m_rootComponent->isLoading())
+        return;
+    QObject *root = nullptr;
+    if (m_rootComponent->isReady()) {
+        root = m_rootComponent->createWithInitialProperties({
+            {QStringLiteral("app"), QVariant::fromValue(m_services.get())},
+            {QStringLiteral("shell"), QVariant::fromValue(m_shell.get())},
+        });
+    }
+    auto *window = qobject_cast<QWindow *>(root);
+    if (!window) {
+        qCCritical(lcShell).noquote() << m_rootComponent->errorString();
+        qFatal("The main window could not be created");
+    }
+    m_rootComponent->deleteLater();
+    m_rootComponent = nullptr;
+    m_root.reset(window);
+    m_host->attach(window);
     m_windowBuilt = true;
     if (m_readAhead->isSettled())
         openRoot();
-    return true;
 }
 
 QCoro::Task<void> Application::signInThenReadAhead(QString email, QString password)

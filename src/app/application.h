@@ -10,6 +10,8 @@
 
 class QNetworkAccessManager;
 class QQmlApplicationEngine;
+class QQmlComponent;
+class QWindow;
 
 namespace tarvexa {
 
@@ -39,7 +41,8 @@ public:
     explicit Application(AppConfig config, QObject *parent = nullptr);
     ~Application() override;
 
-    // Creates the hidden window and opens "/". Returns false when the root view cannot load.
+    // Starts compiling the root view; the hidden window is made and "/" opened once it is
+    // compiled. Returns false when the root view cannot be loaded at all.
     bool start();
     // Signs in with a password before the first page checks the session (the offline demo).
     void signInFirst(const QString &email, const QString &password);
@@ -54,6 +57,8 @@ private:
     void startReadAhead();
     // The router's first route, once the window exists and the board's reads have left.
     void openRoot();
+    // Makes the window once the root view is compiled.
+    void buildRoot();
 
     AppConfig m_config;
     std::unique_ptr<MainWindowHost> m_host;
@@ -73,6 +78,8 @@ private:
     std::unique_ptr<PendingAgentMessage> m_agentMessages;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQmlComponent *m_rootComponent = nullptr;
+    std::unique_ptr<QWindow> m_root;
     BoardReadAhead *m_readAhead = nullptr;
     bool m_windowBuilt = false;
     bool m_rootOpened = false;

@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QResource>
 #include <QTimer>
 #include <QCoro/QCoroTask>
 
@@ -42,8 +43,15 @@ namespace {
 void loadFonts()
 {
     for (const char *weight : {"Regular", "Medium", "SemiBold", "Bold"}) {
-        QFontDatabase::addApplicationFont(
-            QStringLiteral(":/tarvexa/fonts/inter/Inter-%1.otf").arg(QLatin1String(weight)));
+        const QString path = QStringLiteral(":/tarvexa/fonts/inter/Inter-%1.otf").arg(QLatin1String(weight));
+        // The fonts are stored uncompressed in the program: handing their bytes over in place
+        // spares reading a megabyte into fresh memory before the first request can leave.
+        const QResource font(path);
+        if (font.isValid() && font.compressionAlgorithm() == QResource::NoCompression)
+            QFontDatabase::addApplicationFontFromData(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(font.data()), font.size()));
+        else
+            QFontDatabase::addApplicationFont(path);
     }
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(14);

@@ -12,22 +12,26 @@ Row {
     Repeater {
         model: tags.model
         Rectangle {
+            id: tag
             required property var modelData
             anchors.verticalCenter: parent.verticalCenter
             width: tags.expanded ? Math.min(80, chip.implicitWidth + 10) : 8
             height: tags.expanded ? 16 : 8
-            radius: tags.expanded ? 4 : 4
+            radius: 4
             color: modelData.color
-            Label {
+            // The name is laid out only while it shows: a column makes many cards at once.
+            Loader {
                 id: chip
                 anchors.centerIn: parent
-                width: Math.min(implicitWidth, 70)
-                visible: tags.expanded
-                text: String(parent.modelData.name).toUpperCase()
-                elide: Text.ElideRight
-                color: "white"
-                font.pixelSize: 9
-                font.weight: Font.DemiBold
+                active: tags.expanded
+                sourceComponent: Label {
+                    width: Math.min(implicitWidth, 70)
+                    text: String(tag.modelData.name).toUpperCase()
+                    elide: Text.ElideRight
+                    color: "white"
+                    font.pixelSize: 9
+                    font.weight: Font.DemiBold
+                }
             }
         }
     }

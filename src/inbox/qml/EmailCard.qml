@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tarvexa.Frame
 import Tarvexa.Inbox
 
@@ -146,48 +145,63 @@ Item {
             NumberAnimation { duration: 250; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.46, 0.45, 0.94, 1, 1] }
         }
 
-        ColumnLayout {
+        // Anchors rather than layouts: each text is laid out once, at the width it gets, instead
+        // of once more at its natural width for the layout to measure it.
+        Item {
+            id: content
             anchors { fill: parent; margins: 10 }
-            spacing: 3
 
-            RowLayout {
-                Layout.fillWidth: true
+            Row {
+                id: leadMarks
+                anchors { left: parent.left; verticalCenter: sender.verticalCenter }
                 spacing: 5
                 // The signals most cards lack are made only on the cards that show them: a
                 // column makes many cards at once.
                 Loader {
                     active: card.replied
                     visible: active
+                    anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: Label { objectName: "repliedIcon"; text: "↩"; color: card.app.theme.textSecondary
                         font.pixelSize: 12; HoverHandler { id: repliedHover } ToolTip.visible: repliedHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.replied") }
                 }
-                Rectangle { objectName: "unreadDot"; visible: card.unread; width: 8; height: 8; radius: 4; color: card.app.theme.accentBlue }
+                Rectangle { objectName: "unreadDot"; visible: card.unread; width: 8; height: 8; radius: 4; color: card.app.theme.accentBlue
+                    anchors.verticalCenter: parent.verticalCenter }
                 Loader {
                     active: card.hasDraft
                     visible: active
+                    anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: Rectangle { objectName: "draftDot"; width: 8; height: 8; radius: 4; color: card.app.theme.accentPrimary
                         HoverHandler { id: draftHover } ToolTip.visible: draftHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.hasDraftResponse") }
                 }
-                Label {
-                    objectName: "sender"
-                    Layout.fillWidth: true
-                    text: card.sender
-                    elide: Text.ElideRight
-                    color: card.app.theme.textPrimary
-                    font.pixelSize: 13
-                    font.weight: card.unread ? Font.Bold : Font.DemiBold
-                }
+            }
+            Label {
+                id: sender
+                objectName: "sender"
+                anchors { left: leadMarks.right; leftMargin: leadMarks.width > 0 ? 5 : 0; right: trailMarks.left; rightMargin: 5 }
+                text: card.sender
+                elide: Text.ElideRight
+                color: card.app.theme.textPrimary
+                font.pixelSize: 13
+                font.weight: card.unread ? Font.Bold : Font.DemiBold
+            }
+            Row {
+                id: trailMarks
+                anchors { right: parent.right; verticalCenter: sender.verticalCenter }
+                spacing: 5
                 Loader {
                     active: card.owner !== ""
                     visible: active
+                    anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: Label { objectName: "ownerIcon"; text: "@"; color: card.app.theme.textTertiary
                         font.pixelSize: 11; HoverHandler { id: ownerHover } ToolTip.visible: ownerHover.hovered; ToolTip.text: card.owner }
                 }
-                CardTags { objectName: "tags"; model: card.tags; expanded: card.hovered }
-                Label { objectName: "date"; text: card.dateText; color: card.app.theme.textTertiary; font.pixelSize: 11 }
+                CardTags { objectName: "tags"; model: card.tags; expanded: card.hovered; anchors.verticalCenter: parent.verticalCenter }
+                Label { objectName: "date"; text: card.dateText; color: card.app.theme.textTertiary; font.pixelSize: 11
+                    anchors.verticalCenter: parent.verticalCenter }
                 Loader {
                     active: card.threadCount > 1
                     visible: active
+                    anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: Label {
                         objectName: "threadCount"
                         text: card.threadCount
@@ -200,9 +214,11 @@ Item {
                 }
             }
             Loader {
+                id: ownerLine
+                anchors { top: sender.bottom; topMargin: active ? 3 : 0; left: parent.left; right: parent.right }
                 active: card.owner !== "" && card.hovered
                 visible: active
-                Layout.fillWidth: true
+                height: active && item ? item.implicitHeight : 0
                 sourceComponent: Label {
                     objectName: "ownerLine"
                     text: card.app.catalog.tr.t("common.owner") + ": " + card.owner
@@ -211,32 +227,31 @@ Item {
                     font.pixelSize: 10
                 }
             }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 4
-                Loader {
-                    active: card.hasAttachments
-                    visible: active
-                    sourceComponent: Image {
-                        objectName: "attachmentIcon"
-                        source: "../icons/paperclip.svg"
-                        sourceSize: Qt.size(12, 12)
-                        Accessible.name: "📎"
-                    }
-                }
-                Label {
-                    objectName: "subject"
-                    Layout.fillWidth: true
-                    text: card.subject
-                    elide: Text.ElideRight
-                    color: card.app.theme.textPrimary
-                    font.pixelSize: 12
+            Loader {
+                id: attachment
+                anchors { left: parent.left; verticalCenter: subject.verticalCenter }
+                active: card.hasAttachments
+                visible: active
+                sourceComponent: Image {
+                    objectName: "attachmentIcon"
+                    source: "../icons/paperclip.svg"
+                    sourceSize: Qt.size(12, 12)
+                    Accessible.name: "📎"
                 }
             }
             Label {
+                id: subject
+                objectName: "subject"
+                anchors { top: ownerLine.bottom; topMargin: 3; left: attachment.active ? attachment.right : parent.left
+                    leftMargin: attachment.active ? 4 : 0; right: parent.right }
+                text: card.subject
+                elide: Text.ElideRight
+                color: card.app.theme.textPrimary
+                font.pixelSize: 12
+            }
+            Label {
                 objectName: "snippet"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors { top: subject.bottom; topMargin: 3; left: parent.left; right: parent.right; bottom: parent.bottom }
                 text: card.snippet
                 wrapMode: Text.Wrap
                 maximumLineCount: 2

@@ -256,6 +256,10 @@ void Application::buildRoot()
 {
     if (!m_rootComponent || m_rootComponent->isLoading())
         return;
+    // The first page is compiled on the loader thread while this thread makes the window, so
+    // that opening it only makes its objects; the component holds the compiled page until then.
+    m_firstPage = new QQmlComponent(m_engine.get(), PageRegistry().urlFor(QStringLiteral("board")),
+                                    QQmlComponent::Asynchronous, this);
     QObject *root = nullptr;
     if (m_rootComponent->isReady()) {
         root = m_rootComponent->createWithInitialProperties({
@@ -303,6 +307,7 @@ void Application::openRoot()
         return;
     m_activity->start();
     m_router->navigate(QStringLiteral("/"));
+    delete std::exchange(m_firstPage, nullptr);
 }
 
 } // namespace tarvexa

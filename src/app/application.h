@@ -79,6 +79,7 @@ private:
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQmlComponent *m_rootComponent = nullptr;
+    QQmlComponent *m_firstPage = nullptr;
     std::unique_ptr<QWindow> m_root;
     BoardReadAhead *m_readAhead = nullptr;
     bool m_windowBuilt = false;

@@ -154,8 +154,11 @@ Application::Application(AppConfig config, QObject *parent)
 
 Application::~Application()
 {
-    // The view goes first: its bindings read the stores below.
+    // The view goes first: its bindings read the stores below. A compiled document still held
+    // (the first page's before "/" opened, the root's before its deleteLater ran) goes before
+    // the engine that compiled it.
     m_root.reset();
+    qDeleteAll(findChildren<QQmlComponent *>(Qt::FindDirectChildrenOnly));
     m_engine.reset();
     m_activity.reset();
 }

@@ -4,6 +4,7 @@
 #include "core/app_config.h"
 #include "core/app_identity.h"
 #include "core/config_error.h"
+#include "core/huge_page_heap.h"
 #include "htmlview/html_view_engine.h"
 #include "core/startup_trace.h"
 #include "shell/app_options.h"
@@ -191,6 +192,8 @@ int main(int argc, char *argv[])
         return runConsoleOnly(early);
     }
 
+    // Before the window's start-up allocates its first megabytes.
+    reserveHugePageHeap();
     tarvexa::initializeHtmlViews(); // Qt WebEngine: before the application object
     QGuiApplication app(argc, argv);
     setIdentity();

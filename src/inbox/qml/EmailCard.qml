@@ -4,7 +4,9 @@ import Tarvexa.Frame
 import Tarvexa.Inbox
 
 // One conversation in a column: sender and signals, subject, a two-line excerpt, and the
-// quick actions while hovered. Every value comes ready from the column model.
+// quick actions while hovered. Every value comes ready from the column model. Its texts are
+// plain Text: a column makes dozens of cards at once, and what a Label adds (its style's
+// font and palette) goes unused where every colour and size is set here.
 Item {
     id: card
 
@@ -161,7 +163,7 @@ Item {
                     active: card.replied
                     visible: active
                     anchors.verticalCenter: parent.verticalCenter
-                    sourceComponent: Label { objectName: "repliedIcon"; text: "↩"; color: card.app.theme.textSecondary
+                    sourceComponent: Text { objectName: "repliedIcon"; text: "↩"; color: card.app.theme.textSecondary
                         font.pixelSize: 12; HoverHandler { id: repliedHover } ToolTip.visible: repliedHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.replied") }
                 }
                 Rectangle { objectName: "unreadDot"; visible: card.unread; width: 8; height: 8; radius: 4; color: card.app.theme.accentBlue
@@ -174,7 +176,7 @@ Item {
                         HoverHandler { id: draftHover } ToolTip.visible: draftHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.hasDraftResponse") }
                 }
             }
-            Label {
+            Text {
                 id: sender
                 objectName: "sender"
                 anchors { left: leadMarks.right; leftMargin: leadMarks.width > 0 ? 5 : 0; right: trailMarks.left; rightMargin: 5 }
@@ -192,17 +194,17 @@ Item {
                     active: card.owner !== ""
                     visible: active
                     anchors.verticalCenter: parent.verticalCenter
-                    sourceComponent: Label { objectName: "ownerIcon"; text: "@"; color: card.app.theme.textTertiary
+                    sourceComponent: Text { objectName: "ownerIcon"; text: "@"; color: card.app.theme.textTertiary
                         font.pixelSize: 11; HoverHandler { id: ownerHover } ToolTip.visible: ownerHover.hovered; ToolTip.text: card.owner }
                 }
                 CardTags { objectName: "tags"; model: card.tags; expanded: card.hovered; anchors.verticalCenter: parent.verticalCenter }
-                Label { objectName: "date"; text: card.dateText; color: card.app.theme.textTertiary; font.pixelSize: 11
+                Text { objectName: "date"; text: card.dateText; color: card.app.theme.textTertiary; font.pixelSize: 11
                     anchors.verticalCenter: parent.verticalCenter }
                 Loader {
                     active: card.threadCount > 1
                     visible: active
                     anchors.verticalCenter: parent.verticalCenter
-                    sourceComponent: Label {
+                    sourceComponent: Text {
                         objectName: "threadCount"
                         text: card.threadCount
                         color: card.app.theme.textSecondary
@@ -219,7 +221,7 @@ Item {
                 active: card.owner !== "" && card.hovered
                 visible: active
                 height: active && item ? item.implicitHeight : 0
-                sourceComponent: Label {
+                sourceComponent: Text {
                     objectName: "ownerLine"
                     text: card.app.catalog.tr.t("common.owner") + ": " + card.owner
                     elide: Text.ElideRight
@@ -239,7 +241,7 @@ Item {
                     Accessible.name: "📎"
                 }
             }
-            Label {
+            Text {
                 id: subject
                 objectName: "subject"
                 anchors { top: ownerLine.bottom; topMargin: 3; left: attachment.active ? attachment.right : parent.left
@@ -249,7 +251,7 @@ Item {
                 color: card.app.theme.textPrimary
                 font.pixelSize: 12
             }
-            Label {
+            Text {
                 objectName: "snippet"
                 anchors { top: subject.bottom; topMargin: 3; left: parent.left; right: parent.right; bottom: parent.bottom }
                 text: card.snippet

@@ -7,14 +7,19 @@ namespace tarvexa {
 // costs tens of microseconds, together a good part of the time to the first painted columns.
 //
 // With glibc this grows the heap once by a reserve (address space only: nothing is resident
-// before it is touched), asks the kernel for transparent huge pages there, and fixes malloc's
-// thresholds so that the reserve stays and buffers of a few megabytes come from it. What the
-// system allows decides the rest: with huge pages off the call changes nothing that shows.
+// before it is touched), asks the kernel for transparent huge pages there, fixes malloc's
+// thresholds so that the reserve stays and buffers of a few megabytes come from it, and has
+// the threads started from then on allocate there too (one arena) until allowThreadArenas().
+// What the system allows decides the rest: with huge pages off nothing changes that shows.
 // Someone who tunes glibc's allocator (GLIBC_TUNABLES) keeps their choice untouched.
 //
 // Call early in main(), on the main thread, before the program allocates much. Returns whether
 // the reserve was made: not under another allocator (a sanitizer's), nor where the heap is not
 // grown with brk.
 bool reserveHugePageHeap();
+
+// Threads started after this get arenas of their own again, as glibc gives them by default.
+// For a component that brings many busy threads of its own (the web engine).
+void allowThreadArenas();
 
 } // namespace tarvexa

@@ -1,5 +1,6 @@
 #include "htmlview/mail_web_engine.h"
 
+#include "core/huge_page_heap.h"
 #include "core/logging.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,8 @@ QStringList libraryCandidates()
 std::unique_ptr<MailWebEngine> loadMailWebEngine()
 {
     using Factory = MailWebEngine *(*)();
+    // The engine's many threads allocate beside each other; they get arenas of their own.
+    allowThreadArenas();
     QStringList failures;
     for (const QString &path : libraryCandidates()) {
         if (!QFileInfo::exists(path))

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -44,6 +45,27 @@ QList<Mapping> mappings()
     return all;
 }
 
+// Where a new thread's first allocation lands.
+quintptr allocationOfNewThread()
+{
+    quintptr address = 0;
+    std::thread([&address] {
+        void *block = std::malloc(64 << 10);
+        address = reinterpret_cast<quintptr>(block);
+        std::free(block);
+    }).join();
+    return address;
+}
+
+bool inHeap(quintptr address)
+{
+    for (const Mapping &mapping : mappings()) {
+        if (mapping.name == "[heap]" && address >= mapping.begin && address < mapping.end)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestHugePageHeap : public QObject
@@ -74,6 +96,11 @@ private slots:
         QVERIFY2(advised, "no large heap mapping carries the huge-page advice");
         QVERIFY2(address < heapEnd && heapEnd - address >= quintptr(4) << 20,
                  "a 4 MiB buffer was mapped on its own rather than taken from the heap");
+
+        // Threads started now allocate in the reserve too, until the web engine's may not.
+        QVERIFY2(inHeap(allocationOfNewThread()), "a new thread allocated outside the reserve");
+        tarvexa::allowThreadArenas();
+        QVERIFY2(!inHeap(allocationOfNewThread()), "a thread started after allowThreadArenas() shares the heap");
     }
 };
 

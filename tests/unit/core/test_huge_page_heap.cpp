@@ -82,8 +82,11 @@ private slots:
         if (qEnvironmentVariable("GLIBC_TUNABLES").contains(u"glibc.malloc"))
             QSKIP("glibc's allocator is tuned from outside");
         QVERIFY(tarvexa::reserveHugePageHeap());
-        for (int round = 0; round < 3; ++round)
-            std::free(std::malloc(8 << 20));
+        for (int round = 0; round < 3; ++round) {
+            // Volatile: an allocation that is only freed may be dropped by the compiler.
+            void *volatile block = std::malloc(8 << 20);
+            std::free(block);
+        }
         std::unique_ptr<char, decltype(&std::free)> reply(static_cast<char *>(std::malloc(4 << 20)), &std::free);
         const auto address = reinterpret_cast<quintptr>(reply.get());
         const auto heapEnd = reinterpret_cast<quintptr>(sbrk(0));

@@ -1,27 +1,70 @@
-# tarvexa_add_test(NAME <name> LABEL unit|integration|ui SOURCES ... LIBS ... [TIMEOUT s])
-# One executable per test file group; every test runs headless.
+# tarvexa_add_test(NAME <name> LABEL unit|integration|ui SOURCES ... LIBS ...
+#                  [TIMEOUT s] [DEFINITIONS ...] [INCLUDES ...] [DEPENDS ...])
+#
+# Registers one test class (a QTEST_*_MAIN file) for CTest under <name>, the file's name. The
+# tests of one folder and label share one executable (tests/<label>/<area>/ becomes
+# <label>_<area>): each executable costs a moc pass, a link and a start of its own, which for a
+# hundred-odd small suites was a good part of a clean build. The shared main runs the test named
+# first on its command line, so every CTest entry still runs one class in a process of its own.
+# The executables are made by tarvexa_add_test_executables() once every folder is read.
 function(tarvexa_add_test)
-    cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;DEFINITIONS;INCLUDES;DEPENDS" ${ARGN})
     # Several people add tests in one tree at once; outside CI a test whose file is still being
     # written is skipped with a warning instead of stopping everyone's configure.
-    if(NOT DEFINED ENV{CI})
-        foreach(src ${T_SOURCES})
-            if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src} AND NOT IS_ABSOLUTE ${src})
-                message(WARNING "Skipping ${T_NAME}: ${src} does not exist yet")
-                return()
-            endif()
-        endforeach()
-    endif()
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
-    # Integration and view tests start the sandbox; build it with them.
-    add_dependencies(${T_NAME} tarvexa-sandbox)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(sources)
+    foreach(src ${T_SOURCES})
+        get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(NOT DEFINED ENV{CI} AND NOT EXISTS ${path})
+            message(WARNING "Skipping ${T_NAME}: ${src} does not exist yet")
+            return()
+        endif()
+        list(APPEND sources ${path})
+    endforeach()
+    get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(group ${T_LABEL}_${area})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    set_tests_properties(${T_NAME} PROPERTIES
-        LABELS ${T_LABEL}
-        TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVEXA_SANDBOX_BIN=$<TARGET_FILE:tarvexa-sandbox>;QT_LOGGING_RULES=*.debug=false")
+    set_property(GLOBAL APPEND PROPERTY TARVEXA_TEST_GROUPS ${group})
+    set_property(GLOBAL APPEND PROPERTY TARVEXA_TESTS_${group} ${T_NAME})
+    set_property(GLOBAL APPEND PROPERTY TARVEXA_TEST_SOURCES_${group} ${sources})
+    set_property(GLOBAL APPEND PROPERTY TARVEXA_TEST_LIBS_${group} ${T_LIBS})
+    set_property(GLOBAL APPEND PROPERTY TARVEXA_TEST_DEFINITIONS_${group} ${T_DEFINITIONS})
+    set_property(GLOBAL APPEND PROPERTY TARVEXA_TEST_DEPENDS_${group} ${T_DEPENDS})
+    foreach(dir ${T_INCLUDES})
+        get_filename_component(path ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        set_property(GLOBAL APPEND PROPERTY TARVEXA_TEST_INCLUDES_${group} ${path})
+    endforeach()
+    set_property(GLOBAL PROPERTY TARVEXA_TEST_LABEL_${T_NAME} ${T_LABEL})
+    set_property(GLOBAL PROPERTY TARVEXA_TEST_TIMEOUT_${T_NAME} ${T_TIMEOUT})
+endfunction()
+
+# Call once, after every test folder is read.
+function(tarvexa_add_test_executables)
+    get_property(groups GLOBAL PROPERTY TARVEXA_TEST_GROUPS)
+    list(REMOVE_DUPLICATES groups)
+    foreach(group ${groups})
+        foreach(part SOURCES LIBS DEFINITIONS INCLUDES DEPENDS)
+            get_property(${part} GLOBAL PROPERTY TARVEXA_TEST_${part}_${group})
+            if(${part})
+                list(REMOVE_DUPLICATES ${part})
+            endif()
+        endforeach()
+        add_executable(${group} ${SOURCES})
+        target_link_libraries(${group} PRIVATE tarvexa_test_runner Qt6::Test ${LIBS})
+        target_compile_definitions(${group} PRIVATE ${DEFINITIONS})
+        target_include_directories(${group} PRIVATE ${INCLUDES})
+        # Integration and view tests start the sandbox; build it with them.
+        add_dependencies(${group} tarvexa-sandbox ${DEPENDS})
+        get_property(tests GLOBAL PROPERTY TARVEXA_TESTS_${group})
+        foreach(test ${tests})
+            get_property(label GLOBAL PROPERTY TARVEXA_TEST_LABEL_${test})
+            get_property(timeout GLOBAL PROPERTY TARVEXA_TEST_TIMEOUT_${test})
+            add_test(NAME ${test} COMMAND ${group} ${test})
+            set_tests_properties(${test} PROPERTIES
+                LABELS ${label}
+                TIMEOUT ${timeout}
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVEXA_SANDBOX_BIN=$<TARGET_FILE:tarvexa-sandbox>;QT_LOGGING_RULES=*.debug=false")
+        endforeach()
+    endforeach()
 endfunction()

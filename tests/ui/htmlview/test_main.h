@@ -11,11 +11,10 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
 
 // Qt WebEngine must be prepared before the application object, as the program's main() does.
 #define TARVEXA_HTMLVIEW_TEST_MAIN(TestClass)                                                      \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
+    TARVEXA_TEST_ENTRY(([](int argc, char *argv[]) {                                               \
         tarvexa::initializeHtmlViews();                                                            \
         QGuiApplication app(argc, argv);                                                           \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
-    }
+    }))

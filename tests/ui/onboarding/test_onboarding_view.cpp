@@ -144,7 +144,8 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+// Qt WebEngine must be prepared before the application object, as the program's main() does.
+static int runTests(int argc, char *argv[])
 {
     tarvexa::initializeHtmlViews();
     QGuiApplication app(argc, argv);
@@ -152,5 +153,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+TARVEXA_TEST_ENTRY(runTests)
 
 #include "test_onboarding_view.moc"

@@ -124,7 +124,7 @@ private slots:
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QString::fromLatin1(kWriterVariable), directory);
             writer.setProcessEnvironment(environment);
-            writer.start(QCoreApplication::applicationFilePath(), {});
+            writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("test_compose_autosave")});
             QVERIFY(writer.waitForStarted());
             QElapsedTimer clock;
             clock.start();
@@ -222,7 +222,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int runTests(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kWriterVariable)) {
         QCoreApplication app(argc, argv);
@@ -233,5 +233,6 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+TARVEXA_TEST_ENTRY(runTests)
 
 #include "test_compose_autosave.moc"

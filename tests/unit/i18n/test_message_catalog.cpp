@@ -287,7 +287,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+static int runTests(int argc, char **argv)
 {
     // Read by the system locale once, when it is first asked for.
     qputenv("LANGUAGE", "sv_FI:fi_FI");
@@ -296,4 +296,5 @@ int main(int argc, char **argv)
     TestMessageCatalog test;
     return QTest::qExec(&test, argc, argv);
 }
+TARVEXA_TEST_ENTRY(runTests)
 #include "test_message_catalog.moc"

@@ -39,8 +39,30 @@ function(tarvexa_add_test)
     set_property(GLOBAL PROPERTY TARVEXA_TEST_TIMEOUT_${T_NAME} ${T_TIMEOUT})
 endfunction()
 
-# Call once, after every test folder is read.
+# The headers most test files include, compiled once for all of them. Every test executable is
+# made in the same folder and links the same Qt modules, so the definitions Qt Test's headers
+# depend on (QT_TESTCASE_BUILDDIR, QT_GUI_LIB, QT_NETWORK_LIB) are the same everywhere and one
+# precompiled header fits all.
+set(tarvexa_test_headers
+    <QTest> <QSignalSpy> <QCoreApplication> <QGuiApplication> <QDir> <QElapsedTimer> <QFile>
+    <QProcess> <QRegularExpression> <QSet> <QTemporaryDir> <QNetworkAccessManager> <QNetworkReply>
+    <QQmlComponent> <QQmlEngine> <QQuickItem> <QQuickWindow>)
+set(tarvexa_test_qt Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick Qt6::Test QCoro6::Core)
+
+# Call once, after every test folder is read, from the tests' top folder.
 function(tarvexa_add_test_executables)
+    set(registry ${CMAKE_CURRENT_SOURCE_DIR}/runner/test_registry.h)
+    add_library(tarvexa_test_runner OBJECT runner/test_runner.cpp ${registry})
+    target_link_libraries(tarvexa_test_runner PUBLIC ${tarvexa_test_qt})
+    if(TARVEXA_PRECOMPILED_HEADERS)
+        # The registry must come before any test file's own includes; as part of the precompiled
+        # header it does, since that header is read first.
+        target_precompile_headers(tarvexa_test_runner PRIVATE
+            ${tarvexa_common_headers} ${tarvexa_test_headers} ${registry})
+    else()
+        target_compile_options(tarvexa_test_runner INTERFACE -include ${registry})
+    endif()
+
     get_property(groups GLOBAL PROPERTY TARVEXA_TEST_GROUPS)
     list(REMOVE_DUPLICATES groups)
     foreach(group ${groups})
@@ -51,7 +73,10 @@ function(tarvexa_add_test_executables)
             endif()
         endforeach()
         add_executable(${group} ${SOURCES})
-        target_link_libraries(${group} PRIVATE tarvexa_test_runner Qt6::Test ${LIBS})
+        target_link_libraries(${group} PRIVATE tarvexa_test_runner ${tarvexa_test_qt} ${LIBS})
+        if(TARVEXA_PRECOMPILED_HEADERS)
+            set_target_properties(${group} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM tarvexa_test_runner)
+        endif()
         target_compile_definitions(${group} PRIVATE ${DEFINITIONS})
         target_include_directories(${group} PRIVATE ${INCLUDES})
         # Integration and view tests start the sandbox; build it with them.

@@ -19,8 +19,6 @@ namespace {
 constexpr std::array kSeriesColors = {"#6366F1", "#10B981", "#F59E0B", "#EF4444",
                                       "#3B82F6", "#EC4899", "#14B8A6", "#8B5CF6"};
 
-constexpr std::array kKinds = {UsageKind::Base, UsageKind::Agent, UsageKind::Autopilot, UsageKind::Triage};
-
 } // namespace
 
 QVariantMap usageChart(const QJsonObject &monthlyReport)
@@ -51,7 +49,7 @@ QVariantMap usageChart(const QJsonObject &monthlyReport)
             if (!records.contains(model))
                 continue;
             double cost = 0;
-            for (UsageKind kind : kKinds)
+            for (UsageKind kind : kUsageKinds)
                 cost += usageCost(records.value(model).toObject(), model, kind).value_or(0);
             if (cost <= 0)
                 continue;

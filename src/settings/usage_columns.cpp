@@ -11,8 +11,6 @@ namespace tarvexa {
 
 namespace {
 
-constexpr std::array kKinds = {UsageKind::Base, UsageKind::Agent, UsageKind::Autopilot, UsageKind::Triage};
-
 constexpr std::array kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -56,7 +54,7 @@ QList<UsageColumn> selectUsageColumns(const QJsonObject &monthlyReport)
     const QJsonArray models = monthlyReport.value(QLatin1String("models")).toArray();
     const QJsonArray months = monthlyReport.value(QLatin1String("months")).toArray();
     QList<UsageColumn> columns;
-    for (UsageKind kind : kKinds) {
+    for (UsageKind kind : kUsageKinds) {
         for (const QJsonValue &model : models) {
             const QString id = model.toString();
             for (const QJsonValue &month : months) {

@@ -3,12 +3,14 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace tarvexa {
 
 // The four groups of token counts in a usage record.
 enum class UsageKind { Base, Agent, Autopilot, Triage };
+inline constexpr std::array kUsageKinds = {UsageKind::Base, UsageKind::Agent, UsageKind::Autopilot, UsageKind::Triage};
 
 // Whether any count of `kind` in `record` is above zero (missing fields count as 0).
 bool hasUsage(const QJsonObject &record, UsageKind kind);

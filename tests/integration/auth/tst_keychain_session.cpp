@@ -21,7 +21,7 @@ using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;
 
 namespace {
-const QString password = QStringLiteral("secret-pass-1");
+const QString kUserPassword = QStringLiteral("secret-pass-1");
 }
 
 class TestKeychainSession : public QObject
@@ -82,12 +82,12 @@ private slots:
     {
         LogCapture logs;
         const QString email = SandboxInstance::uniqueEmail(QStringLiteral("keychain"));
-        QVERIFY2(!m_sandbox.createUser(email, password, "empty").isEmpty(), qPrintable(m_sandbox.errorString()));
+        QVERIFY2(!m_sandbox.createUser(email, kUserPassword, "empty").isEmpty(), qPrintable(m_sandbox.errorString()));
 
         AuthSession signedIn;
         {
             Client first(*this);
-            signedIn = awaitTask(first.auth.signInWithEmail(email, password));
+            signedIn = awaitTask(first.auth.signInWithEmail(email, kUserPassword));
             QVERIFY(first.store.isPersistent());
         }
         const std::optional<QByteArray> entry = storedEntry();
@@ -115,7 +115,7 @@ private slots:
 
         Client afterSignOut(*this);
         QVERIFY(!awaitTask(afterSignOut.auth.getSession()));
-        QVERIFY(!LogCapture::leaks({signedIn.accessToken, signedIn.refreshToken, password}));
+        QVERIFY(!LogCapture::leaks({signedIn.accessToken, signedIn.refreshToken, kUserPassword}));
     }
 
     void unreadableEntryIsRemoved()

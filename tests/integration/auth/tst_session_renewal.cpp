@@ -20,7 +20,7 @@ using tarvexa::testing::SandboxInstance;
 
 namespace {
 
-const QString password = QStringLiteral("secret-pass-1");
+const QString kPassword = QStringLiteral("secret-pass-1");
 
 // Every session is due at once, and the timer stays out of the way.
 AuthTiming alwaysDue()
@@ -204,9 +204,9 @@ private:
     AuthSession signInFreshUser(AuthClient &auth)
     {
         const QString email = SandboxInstance::uniqueEmail(QStringLiteral("renewal"));
-        if (m_sandbox.createUser(email, password, QStringLiteral("empty")).isEmpty())
+        if (m_sandbox.createUser(email, kPassword, QStringLiteral("empty")).isEmpty())
             qFatal("%s", qPrintable(m_sandbox.errorString()));
-        return awaitTask(auth.signInWithEmail(email, password));
+        return awaitTask(auth.signInWithEmail(email, kPassword));
     }
 
     SandboxInstance m_sandbox;

@@ -24,6 +24,9 @@ namespace tarvexa::testing {
 
 class SandboxInstance;
 
+// The system columns a test hides to see only the user's own.
+inline const QStringList kSystemSlugs{"spam", "trash", "drafts", "complete", "sent"};
+
 // The services the board page takes from the program, pointed at one sandbox, built the way
 // the program's composition root builds them. A second table client reads and writes rows
 // for the test's own set-up and checks.

@@ -28,7 +28,6 @@ using namespace tarvexa::testing;
 
 namespace {
 
-const QStringList kSystemSlugs{"spam", "trash", "drafts", "complete", "sent"};
 constexpr qreal kColumnWidth = 280;
 constexpr qreal kColumnGap = 20;
 constexpr qreal kTop = 100;

@@ -28,8 +28,6 @@ using namespace tarvexa::testing;
 
 namespace {
 
-const QStringList kSystemSlugs{"spam", "trash", "drafts", "complete", "sent"};
-
 // Distinct conversations among the rows, drafts dropped unless asked for.
 int threadCount(const QJsonArray &rows, bool keepDrafts = false)
 {

@@ -15,7 +15,7 @@ using tarvexa::testing::awaitTask;
 
 namespace {
 
-QJsonObject parse(const QByteArray &text)
+QJsonObject parseObject(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -64,7 +64,7 @@ private Q_SLOTS:
         PendingRequests pending(30s);
         const qint64 id = pending.add();
         auto answer = pending.result(id);
-        QVERIFY(pending.settle(parse(message)));
+        QVERIFY(pending.settle(parseObject(message)));
         QCOMPARE(outcome(std::move(answer)), expected);
         QCOMPARE(pending.waitingCount(), 0);
     }
@@ -79,15 +79,15 @@ private Q_SLOTS:
         const qint64 second = pending.add();
         auto secondAnswer = pending.result(second);
 
-        QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","id":99,"result":{}})")));
-        QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","method":"notifications/tools/list_changed"})")));
-        QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","id":"1","result":{}})")));
+        QVERIFY(!pending.settle(parseObject(R"({"jsonrpc":"2.0","id":99,"result":{}})")));
+        QVERIFY(!pending.settle(parseObject(R"({"jsonrpc":"2.0","method":"notifications/tools/list_changed"})")));
+        QVERIFY(!pending.settle(parseObject(R"({"jsonrpc":"2.0","id":"1","result":{}})")));
         // The server asking us something with an id of ours is no answer.
-        QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","id":1,"method":"ping"})")));
+        QVERIFY(!pending.settle(parseObject(R"({"jsonrpc":"2.0","id":1,"method":"ping"})")));
         QCOMPARE(pending.waitingCount(), 2);
 
-        QVERIFY(pending.settle(parse(R"({"jsonrpc":"2.0","id":2,"result":{"n":2}})")));
-        QVERIFY(pending.settle(parse(R"({"jsonrpc":"2.0","id":1,"result":{"n":1}})")));
+        QVERIFY(pending.settle(parseObject(R"({"jsonrpc":"2.0","id":2,"result":{"n":2}})")));
+        QVERIFY(pending.settle(parseObject(R"({"jsonrpc":"2.0","id":1,"result":{"n":1}})")));
         QCOMPARE(outcome(std::move(firstAnswer)), QStringLiteral(R"({"n":1})"));
         QCOMPARE(outcome(std::move(secondAnswer)), QStringLiteral(R"({"n":2})"));
     }
@@ -108,8 +108,8 @@ private Q_SLOTS:
         QCOMPARE(outcome(std::move(earlyAnswer)), QStringLiteral("error: MCP request timeout"));
         QVERIFY(clock.elapsed() < 140);
         QCOMPARE(pending.waitingCount(), 1);
-        QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
-        QVERIFY(pending.settle(parse(R"({"jsonrpc":"2.0","id":2,"result":{"ok":true}})")));
+        QVERIFY(!pending.settle(parseObject(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
+        QVERIFY(pending.settle(parseObject(R"({"jsonrpc":"2.0","id":2,"result":{"ok":true}})")));
         QCOMPARE(outcome(std::move(lateAnswer)), QStringLiteral(R"({"ok":true})"));
     }
 
@@ -120,7 +120,7 @@ private Q_SLOTS:
         auto answer = pending.result(id);
         pending.fail(id, QStringLiteral("MCP request failed: 404"));
         QCOMPARE(outcome(std::move(answer)), QStringLiteral("error: MCP request failed: 404"));
-        QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
+        QVERIFY(!pending.settle(parseObject(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
     }
 
     // Closing ends every waiting request with the "closed" failure: a coroutine awaiting one runs
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(pending.waitingCount(), 0);
         QTRY_COMPARE(awaitedFailure, QStringLiteral("Tool connection closed"));
         QCOMPARE(outcome(std::move(heldAnswer)), QStringLiteral("error: Tool connection closed"));
-        QVERIFY(!pending.settle(parse(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
+        QVERIFY(!pending.settle(parseObject(R"({"jsonrpc":"2.0","id":1,"result":{}})")));
         QCOMPARE(pending.add(), qint64(3));
     }
 };

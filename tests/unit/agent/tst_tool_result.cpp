@@ -9,7 +9,7 @@ using namespace tarvexa::agent;
 
 namespace {
 
-QJsonValue parse(const QByteArray &text)
+QJsonValue parseJson(const QByteArray &text)
 {
     return QJsonDocument::fromJson("[" + text + "]").array().at(0);
 }
@@ -89,11 +89,11 @@ private Q_SLOTS:
             << R"({"status":"success"})" << false << true;
         QTest::newRow("empty text gives the parsed object")
             << "read_email" << textResult({""}) << R"({"text":""})" << false << false;
-        QTest::newRow("no text item") << "read_email" << parse(R"({"content":[]})") << "null" << false << false;
+        QTest::newRow("no text item") << "read_email" << parseJson(R"({"content":[]})") << "null" << false << false;
         QTest::newRow("error flag not read")
             << "search_emails" << flaggedError(textResult({R"({"status":"success"})"}))
             << R"({"status":"success"})" << false << true;
-        QTest::newRow("no content") << "read_email" << parse(R"({"toolResult":{"a":1}})") << R"({"toolResult":{"a":1}})"
+        QTest::newRow("no content") << "read_email" << parseJson(R"({"toolResult":{"a":1}})") << R"({"toolResult":{"a":1}})"
                                     << false << false;
         QTest::newRow("no result") << "read_email" << QJsonValue(QJsonValue::Undefined)
                                    << R"({"error":"Unknown response"})" << false << false;

@@ -10,6 +10,7 @@
 #include "services/backend/usage_api.h"
 #include "services/data/table_query.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -31,6 +32,8 @@ class TstChatPanel : public QObject
         BoardServices services;
         PendingAgentMessage messages;
         std::unique_ptr<GeminiChatPanel> chat;
+        // Checks every change of the conversation the test drives.
+        std::unique_ptr<QAbstractItemModelTester> tester;
 
         Session(SandboxInstance &sandbox, const QString &apiKey)
             : services(sandbox)
@@ -50,6 +53,8 @@ class TstChatPanel : public QObject
             deps.clock = [] { return QDateTime(QDate(2025, 1, 6), QTime(0, 5), QTimeZone(3600)); };
             chat = std::make_unique<GeminiChatPanel>(std::move(deps));
             chat->setUserId(services.email);
+            tester = std::make_unique<QAbstractItemModelTester>(chat->messages(),
+                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
         }
 
         bool openAndConnect()

@@ -14,6 +14,7 @@
 #include "inbox/drag/position_saves.h"
 #include "inbox/move_picker.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace tarvexa;
 using namespace tarvexa::testing;
@@ -76,6 +78,14 @@ class TestBoardDrag : public QObject
         std::unique_ptr<BoardServices> services;
         std::unique_ptr<BoardPage> page;
         std::map<QString, std::unique_ptr<FixedGrid>> grids;
+        // The column list and every column's cards, checked through each change the test drives.
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+
+        void watch(QAbstractItemModel *model)
+        {
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        }
 
         BoardDrag &drag() const { return *page->drag(); }
         BoardColumn *bySlug(const QString &slug) const { return page->columnBySlug(slug); }
@@ -128,6 +138,7 @@ class TestBoardDrag : public QObject
         };
         if (!QTest::qWaitFor(loaded, 30000))
             qFatal("board did not load");
+        board.watch(board.page->columns());
         awaitTask(board.page->systemColumns()->toggleTask(QStringLiteral("sent")));
         // Each user's seeded mailbox is drawn from its address, and some addresses leave every
         // custom column with fewer cards than the reorders below need: threads from New make
@@ -148,6 +159,7 @@ class TestBoardDrag : public QObject
         }
         int slot = 0;
         for (BoardColumn *column : board.page->columns()->rows()) {
+            board.watch(column->cards());
             auto grid = std::make_unique<FixedGrid>(column, slot++);
             board.page->drag()->registerGrid(column->boardId(), grid.get());
             board.grids.emplace(column->boardId(), std::move(grid));

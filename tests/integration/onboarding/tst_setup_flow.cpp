@@ -12,6 +12,7 @@
 #include "onboarding/setup_flow.h"
 #include "services/data/email.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QSet>
 #include <QSignalSpy>
@@ -118,6 +119,8 @@ private slots:
         auto board = openNewUser();
         QCOMPARE(board->page->state(), BoardPage::PageState::Setup);
         SetupFlow *flow = board->flow();
+        QAbstractItemModelTester listTester(flow->reviewList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester threadTester(flow->reviewThread(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         flow->start();
         QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Form, 10000);
         OnboardingForm *form = flow->form();
@@ -214,6 +217,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!flow->reviewThreadLoading(), 10000);
         QVERIFY(flow->reviewThread()->rowCount() >= 1);
         QVERIFY(flow->reviewList()->data(flow->reviewList()->index(0), ReviewListModel::ViewingRole).toBool());
+        // An entry of the pane opens and closes; the pane follows the marks.
+        ReviewThreadModel *pane = flow->reviewThread();
+        const QModelIndex entry = pane->index(0);
+        const bool wasExpanded = entry.data(ReviewThreadModel::ExpandedRole).toBool();
+        pane->toggleExpanded(entry.data(ReviewThreadModel::IdRole).toString());
+        // A lone message is always open.
+        QCOMPARE(entry.data(ReviewThreadModel::ExpandedRole).toBool(), pane->rowCount() == 1 || !wasExpanded);
+        pane->toggleExpanded(entry.data(ReviewThreadModel::IdRole).toString());
+        const auto paneFollowsMarks = [&] {
+            int marked = 0;
+            for (int row = 0; row < pane->rowCount(); ++row) {
+                const QModelIndex at = pane->index(row);
+                const bool isMarked = flow->marked().contains(at.data(ReviewThreadModel::IdRole).toString());
+                if (at.data(ReviewThreadModel::MarkedRole).toBool() != isMarked)
+                    return -1;
+                marked += isMarked ? 1 : 0;
+            }
+            return marked;
+        };
+        QVERIFY(paneFollowsMarks() > 0);
+        flow->toggleGroup(0);
+        QCOMPARE(paneFollowsMarks(), 0);
+        flow->toggleGroup(0);
+        QVERIFY(paneFollowsMarks() > 0);
         const QStringList marked(flow->marked().cbegin(), flow->marked().cend());
 
         // Continue: the review is recorded, the marked mail is tagged, the board loads.

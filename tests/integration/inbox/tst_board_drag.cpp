@@ -15,6 +15,7 @@
 #include "inbox/move_picker.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -332,7 +333,7 @@ private slots:
         QCOMPARE(column->cards()->emailIds(), slug.isEmpty() ? expected : before);
     }
 
-    // Saves of one column requested 50 ms apart are written once.
+    // Saves of one column requested while the first waits for its window are written once.
     void savesCoalesce()
     {
         Board board = open();
@@ -340,7 +341,8 @@ private slots:
         const qint64 before = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH"));
         board.page->positionSaves()->setDebounce(std::chrono::milliseconds(1000));
         board.page->saveBoardPositions(column->boardId());
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QCOMPARE(requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")), before);
         awaitTask(board.page->saveBoardPositions(column->boardId()));
         const qint64 written = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")) - before;
         QCOMPARE(written, qint64(column->cards()->count()));

@@ -1,5 +1,6 @@
 #include "board_services.h"
 
+#include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
@@ -291,8 +292,9 @@ private slots:
         SetupFlow *flow = board->flow();
         flow->start();
         QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Syncing, 10000);
+        NetworkWatch watch(*board->services->backend.network());
         QVERIFY(m_sandbox.setLatency(600));
-        QTest::qWait(250);   // polls are on their way
+        QTRY_VERIFY(watch.running({QStringLiteral("/auth/status")}));   // a poll is on its way
         // Another status moves the flow on and stops the poll before those answers arrive.
         flow->setAuthStatus({{"onboarding_initial_form_complete", true}, {"initial_fetch_complete", true},
                              {"initial_fetch_total", 7}, {"initial_fetch_progress", 7}});

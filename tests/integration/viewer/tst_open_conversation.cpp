@@ -1,6 +1,7 @@
 #include "viewer_board.h"
 
 #include "compose/compose_session.h"
+#include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_state.h"
 #include "inbox/board_column.h"
@@ -15,14 +16,10 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <algorithm>
 
 using namespace tarvexa;
 using namespace tarvexa::testing;
@@ -155,26 +152,15 @@ private slots:
         board.page->panels()->closeEmail();
         QTRY_VERIFY(!conversation.isOpen());
         QNetworkAccessManager &network = board.page->data()->network;
-        QStringList answered;   // the replies are gone by the time they are looked at
-        QObject listening;      // the page's network may outlive this test
-        connect(&network, &QNetworkAccessManager::finished, &listening,
-                [&answered](QNetworkReply *reply) { answered.append(reply->url().toString()); });
+        NetworkWatch watch(network);
         QVERIFY(m_sandbox->addFault({{"path", "/rest/v1/emails"}, {"method", "GET"}, {"delay_ms", 1500}, {"times", 1}}) > 0);
         board.page->panels()->openEmail(first.id, first.boardId);
         QTRY_VERIFY(conversation.loadingThread());
         QVERIFY(board.open(second.id, second.boardId));
         // The first thread's held answer comes back, and whatever it could start after it has
         // been answered too: every reply of the page's network has finished.
-        const auto firstThreadAnswered = [&] {
-            return std::any_of(answered.cbegin(), answered.cend(),
-                               [&](const QString &url) { return url.contains(first.threadId); });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(firstThreadAnswered(), 10000);
-        const auto idle = [&] {
-            const QList<QNetworkReply *> running = network.findChildren<QNetworkReply *>();
-            return std::all_of(running.cbegin(), running.cend(), [](const QNetworkReply *r) { return r->isFinished(); });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(idle(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.answered({QStringLiteral("/rest/v1/emails?"), QStringLiteral("thread_id=eq.") + first.threadId}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.idle(), 10000);
         QCOMPARE(conversation.emailId(), second.id);
         const QStringList ids = entryIds(*conversation.entries());
         QVERIFY(ids.contains(second.id));

@@ -334,7 +334,12 @@ private slots:
         mouseGlide(view->window, edge, QPoint(700, start.y()), 3);
         QCOMPARE(view->board->drag()->autoScrollSpeed(), 0.0);
         const qreal stopped = row->property("contentX").toReal();
-        QTest::qWait(100);
+        // A scroll still running would move the row on each frame drawn.
+        QSignalSpy frames(view->window, &QQuickWindow::frameSwapped);
+        for (int frame = 1; frame <= 3; ++frame) {
+            view->window->update();
+            QTRY_VERIFY(frames.count() >= frame);
+        }
         QCOMPARE(row->property("contentX").toReal(), stopped);
         QSignalSpy finished(view->board->drag(), &BoardDrag::dropFinished);
         QTest::mouseRelease(view->window, Qt::LeftButton, {}, QPoint(700, start.y()));
@@ -399,7 +404,7 @@ private slots:
         picker->show(first, column->boardId());
         QTest::keyClick(view->window, Qt::Key_Escape);
         QVERIFY(!picker->isOpen());
-        QTest::qWait(200);   // the sheet fades out before the next touch
+        QTRY_VERIFY(!shown(view->item(QStringLiteral("movePickerSheet"))));   // faded out before the next touch
 
         const QString second = column->cards()->rows().at(1).id;
         card = view->item(QStringLiteral("card_") + second);

@@ -154,13 +154,15 @@ private slots:
         QQuickItem *card = view->item(QStringLiteral("card_") + first.id);
         QCOMPARE(card->height(), 112.0);
 
-        // Hovering a card in the wide layout shows its quick actions.
+        // Hovering a card in the wide layout shows its quick actions. The pointer enters it
+        // from outside, so that the card sees it arrive.
+        QTest::mouseMove(view->window, QPoint(2, 2));
         QTest::mouseMove(view->window, card->mapToScene(card->boundingRect().center()).toPoint());
-        // They are made on the first hover, and never for a narrow card.
+        // They are made on the first hover, and never for a narrow card: not once it is hovered.
         QQuickItem *actions = nullptr;
         if (narrow) {
-            actions = findItem(card, QStringLiteral("quickActions"));
-            QVERIFY(!actions || !actions->isVisible());
+            QTRY_VERIFY(card->property("hovered").toBool());
+            QVERIFY(!findItem(card, QStringLiteral("quickActions")));
         } else {
             QTRY_VERIFY((actions = findItem(card, QStringLiteral("quickActions"))));
             QTRY_COMPARE(actions->opacity(), 1.0);

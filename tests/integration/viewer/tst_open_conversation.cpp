@@ -14,6 +14,7 @@
 #include "viewer/reading_time.h"
 #include "viewer/thread_entry_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -62,6 +63,8 @@ private slots:
     void threadWithDraftAndAttachments()
     {
         ViewerBoard board(*m_sandbox);
+        QAbstractItemModelTester entriesTester(board.conversation().entries(),
+                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QJsonObject first = board.row(QStringLiteral("subject"), kOffsite);
         QVERIFY(!first.isEmpty());
         const QString threadId = first.value(QStringLiteral("thread_id")).toString();
@@ -132,6 +135,8 @@ private slots:
     void laterOpenWins()
     {
         ViewerBoard board(*m_sandbox);
+        QAbstractItemModelTester entriesTester(board.conversation().entries(),
+                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         const data::Email *a = board.cardOfNew();
         QVERIFY(a);
         const data::Email first = *a;
@@ -202,6 +207,8 @@ private slots:
     void tagsOfAnEntry()
     {
         ViewerBoard board(*m_sandbox);
+        QAbstractItemModelTester entriesTester(board.conversation().entries(),
+                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         const data::Email *card = board.cardOfNew();
         QVERIFY(card);
         const data::Email email = *card;

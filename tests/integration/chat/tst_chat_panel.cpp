@@ -3,6 +3,7 @@
 #include "chat/chat_message_model.h"
 #include "chat/gemini_chat_panel.h"
 #include "chat/loading_phrase.h"
+#include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/pending_agent_message.h"
 #include "services/agent/mcp_connection.h"
@@ -10,11 +11,13 @@
 #include "services/backend/usage_api.h"
 #include "services/data/table_query.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 using namespace tarvexa;
 using namespace tarvexa::testing;
@@ -31,6 +34,8 @@ class TstChatPanel : public QObject
         BoardServices services;
         PendingAgentMessage messages;
         std::unique_ptr<GeminiChatPanel> chat;
+        // Checks every change of the conversation the test drives.
+        std::unique_ptr<QAbstractItemModelTester> tester;
 
         Session(SandboxInstance &sandbox, const QString &apiKey)
             : services(sandbox)
@@ -50,6 +55,8 @@ class TstChatPanel : public QObject
             deps.clock = [] { return QDateTime(QDate(2025, 1, 6), QTime(0, 5), QTimeZone(3600)); };
             chat = std::make_unique<GeminiChatPanel>(std::move(deps));
             chat->setUserId(services.email);
+            tester = std::make_unique<QAbstractItemModelTester>(chat->messages(),
+                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
         }
 
         bool openAndConnect()
@@ -209,7 +216,20 @@ private slots:
         s.chat->setUserLanguage(language);
         QSignalSpy greeted(s.chat.get(), &GeminiChatPanel::greetSent);
         QVERIFY(s.openAndConnect());
-        QTest::qWait(300); // past the greeting's delay
+        if (greetings > 0) {
+            QTRY_COMPARE(greeted.count(), greetings);
+        } else {
+            // The panel greets one short pause after it connects. Timers of one length fire in
+            // the order they were started, so a pause as long begun once the connection was
+            // seen ends after any greeting would have gone.
+            constexpr int kGreetingPauseMs = 100;
+            QTimer pause;
+            pause.setSingleShot(true);
+            pause.setTimerType(Qt::PreciseTimer);
+            QSignalSpy paused(&pause, &QTimer::timeout);
+            pause.start(kGreetingPauseMs);
+            QVERIFY(paused.wait());
+        }
         QVERIFY(s.settle());
         QCOMPARE(greeted.count(), greetings);
         QVERIFY(!s.messages.waiting());
@@ -284,7 +304,7 @@ private slots:
         QCOMPARE(s.entries().size(), 2);
         QVERIFY2(s.entries().last().content.startsWith(QStringLiteral("Error: ")), qPrintable(s.entries().last().content));
         QVERIFY(s.chat->connected());
-        QTest::qWait(300);
+        // A turn's usage is stored before the turn ends, so a settled chat has stored any.
         QVERIFY(s.usageReport().contains(QStringLiteral("\"models\":[]")));
     }
 
@@ -307,6 +327,7 @@ private slots:
         auto *mcp = s.chat->findChild<agent::McpConnection *>();
         QVERIFY(mcp);
         QSignalSpy finished(mcp, &agent::McpConnection::toolFinished);
+        NetworkWatch watch(*s.services.backend.network());
         QVERIFY(m_sandbox.addFault(QJsonObject{{"path", "/mcp/messages*"}, {"method", "POST"}, {"delay_ms", heldMs},
                                                {"status", 503}, {"times", 1}}) > 0);
         s.chat->setInput(QStringLiteral("Which boards do I have?"));
@@ -328,7 +349,8 @@ private slots:
             QVERIFY(s.entries().isEmpty());
         else
             QCOMPARE(s.entries().last().content, lastEntry);
-        QTest::qWait(heldMs); // the held post ends before its client goes
+        // The held post ends before its client goes.
+        QTRY_VERIFY_WITH_TIMEOUT(watch.answered({QStringLiteral("/mcp/messages")}), heldMs * 5);
     }
 
     // Closing ends the conversation and clears the user's suggestion focus; opening again

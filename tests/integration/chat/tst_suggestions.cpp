@@ -1,5 +1,6 @@
 #include "board_services.h"
 
+#include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/pending_agent_message.h"
 #include "inbox/board_contents.h"
@@ -127,6 +128,7 @@ private slots:
         focus(id, jsonArray(R"([{"id":"accept","label":"Move"},{"id":"reject","label":"Skip"}])"));
 
         Follower follower(*m_services);
+        NetworkWatch watch(m_services->network);
         QSignalSpy loaded(&follower.manager, &SuggestionManager::buttonsChanged);
         follower.manager.setChatOpen(true);
         QTRY_COMPARE(follower.manager.buttons().size(), 2);
@@ -137,7 +139,10 @@ private slots:
             QVERIFY(follower.highlight.highlightedThreadIds().contains(threadKey(0)));
             QCOMPARE(follower.highlight.targetBoardSlug(), QStringLiteral("clients"));
         } else {
-            QTest::qWait(300);
+            // The suggestion was read, and whatever its answer could have started after it
+            // (its e-mails) has been answered too.
+            QTRY_VERIFY(watch.answered({QStringLiteral("/rest/v1/suggestions?"), QStringLiteral("id=eq.") + id}));
+            QTRY_VERIFY(watch.idle());
             QCOMPARE(follower.manager.suggestionId(), QString());
             QVERIFY(follower.highlight.highlightedEmailIds().isEmpty());
         }
@@ -153,8 +158,11 @@ private slots:
     void pollFollowsChanges()
     {
         Follower follower(*m_services);
+        NetworkWatch watch(m_services->network);
         follower.manager.setChatOpen(true);
-        QTest::qWait(200);
+        // The first look at the focus has been answered, and found nothing to load.
+        QTRY_VERIFY(watch.answered({QStringLiteral("/rest/v1/user_states?")}));
+        QTRY_VERIFY(watch.idle());
         QVERIFY(follower.highlight.activeSuggestionId().isEmpty());
 
         const QString id = insertSuggestion(QStringLiteral("pending"),

@@ -96,7 +96,13 @@ private slots:
         QVERIFY(!client.activity.heartbeatRunning());
         QVERIFY(!client.sync.connected());
         const int after = activityOf(email).value("heartbeats").toInt();
-        QTest::qWait(900); // two periods: no further heartbeat may arrive
+        // Another user's client, signed in after this one left and beating at the same pace,
+        // has beaten three times once two of this one's periods have passed.
+        const QString witness = newUser();
+        Client other(m_sandbox);
+        other.activity.start();
+        QCoro::waitFor(other.auth.signInWithEmail(witness, QStringLiteral("secret-pass")));
+        QTRY_COMPARE_WITH_TIMEOUT(activityOf(witness).value("heartbeats").toInt(), 3, 5000);
         QCOMPARE(activityOf(email).value("heartbeats").toInt(), after);
         QTRY_COMPARE(activityOf(email).value("sync_connections").toInt(), 0);
     }
@@ -123,7 +129,9 @@ private slots:
         // A frame that is not JSON is dropped with a warning.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[SyncStore\\] Failed to parse message:"));
         sync({{"email", email}, {"push", "not json {"}});
-        QTest::qWait(100);
+        // Frames are read in order: once a later ping is answered, the bad one was handled.
+        sync({{"email", email}, {"ping", true}});
+        QTRY_COMPARE(activityOf(email).value("sync_pongs").toInt(), 2);
         QCOMPARE(client.sync.stage(), QStringLiteral("tagging"));
 
         sync({{"email", email}, {"push", QJsonObject{{"stage", "complete"}}}});
@@ -140,7 +148,9 @@ private slots:
         QTRY_COMPARE(client.sync.stage(), QStringLiteral("complete"));
         sync({{"email", email}, {"push", QJsonObject{{"stage", "fetching"}, {"percentage", 5}}}});
         QTRY_COMPARE(client.sync.stage(), QStringLiteral("fetching"));
-        QTest::qWait(400);
+        // Two more heartbeats take at least one heartbeat period, twice the complete view's.
+        const int beats = activityOf(email).value("heartbeats").toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(activityOf(email).value("heartbeats").toInt() >= beats + 2, 5000);
         QCOMPARE(client.sync.stage(), QStringLiteral("fetching"));
     }
 
@@ -164,7 +174,13 @@ private slots:
         QVERIFY(!client.sync.connected());
         QTRY_COMPARE(client.sync.stage(), QStringLiteral("storing"));
         QCOMPARE(client.sync.percentage(), 70);
-        QTest::qWait(400);
+        // Four more answers of the poll, each read by a poll of its own, take at least three
+        // poll periods: past the time a sixth reconnect would have come.
+        for (int percentage = 71; percentage <= 74; ++percentage) {
+            sync({{"email", email}, {"poll_progress", QJsonObject{{"stage", "storing"}, {"percentage", percentage}}}});
+            QTRY_COMPARE(client.sync.percentage(), percentage);
+        }
+        QVERIFY(client.sync.isPolling());
         QCOMPARE(activityOf(email).value("sync_upgrade_requests").toInt(), 6);
         QCOMPARE(activityOf(email).value("sync_connections_accepted").toInt(), 1);
     }

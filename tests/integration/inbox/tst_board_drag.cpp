@@ -14,6 +14,8 @@
 #include "inbox/drag/position_saves.h"
 #include "inbox/move_picker.h"
 
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace tarvexa;
 using namespace tarvexa::testing;
@@ -75,6 +78,14 @@ class TestBoardDrag : public QObject
         std::unique_ptr<BoardServices> services;
         std::unique_ptr<BoardPage> page;
         std::map<QString, std::unique_ptr<FixedGrid>> grids;
+        // The column list and every column's cards, checked through each change the test drives.
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+
+        void watch(QAbstractItemModel *model)
+        {
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        }
 
         BoardDrag &drag() const { return *page->drag(); }
         BoardColumn *bySlug(const QString &slug) const { return page->columnBySlug(slug); }
@@ -127,6 +138,7 @@ class TestBoardDrag : public QObject
         };
         if (!QTest::qWaitFor(loaded, 30000))
             qFatal("board did not load");
+        board.watch(board.page->columns());
         awaitTask(board.page->systemColumns()->toggleTask(QStringLiteral("sent")));
         // Each user's seeded mailbox is drawn from its address, and some addresses leave every
         // custom column with fewer cards than the reorders below need: threads from New make
@@ -147,6 +159,7 @@ class TestBoardDrag : public QObject
         }
         int slot = 0;
         for (BoardColumn *column : board.page->columns()->rows()) {
+            board.watch(column->cards());
             auto grid = std::make_unique<FixedGrid>(column, slot++);
             board.page->drag()->registerGrid(column->boardId(), grid.get());
             board.grids.emplace(column->boardId(), std::move(grid));
@@ -319,7 +332,7 @@ private slots:
         QCOMPARE(column->cards()->emailIds(), slug.isEmpty() ? expected : before);
     }
 
-    // Saves of one column requested 50 ms apart are written once.
+    // Saves of one column requested while the first waits for its window are written once.
     void savesCoalesce()
     {
         Board board = open();
@@ -327,7 +340,8 @@ private slots:
         const qint64 before = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH"));
         board.page->positionSaves()->setDebounce(std::chrono::milliseconds(1000));
         board.page->saveBoardPositions(column->boardId());
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QCOMPARE(requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")), before);
         awaitTask(board.page->saveBoardPositions(column->boardId()));
         const qint64 written = requestCount(*m_sandbox, QStringLiteral("emails"), QStringLiteral("PATCH")) - before;
         QCOMPARE(written, qint64(column->cards()->count()));

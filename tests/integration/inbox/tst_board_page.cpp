@@ -15,6 +15,8 @@
 #include "inbox/board_startup.h"
 #include "services/data/data_error.h"
 
+#include <QAbstractItemModelTester>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -130,13 +132,19 @@ private slots:
         page.start();
         page.refreshFromWindow(true);
         QTRY_VERIFY_WITH_TIMEOUT(page.state() == BoardPage::PageState::Ready && !page.loader()->finishing(), 30000);
-        QTest::qWait(200);
         QVERIFY(!page.loader()->refreshing());
+        QSignalSpy refreshes(page.loader(), &BoardLoader::refreshed);
+        QSignalSpy republished(page.loader(), &BoardLoader::columnsPublished);
         const qint64 focused = tableReads().value("emails");
 
+        // A second page's whole load runs the event loop far longer than anything the focus
+        // could have left queued: the first page must not have read again meanwhile.
         BoardPage plain;
         plain.setApp(&board.services->app);
         startAndWait(plain);
+        QVERIFY(!page.loader()->refreshing());
+        QCOMPARE(refreshes.count(), 0);
+        QCOMPARE(republished.count(), 0);
         QCOMPARE(focused - before, tableReads().value("emails") - focused);
     }
 
@@ -152,6 +160,7 @@ private slots:
             services.app.boardReadAhead = ahead;
         });
         BoardPage &page = *board.page;
+        QAbstractItemModelTester columnsTester(page.columns(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy steps(page.loader(), &BoardLoader::loadStep);
         const QHash<QString, qint64> readsBefore = tableReads();
         if (ahead) {
@@ -266,6 +275,7 @@ private slots:
                                                                   QStringLiteral("id,thread_id,is_draft")));
         QVERIFY2(threads > 200, qPrintable(QString::number(threads)));
         BoardColumn *clients = page.column(clientsId);
+        QAbstractItemModelTester cardsTester(clients->cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(clients->cards()->count(), 100);
         QVERIFY(clients->hasMore());
 
@@ -329,6 +339,7 @@ private slots:
             awaitTask(page.systemColumns()->toggleTask(fromSlug));
         BoardColumn *source = page.columnBySlug(fromSlug);
         QVERIFY(source->cards()->count() > 0);
+        QAbstractItemModelTester cardsTester(source->cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         // A conversation of several messages where there is one.
         data::Email card = source->cards()->rows().first();
@@ -473,6 +484,7 @@ private slots:
         Board board = open(QStringLiteral("demo"));
         BoardPage &page = *board.page;
         startAndWait(page);
+        QAbstractItemModelTester columnsTester(page.columns(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QStringList own = visibleSlugs(page);
 
         awaitTask(page.systemColumns()->toggleTask(QStringLiteral("trash")));
@@ -481,6 +493,7 @@ private slots:
         QCOMPARE(trash->pageIndex(), 0);
         const int trashCards = trash->cards()->count();
         QVERIFY(trashCards > 0);
+        QAbstractItemModelTester trashTester(trash->cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         awaitTask(page.systemColumns()->toggleTask(QStringLiteral("sent")));
         QCOMPARE(visibleSlugs(page), own + QStringList{"sent"});
@@ -488,7 +501,16 @@ private slots:
         QVERIFY(!page.systemColumns()->showTrash());
 
         // A message filed into Trash meanwhile does not show: the column is not read again.
-        const QString newId = page.columnBySlug(QStringLiteral("new"))->cards()->rows().first().id;
+        // It is made the newest of the mailbox, so that once Trash is read again it leads the
+        // column's first page whatever else the random mailbox holds there.
+        const data::Email moved = page.columnBySlug(QStringLiteral("new"))->cards()->rows().first();
+        const QString newId = moved.id;
+        const bool threadInTrash = std::any_of(trash->cards()->rows().cbegin(), trash->cards()->rows().cend(),
+                                               [&](const data::Email &e) { return e.threadKey() == moved.threadKey(); });
+        QJsonObject newest;
+        newest.insert(QStringLiteral("internal_date"), QDateTime::currentMSecsSinceEpoch() + 60000);
+        newest.insert(QStringLiteral("date"), QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate));
+        board.services->updateEmails(QStringLiteral("id"), {newId}, newest);
         awaitTask(page.actions()->trashTask(newId));
         awaitTask(page.systemColumns()->toggleTask(QStringLiteral("trash")));
         QCOMPARE(trash->cards()->count(), trashCards);
@@ -501,7 +523,8 @@ private slots:
 
         // A refresh reads the loaded columns again, now Trash with the moved message.
         awaitTask(page.loader()->refreshBoardsTask());
-        QVERIFY(trash->cards()->rowOf(newId) >= 0 || trash->cards()->count() == 20);
+        QCOMPARE(trash->cards()->rowOf(newId), 0);
+        QCOMPARE(trash->cards()->count(), std::min(trashCards + (threadInTrash ? 0 : 1), int(data::ColumnPaging::kChronologicalPage)));
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSet>
 #include <QTest>
@@ -55,16 +54,12 @@ class TestFirstSyncSandbox : public QObject
     QList<qint64> waitForFetch(const User &user, int timeoutMs = 20000)
     {
         QList<qint64> seen;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
+        const bool complete = QTest::qWaitFor([&] {
             const QJsonObject status = call(user, "GET", QStringLiteral("/auth/status"));
             seen.append(status.value("initial_fetch_progress").toInteger());
-            if (status.value("initial_fetch_complete").toBool())
-                return seen;
-            QTest::qWait(40);
-        }
-        return {};
+            return status.value("initial_fetch_complete").toBool();
+        }, timeoutMs);
+        return complete ? seen : QList<qint64>{};
     }
 
 private slots:

@@ -1,5 +1,6 @@
 #include "board_services.h"
 
+#include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
@@ -12,6 +13,7 @@
 #include "onboarding/setup_flow.h"
 #include "services/data/email.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QSet>
 #include <QSignalSpy>
@@ -118,6 +120,8 @@ private slots:
         auto board = openNewUser();
         QCOMPARE(board->page->state(), BoardPage::PageState::Setup);
         SetupFlow *flow = board->flow();
+        QAbstractItemModelTester listTester(flow->reviewList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester threadTester(flow->reviewThread(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         flow->start();
         QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Form, 10000);
         OnboardingForm *form = flow->form();
@@ -214,6 +218,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!flow->reviewThreadLoading(), 10000);
         QVERIFY(flow->reviewThread()->rowCount() >= 1);
         QVERIFY(flow->reviewList()->data(flow->reviewList()->index(0), ReviewListModel::ViewingRole).toBool());
+        // An entry of the pane opens and closes; the pane follows the marks.
+        ReviewThreadModel *pane = flow->reviewThread();
+        const QModelIndex entry = pane->index(0);
+        const bool wasExpanded = entry.data(ReviewThreadModel::ExpandedRole).toBool();
+        pane->toggleExpanded(entry.data(ReviewThreadModel::IdRole).toString());
+        // A lone message is always open.
+        QCOMPARE(entry.data(ReviewThreadModel::ExpandedRole).toBool(), pane->rowCount() == 1 || !wasExpanded);
+        pane->toggleExpanded(entry.data(ReviewThreadModel::IdRole).toString());
+        const auto paneFollowsMarks = [&] {
+            int marked = 0;
+            for (int row = 0; row < pane->rowCount(); ++row) {
+                const QModelIndex at = pane->index(row);
+                const bool isMarked = flow->marked().contains(at.data(ReviewThreadModel::IdRole).toString());
+                if (at.data(ReviewThreadModel::MarkedRole).toBool() != isMarked)
+                    return -1;
+                marked += isMarked ? 1 : 0;
+            }
+            return marked;
+        };
+        QVERIFY(paneFollowsMarks() > 0);
+        flow->toggleGroup(0);
+        QCOMPARE(paneFollowsMarks(), 0);
+        flow->toggleGroup(0);
+        QVERIFY(paneFollowsMarks() > 0);
         const QStringList marked(flow->marked().cbegin(), flow->marked().cend());
 
         // Continue: the review is recorded, the marked mail is tagged, the board loads.
@@ -264,8 +292,9 @@ private slots:
         SetupFlow *flow = board->flow();
         flow->start();
         QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Syncing, 10000);
+        NetworkWatch watch(*board->services->backend.network());
         QVERIFY(m_sandbox.setLatency(600));
-        QTest::qWait(250);   // polls are on their way
+        QTRY_VERIFY(watch.running({QStringLiteral("/auth/status")}));   // a poll is on its way
         // Another status moves the flow on and stops the poll before those answers arrive.
         flow->setAuthStatus({{"onboarding_initial_form_complete", true}, {"initial_fetch_complete", true},
                              {"initial_fetch_total", 7}, {"initial_fetch_progress", 7}});

@@ -1,17 +1,20 @@
 #include "viewer_board.h"
 
 #include "compose/compose_session.h"
+#include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_state.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
+#include "inbox/board_data.h"
 #include "inbox/board_page.h"
 #include "inbox/column_kind.h"
 #include "viewer/open_conversation.h"
 #include "viewer/reading_time.h"
 #include "viewer/thread_entry_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -60,6 +63,8 @@ private slots:
     void threadWithDraftAndAttachments()
     {
         ViewerBoard board(*m_sandbox);
+        QAbstractItemModelTester entriesTester(board.conversation().entries(),
+                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QJsonObject first = board.row(QStringLiteral("subject"), kOffsite);
         QVERIFY(!first.isEmpty());
         const QString threadId = first.value(QStringLiteral("thread_id")).toString();
@@ -130,6 +135,8 @@ private slots:
     void laterOpenWins()
     {
         ViewerBoard board(*m_sandbox);
+        QAbstractItemModelTester entriesTester(board.conversation().entries(),
+                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         const data::Email *a = board.cardOfNew();
         QVERIFY(a);
         const data::Email first = *a;
@@ -149,11 +156,16 @@ private slots:
         // second open overtakes it.
         board.page->panels()->closeEmail();
         QTRY_VERIFY(!conversation.isOpen());
+        QNetworkAccessManager &network = board.page->data()->network;
+        NetworkWatch watch(network);
         QVERIFY(m_sandbox->addFault({{"path", "/rest/v1/emails"}, {"method", "GET"}, {"delay_ms", 1500}, {"times", 1}}) > 0);
         board.page->panels()->openEmail(first.id, first.boardId);
         QTRY_VERIFY(conversation.loadingThread());
         QVERIFY(board.open(second.id, second.boardId));
-        QTest::qWait(1800);
+        // The first thread's held answer comes back, and whatever it could start after it has
+        // been answered too: every reply of the page's network has finished.
+        QTRY_VERIFY_WITH_TIMEOUT(watch.answered({QStringLiteral("/rest/v1/emails?"), QStringLiteral("thread_id=eq.") + first.threadId}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.idle(), 10000);
         QCOMPARE(conversation.emailId(), second.id);
         const QStringList ids = entryIds(*conversation.entries());
         QVERIFY(ids.contains(second.id));
@@ -195,6 +207,8 @@ private slots:
     void tagsOfAnEntry()
     {
         ViewerBoard board(*m_sandbox);
+        QAbstractItemModelTester entriesTester(board.conversation().entries(),
+                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         const data::Email *card = board.cardOfNew();
         QVERIFY(card);
         const data::Email email = *card;

@@ -20,6 +20,7 @@
 #include "suggestions/suggestion_manager.h"
 #include "themes/theme_store.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -33,6 +34,16 @@ using namespace tarvexa;
 using namespace tarvexa::testing;
 
 namespace {
+
+// Whether an animation of the board row's scroll position is running.
+bool rowGliding(const QQuickItem *row)
+{
+    const QList<QObject *> parts = row->findChildren<QObject *>();
+    return std::any_of(parts.cbegin(), parts.cend(), [](const QObject *part) {
+        return part->inherits("QQuickPropertyAnimation") && part->property("property").toString() == u"contentX"
+               && part->property("running").toBool();
+    });
+}
 
 void typeText(QWindow *window, const char *text)
 {
@@ -122,7 +133,9 @@ private slots:
             // Each shown system column glides the row to itself once read; let those settle.
             QTRY_VERIFY(std::all_of(view->board->shownColumns().cbegin(), view->board->shownColumns().cend(),
                                     [](const BoardColumn *column) { return column->pageIndex() >= 0; }));
-            QTest::qWait(400);
+            // The glides start from the event loop; the row rests once none of them runs.
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(!rowGliding(view->item(QStringLiteral("boardRow"))));
         }
         view->board->panels()->toggleChat();
         QQuickItem *panel = nullptr;

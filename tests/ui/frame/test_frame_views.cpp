@@ -2,6 +2,7 @@
 #include "frame/sync_progress_store.h"
 #include "services/backend/http_response.h"
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/still_picture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -35,7 +36,7 @@ void saveScreenshot(QQuickWindow *window, const QString &name)
 {
     const QString dir = qEnvironmentVariable("TARVEXA_SCREENSHOT_DIR");
     if (!dir.isEmpty())
-        window->grabWindow().save(dir + u'/' + name + QStringLiteral(".png"));
+        tarvexa::testing::stillPicture(window).save(dir + u'/' + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -90,14 +91,12 @@ private slots:
         QTRY_VERIFY(panel->property("shown").toBool());
         QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Syncing Emails...")));
         QVERIFY(visibleTexts(panel).contains(QStringLiteral("Tagging 55 of 100 emails")));
-        QTest::qWait(400); // let the entry animation finish before the picture
         saveScreenshot(window, QStringLiteral("sync-panel-tagging"));
 
         m_sandbox.request("POST", QStringLiteral("/__sandbox/sync"),
                           {{"email", email}, {"push", QJsonObject{{"stage", "complete"}}}});
         QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Sync Complete")));
         QVERIFY(visibleTexts(panel).contains(QStringLiteral("✅")));
-        QTest::qWait(400);
         saveScreenshot(window, QStringLiteral("sync-panel-complete"));
     }
 

@@ -154,13 +154,15 @@ private slots:
         QQuickItem *card = view->item(QStringLiteral("card_") + first.id);
         QCOMPARE(card->height(), 112.0);
 
-        // Hovering a card in the wide layout shows its quick actions.
+        // Hovering a card in the wide layout shows its quick actions. The pointer enters it
+        // from outside, so that the card sees it arrive.
+        QTest::mouseMove(view->window, QPoint(2, 2));
         QTest::mouseMove(view->window, card->mapToScene(card->boundingRect().center()).toPoint());
-        // They are made on the first hover, and never for a narrow card.
+        // They are made on the first hover, and never for a narrow card: not once it is hovered.
         QQuickItem *actions = nullptr;
         if (narrow) {
-            actions = findItem(card, QStringLiteral("quickActions"));
-            QVERIFY(!actions || !actions->isVisible());
+            QTRY_VERIFY(card->property("hovered").toBool());
+            QVERIFY(!findItem(card, QStringLiteral("quickActions")));
         } else {
             QTRY_VERIFY((actions = findItem(card, QStringLiteral("quickActions"))));
             QTRY_COMPARE(actions->opacity(), 1.0);
@@ -334,7 +336,12 @@ private slots:
         mouseGlide(view->window, edge, QPoint(700, start.y()), 3);
         QCOMPARE(view->board->drag()->autoScrollSpeed(), 0.0);
         const qreal stopped = row->property("contentX").toReal();
-        QTest::qWait(100);
+        // A scroll still running would move the row on each frame drawn.
+        QSignalSpy frames(view->window, &QQuickWindow::frameSwapped);
+        for (int frame = 1; frame <= 3; ++frame) {
+            view->window->update();
+            QTRY_VERIFY(frames.count() >= frame);
+        }
         QCOMPARE(row->property("contentX").toReal(), stopped);
         QSignalSpy finished(view->board->drag(), &BoardDrag::dropFinished);
         QTest::mouseRelease(view->window, Qt::LeftButton, {}, QPoint(700, start.y()));
@@ -399,7 +406,7 @@ private slots:
         picker->show(first, column->boardId());
         QTest::keyClick(view->window, Qt::Key_Escape);
         QVERIFY(!picker->isOpen());
-        QTest::qWait(200);   // the sheet fades out before the next touch
+        QTRY_VERIFY(!shown(view->item(QStringLiteral("movePickerSheet"))));   // faded out before the next touch
 
         const QString second = column->cards()->rows().at(1).id;
         card = view->item(QStringLiteral("card_") + second);

@@ -6,6 +6,8 @@
 #include "frame/panel_state.h"
 #include "htmlview/html_view_engine.h"
 #include "i18n/message_catalog.h"
+#include "inbox/board_column.h"
+#include "inbox/board_column_list.h"
 #include "inbox/board_page.h"
 #include "onboarding/onboarding_form.h"
 #include "onboarding/review_list_model.h"
@@ -139,7 +141,15 @@ private slots:
         QVERIFY(view->screenshot(QStringLiteral("onboarding-tagging-") + suffix));
         control({{"paused", false}});
         QTRY_COMPARE_WITH_TIMEOUT(view->board->state(), BoardPage::PageState::Ready, 20000);
-        QTRY_VERIFY(shown(view->item(QStringLiteral("boardRow"))) || size.width() <= 480);
+        QTRY_VERIFY(shown(view->item(QStringLiteral("boardRow"))));
+        // The narrow layout shows one column at a time under its tabs, opened on New.
+        const bool narrow = size.width() <= 480;
+        QCOMPARE(view->board->narrow(), narrow);
+        QCOMPARE(shown(view->item(QStringLiteral("boardTabs"))), narrow);
+        if (narrow) {
+            QTRY_VERIFY(shown(view->item(QStringLiteral("narrowColumn"))));
+            QCOMPARE(view->board->columns()->at(view->board->mobileTabIndex())->slug(), QStringLiteral("new"));
+        }
         QVERIFY(!shown(view->item(QStringLiteral("setupSlot"))));
     }
 };

@@ -52,10 +52,17 @@ class TestSettingsFrame : public QObject
 
         QStringList texts() const { return visibleTexts(window->contentItem()); }
         void click(QQuickItem *target) const { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(target)); }
-        void save(const QString &name) const { screenshot(QStringLiteral("settings-") + name, 0); }
+        // A picture once theme, language or layout changes have come to rest.
+        void save(const QString &name) const { QVERIFY(screenshot(QStringLiteral("settings-") + name)); }
     };
 
     enum class Who { NewUser, Demo, Nobody };
+
+    // Writes to the users table so far, as the sandbox counted them.
+    qint64 userWrites()
+    {
+        return m_sandbox.request("GET", QStringLiteral("/__sandbox/requests")).value(QStringLiteral("users")).toObject().value(QStringLiteral("PATCH")).toInteger();
+    }
 
     std::unique_ptr<View> open(const QString &address, QSize size, bool demo = false,
                                const std::function<void(SettingsServices &)> &prepare = {}, Who who = Who::NewUser)
@@ -139,20 +146,17 @@ private slots:
         QTRY_VERIFY(view->texts().filter(QRegularExpression(QStringLiteral("^[A-Z][a-z]{2} \\d{1,2}$"))).size() >= 1);
 
         view->services->theme.setTheme(QStringLiteral("dark"));
-        QTest::qWait(300);
         view->save(QStringLiteral("general-dark"));
         view->services->theme.setTheme(QStringLiteral("light"));
 
         view->services->catalog.setLocale(QStringLiteral("sv"));
         QTRY_VERIFY(view->texts().contains(view->services->catalog.t(QStringLiteral("settings.general"))));
         QVERIFY(view->texts().contains(view->services->catalog.t(QStringLiteral("settings.backToInbox"))));
-        QTest::qWait(300);
         view->save(QStringLiteral("general-swedish"));
         view->services->catalog.setLocale(QStringLiteral("en"));
 
         view->window->resize(420, 900);
         QTRY_VERIFY(view->visibleItem("nav_/settings") && view->visibleItem("nav_/settings")->height() <= 32);
-        QTest::qWait(300);
         view->save(QStringLiteral("general-narrow"));
     }
 
@@ -173,7 +177,7 @@ private slots:
         QTest::keyClick(view->window, Qt::Key_Escape);
         QVERIFY(!state->isOpen());
         QCOMPARE(state->triggerText(), QStringLiteral("Paris (CET/CEST)"));
-        QTest::qWait(300);
+        const qint64 writesBefore = userWrites();
         QCOMPARE(view->services->profileRow().value("timezone").toString(), QStringLiteral("Europe/Stockholm"));
 
         QTest::keyClick(view->window, Qt::Key_Return);
@@ -185,6 +189,8 @@ private slots:
         QTest::keyClick(view->window, Qt::Key_Return);
         QVERIFY(!state->isOpen());
         QTRY_COMPARE(view->services->profileRow().value("timezone").toString(), QStringLiteral("Europe/London"));
+        // Only Enter wrote: Escape left nothing on its way to the table before it.
+        QCOMPARE(userWrites(), writesBefore + 1);
 
         // A click on an option stores it; a click outside closes without a change.
         view->click(select);

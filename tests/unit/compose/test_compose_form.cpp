@@ -3,12 +3,16 @@
 #include "compose/compose_form.h"
 #include "i18n/message_catalog.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextTable>
+
+#include <memory>
+#include <vector>
 
 using namespace tarvexa;
 
@@ -29,6 +33,19 @@ void type(QTextDocument *document, int position, const QString &text)
     cursor.insertText(text);   // as the text area types: in the format before the caret
 }
 
+// The form's five lists under the model tester while a test drives them.
+struct FormModelTesters
+{
+    explicit FormModelTesters(ComposeForm &form)
+    {
+        for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *>{
+                 form.to(), form.cc(), form.bcc(), form.files(), form.refs()})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    }
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+};
+
 } // namespace
 
 // The form's own rules: when it may send, when closing would lose something, agent spans,
@@ -41,6 +58,7 @@ private slots:
     void canSendFollowsToSendingAndInvalidAddresses()
     {
         ComposeForm form;
+        FormModelTesters testers(form);
         MessageCatalog catalog(QStringList{QStringLiteral("en")}, MessageCatalog::builtInTables());
         form.setCatalog(&catalog);
         QSignalSpy changes(&form, &ComposeForm::canSendChanged);
@@ -213,6 +231,7 @@ private slots:
     void populateReplacesOnlyWhatIsGiven()
     {
         ComposeForm form;
+        FormModelTesters testers(form);
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("notes.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,6 +67,7 @@ private slots:
     void separatorCommitsAddresses()
     {
         RecipientField field;
+        QAbstractItemModelTester tester(&field, QAbstractItemModelTester::FailureReportingMode::QtTest);
         field.setPendingText(QStringLiteral("Ann@Example.com,BOB@example.org;carol"));
         QVERIFY(field.commitPending());
         QCOMPARE(chips(field), (QStringList{"ann@example.com", "bob@example.org"}));
@@ -75,6 +77,7 @@ private slots:
     void textWithoutAddressStays()
     {
         RecipientField field;
+        QAbstractItemModelTester tester(&field, QAbstractItemModelTester::FailureReportingMode::QtTest);
         field.setPendingText(QStringLiteral("carol"));
         QSignalSpy added(&field, &RecipientField::addressesChanged);
         QVERIFY(field.commitPending());   // the key is swallowed all the same
@@ -86,6 +89,7 @@ private slots:
     void committingKeepsOrderWithoutRepeats()
     {
         RecipientField field;
+        QAbstractItemModelTester tester(&field, QAbstractItemModelTester::FailureReportingMode::QtTest);
         field.setAddresses({QStringLiteral("b@x.se"), QStringLiteral("a@x.se")});
         field.setPendingText(QStringLiteral("a@x.se c@x.se C@X.se"));
         field.commitPending();
@@ -95,6 +99,7 @@ private slots:
     void pastingTheSameAddressTwiceAddsOneChip()
     {
         RecipientField field;
+        QAbstractItemModelTester tester(&field, QAbstractItemModelTester::FailureReportingMode::QtTest);
         field.setPendingText(QStringLiteral("half"));
         field.paste(QStringLiteral("dan@example.com"));
         field.paste(QStringLiteral("Dan@Example.com"));
@@ -109,6 +114,7 @@ private slots:
         if (clipboard->text().isEmpty())
             QSKIP("this platform has no clipboard");
         RecipientField field;
+        QAbstractItemModelTester tester(&field, QAbstractItemModelTester::FailureReportingMode::QtTest);
         field.pasteClipboard();
         QCOMPARE(chips(field), (QStringList{"eve@example.com", "frank@example.com"}));
     }
@@ -116,6 +122,7 @@ private slots:
     void backspaceRemovesTheLastChipOnlyWhenNothingIsTyped()
     {
         RecipientField field;
+        QAbstractItemModelTester tester(&field, QAbstractItemModelTester::FailureReportingMode::QtTest);
         field.setAddresses({QStringLiteral("a@x.se"), QStringLiteral("b@x.se")});
         field.setPendingText(QStringLiteral("c"));
         QVERIFY(!field.backspace());
@@ -131,6 +138,7 @@ private slots:
     void implausibleChipsAreKeptAndMarked()
     {
         RecipientField field;
+        QAbstractItemModelTester tester(&field, QAbstractItemModelTester::FailureReportingMode::QtTest);
         field.setPendingText(QStringLiteral("ok@example.com bad@host x@y..z"));
         field.commitPending();
         QCOMPARE(field.count(), 3);

@@ -79,8 +79,12 @@ private slots:
         QSignalSpy changes(&select, &SelectState::change);
         QSignalSpy focus(&select, &SelectState::focusTrigger);
 
-        for (int key : keys)
-            QVERIFY(select.pressKey(key) || !select.isOpen());
+        // An open list takes every one of these keys; once closed, arrows and Escape are left
+        // to whatever holds the focus.
+        for (int key : keys) {
+            const bool wasOpen = select.isOpen();
+            QCOMPARE(select.pressKey(key), wasOpen);
+        }
 
         QTEST(select.value(), "value");
         QTEST(select.isOpen(), "open");

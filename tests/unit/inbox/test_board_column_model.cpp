@@ -25,6 +25,14 @@ class TestBoardColumnModel : public QObject
         return list;
     }
 
+    static QStringList emailIds(const QString &letters)
+    {
+        QStringList ids;
+        for (const QChar c : letters)
+            ids.append(QString(c));
+        return ids;
+    }
+
     static QString order(const BoardColumnModel &model)
     {
         return model.emailIds().join(QString());
@@ -127,6 +135,7 @@ private slots:
         email.subject = subject;
         CardContext context;
         BoardColumnModel model(&context);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setEmails({email});
         QCOMPARE(model.index(0).data(BoardColumnModel::SenderRole).toString(), sender);
         QCOMPARE(model.index(0).data(BoardColumnModel::SubjectRole).toString(), shownSubject);
@@ -155,6 +164,7 @@ private slots:
         QFETCH(QString, marked);
         CardContext context;
         BoardColumnModel model(&context);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setEmails(emails(QStringLiteral("abcd")));
         QSignalSpy redraws(&model, &QAbstractItemModel::dataChanged);
         context.markingMode = markingMode;
@@ -168,6 +178,91 @@ private slots:
                 shown.append(model.index(i).data(BoardColumnModel::EmailIdRole).toString());
         }
         QCOMPARE(shown, marked);
+    }
+
+    // A card held in a drag, a card filed away, a further page, a read card: each changes the
+    // column without a new list, and rows that stay keep their index objects.
+    void changesInPlace_data()
+    {
+        QTest::addColumn<QString>("change");   // what is done, then its arguments
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("move down") << "move 0 2" << "bcad";
+        QTest::newRow("move up") << "move 3 0" << "dabc";
+        QTest::newRow("move to the end") << "move 1 3" << "acdb";
+        QTest::newRow("move onto itself") << "move 2 2" << "abcd";
+        QTest::newRow("move past the end") << "move 1 4" << "abcd";
+        QTest::newRow("take") << "take c" << "abd";
+        QTest::newRow("take one not there") << "take z" << "abcd";
+        QTest::newRow("insert") << "insert 1 x" << "axbcd";
+        QTest::newRow("insert past the end") << "insert 9 x" << "abcdx";
+        QTest::newRow("remove") << "remove bd" << "ac";
+        QTest::newRow("append, repeats kept once") << "append xay" << "abcdxy";
+    }
+
+    void changesInPlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, after);
+        const QStringList words = change.split(u' ');
+        CardContext context;
+        BoardColumnModel model(&context);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setEmails(emails(QStringLiteral("abcd")));
+        QList<QPersistentModelIndex> kept;
+        for (int i = 0; i < model.rowCount(); ++i)
+            kept.append(QPersistentModelIndex(model.index(i)));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy counts(&model, &BoardColumnModel::countChanged);
+
+        const QString &what = words.at(0);
+        if (what == u"move") {
+            model.moveEmail(words.at(1).toInt(), words.at(2).toInt());
+        } else if (what == u"take") {
+            const std::optional<data::Email> taken = model.takeEmail(words.at(1));
+            QCOMPARE(taken.has_value(), after.size() < 4);
+            if (taken)
+                QCOMPARE(taken->id, words.at(1));
+        } else if (what == u"insert") {
+            model.insertEmail(words.at(1).toInt(), emails(words.at(2)).first());
+        } else if (what == u"remove") {
+            const QStringList ids = emailIds(words.at(1));
+            model.removeEmails(QSet<QString>(ids.cbegin(), ids.cend()));
+        } else {
+            model.appendEmails(emails(words.at(1)));
+        }
+
+        QCOMPARE(order(model), after);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(counts.count(), after.size() == 4 ? 0 : 1);
+        for (int i = 0; i < kept.size(); ++i) {
+            const QString id = QStringLiteral("abcd").at(i);
+            QCOMPARE(kept.at(i).isValid(), after.contains(id));
+            if (kept.at(i).isValid()) {
+                QCOMPARE(kept.at(i).row(), int(after.indexOf(id)));
+                QCOMPARE(kept.at(i).data(BoardColumnModel::EmailIdRole).toString(), id);
+            }
+        }
+    }
+
+    // The viewer read a card: that row alone redraws its unread mark, once.
+    void markReadRedrawsOneRow()
+    {
+        CardContext context;
+        BoardColumnModel model(&context);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setEmails(emails(QStringLiteral("abc")));
+        QVERIFY(model.index(1).data(BoardColumnModel::UnreadRole).toBool());
+        QSignalSpy redraws(&model, &QAbstractItemModel::dataChanged);
+        model.markRead(QStringLiteral("b"));
+        model.markRead(QStringLiteral("b"));
+        model.markRead(QStringLiteral("z"));
+        QCOMPARE(redraws.count(), 1);
+        QCOMPARE(redraws.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(redraws.first().at(1).toModelIndex().row(), 1);
+        QCOMPARE(redraws.first().at(2).value<QList<int>>(), QList<int>{BoardColumnModel::UnreadRole});
+        QVERIFY(!model.index(1).data(BoardColumnModel::UnreadRole).toBool());
+        QVERIFY(model.index(0).data(BoardColumnModel::UnreadRole).toBool());
     }
 };
 

@@ -1,7 +1,9 @@
 #include "inbox/drag/position_saves.h"
 
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 #include <QCoro/QCoroSignal>
 
@@ -49,13 +51,19 @@ private slots:
         auto saves = make();
         saves->setDebounce(std::chrono::milliseconds(1000));
         auto first = saves->save(QStringLiteral("col"));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        QVERIFY(m_writes.isEmpty());   // still inside the first request's window
         auto second = saves->save(QStringLiteral("col"));
         QTRY_COMPARE(m_writes.size(), 1);
         QVERIFY(!first.isReady() && !second.isReady());
         Q_EMIT m_gate.opened();
         QTRY_VERIFY(first.isReady() && second.isReady());
-        QTest::qWait(150);
+        // Its callers are released after a follow-up write would have been scheduled: none is.
+        QVERIFY(!saves->saving(QStringLiteral("col")));
+        const QList<QTimer *> timers = saves->findChildren<QTimer *>();
+        QVERIFY(!timers.isEmpty());
+        for (const QTimer *timer : timers)
+            QVERIFY(!timer->isActive());
         QCOMPARE(m_writes.size(), 1);
     }
 

@@ -1,6 +1,8 @@
 #include "viewer/thread_entry_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tarvexa;
@@ -48,6 +50,7 @@ private slots:
     void draftsCountInPositions()
     {
         ThreadEntryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setThread({message("c", "three"), message("d", "draft", true), message("a", "one")}, QStringLiteral("a"));
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(role(model, 0, ThreadEntryModel::PositionRole).toString(), QStringLiteral("(1/3)"));
@@ -77,6 +80,7 @@ private slots:
         if (threadSize > 1)
             thread.append(message("b", QStringLiteral("older")));
         ThreadEntryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setThread(thread, QStringLiteral("a"));
         QCOMPARE(role(model, 0, ThreadEntryModel::CanExpandRole).toBool(), canExpand);
         QCOMPARE(role(model, 0, ThreadEntryModel::TextRole).toString().split(QLatin1Char('\n')).size(), shownLines);
@@ -91,6 +95,7 @@ private slots:
     void bareHtmlBodyRendersAsHtml()
     {
         ThreadEntryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setThread({message("a", {}, false, QStringLiteral("<html><body>Hello there</body></html>"))}, QStringLiteral("a"));
         QVERIFY(role(model, 0, ThreadEntryModel::IsHtmlRole).toBool());
         QVERIFY(role(model, 0, ThreadEntryModel::HtmlRole).toString().contains(QStringLiteral("Hello there")));
@@ -102,6 +107,7 @@ private slots:
     void executionsSitAboveTheirMessage()
     {
         ThreadEntryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setThread({message("new", "n"), message("old", "o")}, QStringLiteral("new"));
         model.setExecutions({execution("1", "old"), execution("2", "new")});
         const QVariantList first = role(model, 0, ThreadEntryModel::ExecutionsRole).toList();
@@ -118,6 +124,7 @@ private slots:
     void anotherEmailResetsExpanded()
     {
         ThreadEntryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QList<data::Email> thread{message("a", lines(40)), message("b", "x")};
         model.setThread(thread, QStringLiteral("a"));
         model.toggleExpanded(QStringLiteral("a"));
@@ -126,6 +133,71 @@ private slots:
         QVERIFY(model.expanded(QStringLiteral("a")));
         model.setThread(thread, QStringLiteral("b"));
         QVERIFY(!model.expanded(QStringLiteral("a")));
+    }
+
+    // Each change after the thread is in redraws the rows and roles it touches and no others;
+    // a cleared list is empty. Driven under the model tester, which checks every signal.
+    void changesRedrawWhatTheyTouch_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<int>("lastRow");
+        QTest::addColumn<QList<int>>("roles");
+        QTest::newRow("tags") << "tags" << 0 << 2 << QList<int>{ThreadEntryModel::TagsRole};
+        QTest::newRow("owners") << "owners" << 0 << 2 << QList<int>{ThreadEntryModel::OwnerRole};
+        QTest::newRow("time format") << "time format" << 0 << 2 << QList<int>{ThreadEntryModel::DateTextRole};
+        QTest::newRow("read") << "read" << 1 << 1 << QList<int>{ThreadEntryModel::ReadRole};
+        QTest::newRow("expand") << "expand" << 2 << 2
+                                << QList<int>{ThreadEntryModel::ExpandedRole, ThreadEntryModel::TextRole};
+    }
+
+    void changesRedrawWhatTheyTouch()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, firstRow);
+        QFETCH(int, lastRow);
+        QFETCH(QList<int>, roles);
+        ThreadEntryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setThread({message("c", lines(40)), message("d", "draft", true), message("b", "two"),
+                         message("a", lines(40))},
+                        QStringLiteral("c"));
+        QCOMPARE(model.rowCount(), 3);
+        QSignalSpy redraws(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        if (change == u"tags") {
+            data::Tag tag;
+            tag.id = QStringLiteral("t1");
+            tag.name = QStringLiteral("Work");
+            model.setTags({{QStringLiteral("b"), {tag}}});
+            QCOMPARE(role(model, 1, ThreadEntryModel::TagsRole).toList().size(), 1);
+        } else if (change == u"owners") {
+            model.setOwners({{QStringLiteral("b"), QStringLiteral("owner@example.org")}});
+            QCOMPARE(role(model, 1, ThreadEntryModel::OwnerRole).toString(), QStringLiteral("owner@example.org"));
+        } else if (change == u"time format") {
+            model.setTimeFormat(QStringLiteral("12h"));
+            model.setTimeFormat(QStringLiteral("12h"));   // the same again redraws nothing
+        } else if (change == u"read") {
+            QVERIFY(!role(model, 1, ThreadEntryModel::ReadRole).toBool());
+            model.markRead(QStringLiteral("b"));
+            QVERIFY(role(model, 1, ThreadEntryModel::ReadRole).toBool());
+        } else {
+            model.toggleExpanded(QStringLiteral("a"));
+            QVERIFY(role(model, 2, ThreadEntryModel::ExpandedRole).toBool());
+        }
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(redraws.count(), 1);
+        QCOMPARE(redraws.first().at(0).toModelIndex().row(), firstRow);
+        QCOMPARE(redraws.first().at(1).toModelIndex().row(), lastRow);
+        QCOMPARE(redraws.first().at(2).value<QList<int>>(), roles);
+
+        model.clear();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.expanded(QStringLiteral("a")));
+        model.markRead(QStringLiteral("b"));     // nothing left to redraw
+        model.setTags({});
+        QCOMPARE(redraws.count(), 1);
     }
 };
 

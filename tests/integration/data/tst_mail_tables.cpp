@@ -504,12 +504,9 @@ void TestMailTables::expiredTokenRenewedOnce()
     QFETCH(bool, renewed);
     const QString email = SandboxInstance::uniqueEmail(QStringLiteral("stale"));
     QVERIFY(!m_sandbox.createUser(email, QStringLiteral("secret-pass-1"), QStringLiteral("empty")).isEmpty());
-    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 1));
-    const QJsonObject stale = m_sandbox.signIn(email, QStringLiteral("secret-pass-1"));
-    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
+    const QJsonObject stale = m_sandbox.expiredSession(email, QStringLiteral("secret-pass-1"));
+    QVERIFY2(!stale.isEmpty(), qPrintable(m_sandbox.errorString()));
     const QJsonObject fresh = m_sandbox.signIn(email, QStringLiteral("secret-pass-1"));
-    const qint64 staleUntil = stale.value("expires_at").toInteger() * 1000;
-    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > staleUntil + 1000, 5000);
 
     QStringList tokens{stale.value("access_token").toString()};
     if (renewed)

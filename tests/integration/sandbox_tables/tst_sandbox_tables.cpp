@@ -373,11 +373,8 @@ private Q_SLOTS:
             token[token.lastIndexOf('.') + 2] = token[token.lastIndexOf('.') + 2] == 'A' ? 'B' : 'A';
         }
         if (bearer == "expired") {
-            QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 1));
-            token = m_sandbox.signIn(m_reader.email, kPassword).value("access_token").toString().toUtf8();
-            QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
-            const qint64 expires = QDateTime::currentSecsSinceEpoch() + 1;
-            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > expires, 5000);
+            token = m_sandbox.expiredSession(m_reader.email, kPassword).value("access_token").toString().toUtf8();
+            QVERIFY2(!token.isEmpty(), qPrintable(m_sandbox.errorString()));
         }
         if (!token.isEmpty())
             headers.append({"Authorization", "Bearer " + token});

@@ -217,7 +217,8 @@ void RealtimeConnection::armExpiry(RealtimeChannel &channel, qint64 expiresAt)
         return;
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
-    const qint64 remainingMs = qMax<qint64>(0, expiresAt * 1000 - m_context.jwt->now() * 1000);
+    const qint64 nowMs = m_context.tokenClock ? m_context.tokenClock->nowMSecs() : m_context.jwt->now() * 1000;
+    const qint64 remainingMs = qMax<qint64>(0, expiresAt * 1000 - nowMs);
     timer->setInterval(std::chrono::milliseconds(remainingMs));
     const QString topic = channel.topic;
     connect(timer, &QTimer::timeout, this, [this, topic, expiresAt] {

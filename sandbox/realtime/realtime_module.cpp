@@ -11,10 +11,10 @@
 
 #include <QDateTime>
 #include <QHttpServer>
-#include <QJsonArray>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QJsonArray>
 #include <QUrlQuery>
 #include <QWebSocket>
 

@@ -11,6 +11,7 @@
 #include "core/change_feed.h"
 #include "core/http_util.h"
 #include "core/jwt_codec.h"
+#include "core/token_clock.h"
 #include "core/sandbox_database.h"
 #include "core/sandbox_secrets.h"
 #include "core/traffic_shaper.h"
@@ -79,7 +80,9 @@ bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
     m_database = std::make_unique<SandboxDatabase>(QDir(dataDir).filePath(kDatabaseFile));
     if (!m_database->open(error))
         return false;
-    m_jwt = std::make_unique<JwtCodec>(m_context.jwtSecret);
+    m_tokenClock = std::make_unique<TokenClock>();
+    m_jwt = std::make_unique<JwtCodec>(m_context.jwtSecret, m_tokenClock.get());
+    m_context.tokenClock = m_tokenClock.get();
     m_changeFeed = std::make_unique<ChangeFeed>(m_database.get());
     m_context.database = m_database.get();
     m_context.jwt = m_jwt.get();

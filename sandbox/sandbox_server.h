@@ -15,6 +15,7 @@ namespace tarvexa::sandbox {
 class ChangeFeed;
 class JwtCodec;
 class SandboxDatabase;
+class TokenClock;
 class TrafficShaper;
 class WebSocketRoutes;
 
@@ -48,6 +49,7 @@ private:
 
     QHttpServer m_server;
     std::unique_ptr<SandboxDatabase> m_database;
+    std::unique_ptr<TokenClock> m_tokenClock;
     std::unique_ptr<JwtCodec> m_jwt;
     std::unique_ptr<ChangeFeed> m_changeFeed;
     std::unique_ptr<WebSocketRoutes> m_webSockets;

@@ -201,7 +201,8 @@ QJsonObject moveEmails(const ToolCall &call)
     const QJsonObject board = view.requireBoard(call.requiredText(QStringLiteral("board_slug")));
     const QString boardId = board.value(QStringLiteral("id")).toString();
 
-    // A card is a conversation: the whole thread moves, as a drag on the board moves it.
+    // A card is a conversation: the whole thread moves, as a drag on the board moves it, except
+    // its drafts, which stay in Drafts (the only column that shows them).
     QVariantList binds{call.userId};
     for (const QString &id : std::as_const(ids))
         binds.append(id);
@@ -235,7 +236,8 @@ QJsonObject moveEmails(const ToolCall &call)
                                  QJsonObject{{QStringLiteral("board_id"), boardId},
                                              {QStringLiteral("board_position"), target},
                                              {QStringLiteral("updated_at"), SandboxDatabase::nowIso()}},
-                                 QStringLiteral("user_id = ? AND (thread_id IN (%1) OR id IN (%1))").arg(placeholderList(threads.size())),
+                                 QStringLiteral("user_id = ? AND (thread_id IN (%1) OR id IN (%1)) AND COALESCE(is_draft, 0) = 0")
+                                     .arg(placeholderList(threads.size())),
                                  threadBinds + threadBinds.mid(1));
     call.context.changeFeed->bumpVersion(call.userId, QStringLiteral("emails_version"));
     resolveSuggestionAfter(call.context, call.userId, QStringLiteral("move_emails"), suggestionId);

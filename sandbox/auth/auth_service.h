@@ -10,7 +10,7 @@ class QHttpServerRequest;
 
 namespace tarvexa::sandbox {
 
-// The stand-in Supabase Auth (GoTrue) API under /auth/v1, protocols.md section 1: sign-up, the
+// The stand-in Supabase Auth (GoTrue) REST API under /auth/v1: sign-up, the
 // password / refresh_token / pkce grants, user, logout and settings. The browser side of OAuth
 // (/authorize and the fake providers) is OAuthService.
 class AuthService : public SandboxModule

@@ -176,7 +176,7 @@ QJsonObject AuthStore::sessionObject(const QJsonObject &userRow, const QString &
                                      const QString &method, qint64 amrTimestamp)
 {
     const QJsonObject user = userObject(userRow);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = m_context.jwt->now();
     const qint64 lifetime = m_context.switches.accessTokenLifetimeSeconds;
     const QJsonObject claims = JwtCodec::accessTokenClaims(m_context.authIssuer(), user, sessionId, method,
                                                            amrTimestamp, now, lifetime);

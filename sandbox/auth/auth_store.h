@@ -39,10 +39,10 @@ public:
     void confirmEmail(const QString &userId);
     void touchSignIn(const QString &userId);
 
-    // The user object of protocols.md 1.2 (with identities).
+    // GoTrue's user object (with identities), as GET /auth/v1/user answers it.
     QJsonObject userObject(const QJsonObject &userRow) const;
 
-    // Starts a session (amr `method`) and returns the session object of 1.2. `extra` keys
+    // Starts a session (amr `method`) and returns GoTrue's session object. `extra` keys
     // (provider_token, …) are merged into it.
     QJsonObject startSession(const QJsonObject &userRow, const QString &method, const QJsonObject &extra = {});
 

@@ -9,7 +9,7 @@ class QHttpServerRequest;
 
 namespace tarvexa::sandbox {
 
-// The browser side of OAuth (protocols.md 1.8): GET /auth/v1/authorize sends the browser to a
+// The browser side of GoTrue's OAuth flow: GET /auth/v1/authorize sends the browser to a
 // local consent page that plays Google ("google") or Microsoft ("azure"); the decision ends with
 // a 302 to redirect_to carrying ?code= (PKCE, exchanged at /token?grant_type=pkce) or the
 // session in the fragment (implicit flow).

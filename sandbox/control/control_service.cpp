@@ -4,6 +4,7 @@
 #include "core/change_feed.h"
 #include "core/http_util.h"
 #include "core/sandbox_database.h"
+#include "core/token_clock.h"
 #include "core/traffic_shaper.h"
 #include "seed/mailbox_seeder.h"
 
@@ -212,6 +213,26 @@ void ControlService::install(QHttpServer &server)
                                         .arg(TrafficShaper::kMaxLatencyMs)};
         traffic.setLatencyMs(int(ms.toInteger()));
         return http::json(latency());
+    }));
+
+    // The token clock: a test makes a token that is born expired, or lets held tokens run out,
+    // without waiting for real seconds to pass.
+    TokenClock &clock = *m_context.tokenClock;
+    auto clockState = [&clock] {
+        return QJsonObject{{QStringLiteral("offset_seconds"), clock.offsetSeconds()},
+                           {QStringLiteral("now"), clock.nowSeconds()}};
+    };
+    server.route(QStringLiteral("/__sandbox/clock"), Method::Get, guarded([clockState](const QHttpServerRequest &) {
+        return http::json(clockState());
+    }));
+    server.route(QStringLiteral("/__sandbox/clock"), Method::Post, guarded([&clock, clockState, body](const QHttpServerRequest &r) {
+        const QJsonValue offset = body(r).value(QStringLiteral("offset_seconds"));
+        if (!offset.isDouble() || offset.toDouble() != double(offset.toInteger())
+            || qAbs(offset.toInteger()) > TokenClock::kMaxOffsetSeconds)
+            throw ControlError{400, QStringLiteral("\"offset_seconds\" must be a whole number from -%1 to %1")
+                                        .arg(TokenClock::kMaxOffsetSeconds)};
+        clock.setOffsetSeconds(offset.toInteger());
+        return http::json(clockState());
     }));
 
     // Shared boards have no backend routes here yet; tests that send from one make it this way.

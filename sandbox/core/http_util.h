@@ -45,7 +45,7 @@ QHttpServerResponse redirect(const QUrl &location, int statusCode = 302);
 // the key is good.
 std::optional<QHttpServerResponse> checkApiKey(const QHttpServerRequest &request, const SandboxContext &context);
 
-// GoTrue error body (protocols.md 1.9): the 2024-01-01 shape when the request carries
+// GoTrue error body: the API version 2024-01-01 shape when the request carries
 // X-Supabase-Api-Version ≥ 2024-01-01 (the header is echoed), else the legacy shape with `code` as
 // the status number. Sets x-sb-error-code. `extra` keys are merged into the body.
 QHttpServerResponse gotrueError(const QHttpServerRequest &request, int statusCode, const QString &code,

@@ -1,5 +1,7 @@
 #include "core/jwt_codec.h"
 
+#include "core/token_clock.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
@@ -24,7 +26,12 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-JwtCodec::JwtCodec(const QByteArray &secret) : m_secret(secret) {}
+JwtCodec::JwtCodec(const QByteArray &secret, const TokenClock *clock) : m_secret(secret), m_clock(clock) {}
+
+qint64 JwtCodec::now() const
+{
+    return m_clock ? m_clock->nowSeconds() : QDateTime::currentSecsSinceEpoch();
+}
 
 QByteArray JwtCodec::base64Url(const QByteArray &bytes)
 {
@@ -75,7 +82,7 @@ JwtCodec::Result JwtCodec::verify(const QByteArray &token, const QString &audien
         return result;
     }
     if (now == 0)
-        now = QDateTime::currentSecsSinceEpoch();
+        now = this->now();
     const QJsonValue exp = result.claims.value(QStringLiteral("exp"));
     if (exp.isDouble() && static_cast<qint64>(exp.toDouble()) <= now) {
         result.status = Status::Expired;

@@ -10,6 +10,7 @@ namespace tarvexa::sandbox {
 class ChangeFeed;
 class JwtCodec;
 class SandboxDatabase;
+class TokenClock;
 class TrafficShaper;
 class WebSocketRoutes;
 
@@ -36,6 +37,7 @@ struct SandboxContext
     ChangeFeed *changeFeed = nullptr;
     WebSocketRoutes *webSockets = nullptr;   // upgraded connections, split by path
     TrafficShaper *traffic = nullptr;        // latency and HTTP faults of the test controls
+    TokenClock *tokenClock = nullptr;        // issues and checks access tokens; tests move it
 
     QString dataDir;
     QString anonKey;            // publishable key ("sb_publishable_…"), checked by the gateway

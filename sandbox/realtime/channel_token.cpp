@@ -2,8 +2,6 @@
 
 #include "core/jwt_codec.h"
 
-#include <QDateTime>
-
 namespace tarvexa::sandbox {
 
 ChannelToken ChannelToken::check(const QString &token, const QString &anonKey, const JwtCodec &jwt)
@@ -28,7 +26,7 @@ ChannelToken ChannelToken::check(const QString &token, const QString &anonKey, c
         return verdict;
     case JwtCodec::Status::Expired:
         verdict.reason = QStringLiteral("InvalidJWTToken: Token has expired %1 seconds ago")
-                             .arg(QDateTime::currentSecsSinceEpoch() - exp);
+                             .arg(jwt.now() - exp);
         return verdict;
     case JwtCodec::Status::BadSignature:
     case JwtCodec::Status::Malformed:

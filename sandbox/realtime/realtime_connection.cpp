@@ -4,13 +4,13 @@
 #include "core/jwt_codec.h"
 #include "core/sandbox_context.h"
 #include "core/sandbox_database.h"
+#include "core/token_clock.h"
 #include "realtime/change_payload.h"
 #include "realtime/channel_token.h"
 #include "realtime/realtime_faults.h"
 #include "realtime/realtime_logging.h"
 #include "realtime/row_visibility.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QWebSocket>
 
@@ -41,6 +41,8 @@ RealtimeConnection::RealtimeConnection(std::unique_ptr<QWebSocket> socket, Phoen
         m_socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("idle"));
     });
     restartIdleTimer();
+    if (m_context.tokenClock)
+        connect(m_context.tokenClock, &TokenClock::moved, this, &RealtimeConnection::recheckExpiries);
 }
 
 void RealtimeConnection::restartIdleTimer()
@@ -210,19 +212,47 @@ void RealtimeConnection::armExpiry(RealtimeChannel &channel, qint64 expiresAt)
 {
     if (channel.expiry)
         channel.expiry->deleteLater();
+    channel.expiresAt = expiresAt;
     if (expiresAt <= 0)
         return;
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
-    const qint64 remainingMs = qMax<qint64>(0, expiresAt * 1000 - QDateTime::currentMSecsSinceEpoch());
+    const qint64 nowMs = m_context.tokenClock ? m_context.tokenClock->nowMSecs() : m_context.jwt->now() * 1000;
+    const qint64 remainingMs = qMax<qint64>(0, expiresAt * 1000 - nowMs);
     timer->setInterval(std::chrono::milliseconds(remainingMs));
     const QString topic = channel.topic;
     connect(timer, &QTimer::timeout, this, [this, topic, expiresAt] {
-        closeChannel(topic, QStringLiteral("Token has expired %1 seconds ago")
-                                .arg(QDateTime::currentSecsSinceEpoch() - expiresAt));
+        closeChannel(topic, QStringLiteral("Token has expired %1 seconds ago").arg(m_context.jwt->now() - expiresAt));
     });
     timer->start();
     channel.expiry = timer;
+}
+
+void RealtimeConnection::recheckExpiries()
+{
+    const qint64 now = m_context.jwt->now();
+    QStringList lapsed;
+    for (RealtimeChannel &channel : m_channels) {
+        if (channel.expiresAt > 0 && channel.expiresAt <= now)
+            lapsed.append(channel.topic);
+        else
+            armExpiry(channel, channel.expiresAt);
+    }
+    for (const QString &topic : std::as_const(lapsed)) {
+        const qint64 expiresAt = m_channels.value(topic).expiresAt;
+        closeChannel(topic, QStringLiteral("Token has expired %1 seconds ago").arg(now - expiresAt));
+    }
+}
+
+QJsonArray RealtimeConnection::channelsJson() const
+{
+    QJsonArray channels;
+    for (const RealtimeChannel &channel : m_channels) {
+        channels.append(QJsonObject{{QStringLiteral("topic"), channel.topic},
+                                    {QStringLiteral("user"), channel.userId},
+                                    {QStringLiteral("token_expires_at"), channel.expiresAt}});
+    }
+    return channels;
 }
 
 void RealtimeConnection::deliverChange(const TableInfo &table, const QString &type, const QJsonObject &record,

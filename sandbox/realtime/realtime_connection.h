@@ -4,6 +4,7 @@
 #include "realtime/realtime_channel.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QObject>
 
 #include <memory>
@@ -32,6 +33,9 @@ public:
     // Ends the socket at once, without a close handshake, as a crashed server would.
     void abort();
 
+    // The joined channels, for the control endpoint: {"topic", "user", "token_expires_at"}.
+    QJsonArray channelsJson() const;
+
 Q_SIGNALS:
     void finished();
 
@@ -44,6 +48,9 @@ private:
     void refreshToken(const PhoenixMessage &message);
     void closeChannel(const QString &topic, const QString &systemError);
     void armExpiry(RealtimeChannel &channel, qint64 expiresAt);
+    // The token clock moved: channels whose token is now past its end close at once, the
+    // others wait for the new remaining time.
+    void recheckExpiries();
 
     void reply(const PhoenixMessage &request, const QString &status, const QJsonObject &response);
     void push(const RealtimeChannel &channel, const QString &event, const QJsonObject &payload, int delayMs = 0);

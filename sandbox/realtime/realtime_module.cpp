@@ -14,6 +14,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QJsonArray>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -59,6 +60,27 @@ void RealtimeModule::install(QHttpServer &server)
             applyFaults();
         return std::move(response);
     });
+    // What the service holds, so that a test knows a token it pushed has arrived before it moves
+    // the token clock past the old one.
+    server.route(QStringLiteral("/__sandbox/realtime/channels"), QHttpServerRequest::Method::Get,
+                 [this](const QHttpServerRequest &request) { return channelList(request); });
+}
+
+QHttpServerResponse RealtimeModule::channelList(const QHttpServerRequest &request) const
+{
+    if (http::header(request, "x-sandbox-control") != m_context.controlToken.toUtf8())
+        return http::detailError(403, QStringLiteral("Forbidden: missing or wrong X-Sandbox-Control header"));
+    const QString user = QUrlQuery(request.url()).queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
+    QJsonArray channels;
+    for (const auto &connection : m_connections) {
+        if (!connection)
+            continue;
+        for (const QJsonValue &channel : connection->channelsJson()) {
+            if (user.isEmpty() || channel.toObject().value(QStringLiteral("user")).toString() == user)
+                channels.append(channel);
+        }
+    }
+    return http::json(QJsonObject{{QStringLiteral("channels"), channels}});
 }
 
 void RealtimeModule::accept(std::unique_ptr<QWebSocket> socket)

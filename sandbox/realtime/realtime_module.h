@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QHttpServerRequest;
+class QHttpServerResponse;
 class QWebSocket;
 
 namespace tarvexa::sandbox {
@@ -32,6 +34,8 @@ public:
 
 private:
     void accept(std::unique_ptr<QWebSocket> socket);
+    // GET /__sandbox/realtime/channels[?user=<email>]: {"channels": [{"topic", "user", "token_expires_at"}]}.
+    QHttpServerResponse channelList(const QHttpServerRequest &request) const;
     void publish(const QString &table, const QString &type, const QJsonObject &record, const QJsonObject &oldRecord);
 
     SandboxContext &m_context;

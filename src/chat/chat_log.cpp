@@ -1,3 +1,3 @@
 #include "chat/chat_log.h"
 
-Q_LOGGING_CATEGORY(lcChat, "tarvexa.chat")
+Q_LOGGING_CATEGORY(lcChat, "tarvexa.chat", QtWarningMsg)

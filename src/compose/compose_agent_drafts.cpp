@@ -103,7 +103,8 @@ QCoro::Task<void> ComposeSession::reactToAgent()
     const bool formWasShown = m_shown;
     if (draft && !draft->isEmpty() && formWasShown) {
         populateFromAgent(*draft, false);
-        qCInfo(lcInbox) << "Updated compose form with agent content:" << draft->subject;
+        qCInfo(lcInbox) << "Updated compose form with agent content";
+        qCDebug(lcInbox) << "Updated compose form with agent content:" << draft->subject;
     }
     if (!open || formWasShown)
         co_return;

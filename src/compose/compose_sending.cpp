@@ -86,7 +86,8 @@ QCoro::Task<void> ComposeSession::sendEmailTask(bool complete)
             // conversation stays open.
             SendAsEmail shared{openedBoardId, sendAs, email};
             const QJsonValue result = co_await emails.sendAs(std::move(shared));
-            qCInfo(lcInbox) << "Email sent as" << sendAs << result;
+            qCInfo(lcInbox) << "Email sent as" << sendAs;
+            qCDebug(lcInbox) << "Email sent as" << sendAs << result;
             if (!self)
                 co_return;
             co_await reloadSharedBoard(openedBoardId);
@@ -122,7 +123,9 @@ QCoro::Task<void> ComposeSession::sendEmailTask(bool complete)
         } else {
             result = co_await emails.send(email);
         }
-        qCInfo(lcInbox) << "Email sent:" << result;
+        // The answer lists the recipients it reached: debug only.
+        qCInfo(lcInbox) << "Email sent";
+        qCDebug(lcInbox) << "Email sent:" << result;
     } catch (const std::exception &error) {
         if (!self)
             co_return;

@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcI18n, "tarvexa.i18n")
+Q_LOGGING_CATEGORY(lcI18n, "tarvexa.i18n", QtWarningMsg)
 
 namespace tarvexa {
 

@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcOnboarding, "tarvexa.onboarding")
+Q_LOGGING_CATEGORY(lcOnboarding, "tarvexa.onboarding", QtWarningMsg)
 
 namespace tarvexa {
 

@@ -1,3 +1,3 @@
 #include "settings/settings_log.h"
 
-Q_LOGGING_CATEGORY(lcSettings, "tarvexa.settings")
+Q_LOGGING_CATEGORY(lcSettings, "tarvexa.settings", QtWarningMsg)

@@ -1,3 +1,3 @@
 #include "suggestions/suggestions_log.h"
 
-Q_LOGGING_CATEGORY(lcSuggestions, "tarvexa.suggestions")
+Q_LOGGING_CATEGORY(lcSuggestions, "tarvexa.suggestions", QtWarningMsg)

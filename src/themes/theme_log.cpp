@@ -1,3 +1,3 @@
 #include "themes/theme_log.h"
 
-Q_LOGGING_CATEGORY(lcThemes, "tarvexa.themes")
+Q_LOGGING_CATEGORY(lcThemes, "tarvexa.themes", QtWarningMsg)

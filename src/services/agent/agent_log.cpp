@@ -1,3 +1,3 @@
 #include "services/agent/agent_log.h"
 
-Q_LOGGING_CATEGORY(lcAgent, "tarvexa.agent")
+Q_LOGGING_CATEGORY(lcAgent, "tarvexa.agent", QtWarningMsg)

@@ -339,11 +339,14 @@ QCoro::Task<QString> McpConnection::callTool(QString name, QJsonObject args)
     try {
         const QJsonObject params{{QLatin1String("name"), name}, {QLatin1String("arguments"), args}};
         const QJsonValue result = co_await request(QStringLiteral("tools/call"), params);
-        qCInfo(lcAgent).noquote() << "MCP tool result:" << QString::fromUtf8(json::compact(result));
+        // The result holds the user's mail (rows, bodies, drafts): its text goes to debug only.
+        qCInfo(lcAgent).noquote() << "MCP tool result:" << name;
+        qCDebug(lcAgent).noquote() << "MCP tool result:" << QString::fromUtf8(json::compact(result));
         const ToolOutcome outcome = interpretToolResult(name, result);
         text = outcome.text;
         if (self && outcome.draft) {
-            qCInfo(lcAgent).noquote() << "Found create_email draft:" << outcome.draft->subject;
+            qCInfo(lcAgent).noquote() << "Found create_email draft";
+            qCDebug(lcAgent).noquote() << "Found create_email draft:" << outcome.draft->subject;
             Q_EMIT draftReceived(*outcome.draft);
         }
         if (self && outcome.completed)

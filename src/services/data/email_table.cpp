@@ -20,6 +20,15 @@ namespace tarvexa::data {
 namespace {
 
 const QString kEmails = QStringLiteral("emails");
+const QString kIsDraft = QStringLiteral("is_draft");
+
+// The rows of a conversation that a move takes along: every message but the drafts, which the
+// Drafts column alone shows (elsewhere they are dropped from the column, so a moved draft would
+// be lost from sight).
+TableQuery &movableRowsOfThread(TableQuery &query, const QString &threadId)
+{
+    return query.eq(QStringLiteral("thread_id"), threadId).isNot(kIsDraft, TableQuery::IsValue::True);
+}
 
 } // namespace
 
@@ -75,10 +84,13 @@ QCoro::Task<QStringList> EmailTable::moveEmailToBoard(QString emailId, QString b
     changes.insert(QStringLiteral("board_position"), position);
 
     QString threadId;
+    bool isDraft = false;
     try {
         TableQuery query(kEmails);
-        query.select(QStringLiteral("thread_id")).eq(QStringLiteral("id"), emailId);
-        threadId = Email::fromJson(co_await m_client.selectSingle(std::move(query))).threadId;
+        query.select(QStringLiteral("thread_id,is_draft")).eq(QStringLiteral("id"), emailId);
+        const Email row = Email::fromJson(co_await m_client.selectSingle(std::move(query)));
+        threadId = row.threadId;
+        isDraft = row.isDraft;
     } catch (const DataError &error) {
         qCCritical(lcData).noquote() << "Error fetching email for thread:" << error.message();
         throw;
@@ -99,7 +111,8 @@ QCoro::Task<QStringList> EmailTable::moveEmailToBoard(QString emailId, QString b
     QStringList ids;
     try {
         TableQuery query(kEmails);
-        query.select(QStringLiteral("id")).eq(QStringLiteral("thread_id"), threadId);
+        query.select(QStringLiteral("id"));
+        movableRowsOfThread(query, threadId);
         for (const Email &row : recordsFrom<Email>(co_await m_client.select(std::move(query))))
             ids.append(row.id);
     } catch (const DataError &error) {
@@ -108,13 +121,15 @@ QCoro::Task<QStringList> EmailTable::moveEmailToBoard(QString emailId, QString b
     }
     try {
         TableQuery target(kEmails);
-        target.eq(QStringLiteral("thread_id"), threadId);
+        movableRowsOfThread(target, threadId);
         co_await m_client.update(std::move(target), changes);
     } catch (const DataError &error) {
         qCCritical(lcData).noquote() << "Error moving thread to board:" << error.message();
         throw;
     }
-    co_return ids.isEmpty() ? QStringList{emailId} : ids;
+    if (ids.isEmpty() && !isDraft)
+        ids.append(emailId);
+    co_return ids;
 }
 
 QCoro::Task<> EmailTable::writePosition(QString boardId, QString emailId, qint64 position)
@@ -216,13 +231,14 @@ QCoro::Task<> EmailTable::markRead(QString id)
 QCoro::Task<QStringList> EmailTable::moveUserThreadToBoard(QString threadId, QString userId, QString boardId)
 {
     TableQuery rows(kEmails);
-    rows.select(QStringLiteral("id")).eq(QStringLiteral("thread_id"), threadId).eq(QStringLiteral("user_id"), userId);
+    rows.select(QStringLiteral("id"));
+    movableRowsOfThread(rows, threadId).eq(QStringLiteral("user_id"), userId);
     const QJsonArray found = co_await m_client.select(std::move(rows));
     QStringList ids;
     for (const QJsonValue &row : found)
         ids.append(row.toObject().value(QStringLiteral("id")).toString());
     TableQuery target(kEmails);
-    target.eq(QStringLiteral("thread_id"), threadId).eq(QStringLiteral("user_id"), userId);
+    movableRowsOfThread(target, threadId).eq(QStringLiteral("user_id"), userId);
     QJsonObject changes;
     changes.insert(QStringLiteral("board_id"), boardId);
     co_await m_client.update(std::move(target), std::move(changes));

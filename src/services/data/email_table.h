@@ -25,7 +25,8 @@ public:
     explicit EmailTable(TableClient &client);
 
     QCoro::Task<ColumnPage> fetchEmailsByBoard(QString boardId, int page = 0, ColumnOptions options = {});
-    // Moves the whole conversation of the message; answers the ids that moved.
+    // Moves the whole conversation of the message; answers the ids that moved. Drafts stay in
+    // Drafts: a conversation changing column does not take the user's unfinished answer along.
     QCoro::Task<QStringList> moveEmailToBoard(QString emailId, QString boardId, qint64 position = 0);
     // Sparse positions (index × 1000) in batches of parallel updates, one batch at a time.
     QCoro::Task<> updateEmailPositions(QString boardId, QStringList emailIds);
@@ -36,7 +37,8 @@ public:
     QCoro::Task<> deleteEmail(QString id);
     // The program's own read flag, set when the user read the message.
     QCoro::Task<> markRead(QString id);
-    // Every message of the thread that belongs to the user, to the board; the ids that moved.
+    // Every message of the thread that belongs to the user, drafts left where they are, to the
+    // board; the ids that moved.
     QCoro::Task<QStringList> moveUserThreadToBoard(QString threadId, QString userId, QString boardId);
 
 private:

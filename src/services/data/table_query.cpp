@@ -129,11 +129,24 @@ QString TableQuery::listItem(const QString &value)
     return needsQuotes(value) ? quoted(value) : value;
 }
 
-TableQuery &TableQuery::is(const QString &column, IsValue value)
+namespace {
+
+QString isValueName(TableQuery::IsValue value)
 {
     static constexpr const char *names[] = {"null", "true", "false", "unknown"};
-    return filter(column, QLatin1StringView("is"),
-                  QString::fromLatin1(names[static_cast<int>(value)]));
+    return QString::fromLatin1(names[static_cast<int>(value)]);
+}
+
+} // namespace
+
+TableQuery &TableQuery::is(const QString &column, IsValue value)
+{
+    return filter(column, QLatin1StringView("is"), isValueName(value));
+}
+
+TableQuery &TableQuery::isNot(const QString &column, IsValue value)
+{
+    return filter(column, QLatin1StringView("not.is"), isValueName(value));
 }
 
 TableQuery &TableQuery::order(const QString &column, Direction direction, Nulls nulls)

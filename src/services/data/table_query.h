@@ -45,6 +45,8 @@ public:
     // Never matches NULL, as in the database; add an `is` test when NULL rows should match.
     TableQuery &notIn(const QString &column, const QStringList &values);
     TableQuery &is(const QString &column, IsValue value);
+    // `not.is.<value>`: unlike `neq`, NULL rows match too.
+    TableQuery &isNot(const QString &column, IsValue value);
     // Rows matching at least one condition.
     TableQuery &anyOf(const QList<Condition> &conditions);
     TableQuery &order(const QString &column, Direction direction = Direction::Ascending,

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void pagesOfOrderedColumn();
     void moveEmailToBoardMovesThread_data();
     void moveEmailToBoardMovesThread();
+    void threadMoveLeavesDraftsInDrafts_data();
+    void threadMoveLeavesDraftsInDrafts();
     void updateEmailPositionsWritesSparse_data();
     void updateEmailPositionsWritesSparse();
     void threadWithoutRepeats_data();
@@ -245,6 +247,48 @@ void TestMailTables::moveEmailToBoardMovesThread()
     for (const QJsonValue &row : arrived)
         QCOMPARE(row.toObject().value("board_position").toInteger(), 7);
     QCOMPARE(m_box->rowsOfBoard(from, QStringLiteral("id")).size(), 4 - moved);
+}
+
+void TestMailTables::threadMoveLeavesDraftsInDrafts_data()
+{
+    // Which call moves the conversation: a drag of one of its cards (by row), or compose's move
+    // of the user's thread.
+    QTest::addColumn<int>("grabbed");
+    QTest::newRow("drag of a message") << 0;
+    QTest::newRow("drag of the draft's card") << 2;
+    QTest::newRow("user's thread move") << -1;
+}
+
+void TestMailTables::threadMoveLeavesDraftsInDrafts()
+{
+    QFETCH(int, grabbed);
+    const QString from = m_box->createBoard(QStringLiteral("From"));
+    const QString to = m_box->createBoard(QStringLiteral("To"));
+    TableQuery draftsBoard(QStringLiteral("boards"));
+    draftsBoard.select(QStringLiteral("id")).eq(QStringLiteral("slug"), QStringLiteral("drafts"));
+    const QString drafts = awaitTask(m_box->client.select(std::move(draftsBoard))).first().toObject().value("id").toString();
+    QVERIFY(!drafts.isEmpty());
+    const QString thread = QStringLiteral("t-with-draft");
+    const QStringList ids = m_box->insertEmails({message(thread, 1, 0, false, {}, from),
+                                                 message(thread, 2, 1000, false, {}, from),
+                                                 message(thread, 3, 0, true, {}, drafts)});
+
+    QStringList moved = grabbed < 0 ? awaitTask(m_box->emails.moveUserThreadToBoard(thread, m_box->email, to))
+                                    : awaitTask(m_box->emails.moveEmailToBoard(ids[grabbed], to, 0));
+    moved.sort();
+    QStringList messages = ids.mid(0, 2);
+    messages.sort();
+    QCOMPARE(moved, messages);
+
+    QStringList arrived;
+    for (const QJsonValue &row : m_box->rowsOfBoard(to, QStringLiteral("id")))
+        arrived.append(row.toObject().value("id").toString());
+    arrived.sort();
+    QCOMPARE(arrived, messages);
+    const QJsonArray stillInDrafts = m_box->rowsOfBoard(drafts, QStringLiteral("id,is_draft"));
+    QCOMPARE(stillInDrafts.size(), 1);
+    QCOMPARE(stillInDrafts.first().toObject().value("id").toString(), ids[2]);
+    QVERIFY(stillInDrafts.first().toObject().value("is_draft").toBool());
 }
 
 void TestMailTables::updateEmailPositionsWritesSparse_data()
@@ -504,12 +548,9 @@ void TestMailTables::expiredTokenRenewedOnce()
     QFETCH(bool, renewed);
     const QString email = SandboxInstance::uniqueEmail(QStringLiteral("stale"));
     QVERIFY(!m_sandbox.createUser(email, QStringLiteral("secret-pass-1"), QStringLiteral("empty")).isEmpty());
-    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 1));
-    const QJsonObject stale = m_sandbox.signIn(email, QStringLiteral("secret-pass-1"));
-    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
+    const QJsonObject stale = m_sandbox.expiredSession(email, QStringLiteral("secret-pass-1"));
+    QVERIFY2(!stale.isEmpty(), qPrintable(m_sandbox.errorString()));
     const QJsonObject fresh = m_sandbox.signIn(email, QStringLiteral("secret-pass-1"));
-    const qint64 staleUntil = stale.value("expires_at").toInteger() * 1000;
-    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > staleUntil + 1000, 5000);
 
     QStringList tokens{stale.value("access_token").toString()};
     if (renewed)

@@ -102,6 +102,7 @@ void TestRealtimeClient::init()
 void TestRealtimeClient::cleanup()
 {
     m_sandbox.setSwitch(QStringLiteral("realtime_faults"), QJsonObject{});
+    QVERIFY(m_sandbox.setTokenClockOffset(0));
     m_box.reset();
 }
 
@@ -280,38 +281,39 @@ void TestRealtimeClient::tokenPushedAfterRefresh_data()
 void TestRealtimeClient::tokenPushedAfterRefresh()
 {
     QFETCH(bool, refresh);
-    // A short-lived token for this user only; the server closes a channel whose token expires.
-    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 4));
-    QString error;
-    auto box = SignedInMailbox::create(m_sandbox, &error);
-    QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
-    QVERIFY2(box, qPrintable(error));
-    const qint64 firstExpiryMs = box->auth.currentSession()->expiresAt * 1000;
-
-    RealtimeClient client(box->auth, fastTiming());
-    RealtimeChannel *channel = client.channel(QStringLiteral("notifications-") + box->email);
-    ChangeBinding binding;
-    binding.table = QStringLiteral("emails");
-    channel->onPostgresChanges(binding);
+    const qint64 firstExpiry = m_box->auth.currentSession()->expiresAt;
+    RealtimeClient client(m_box->auth, fastTiming());
+    RealtimeChannel *channel = subscribeToEmails(client, QStringLiteral("notifications-") + m_box->email);
     QSignalSpy status(channel, &RealtimeChannel::statusChanged);
+    QSignalSpy changes(channel, &RealtimeChannel::changeReceived);
     channel->subscribe();
     QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Subscribed), 1, 10000);
 
+    const auto heldTokenEnd = [this] {
+        const QJsonArray held = m_sandbox.realtimeChannels(m_box->email);
+        return held.size() == 1 ? held.at(0).toObject().value(QStringLiteral("token_expires_at")).toInteger() : -1;
+    };
     if (refresh) {
-        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > firstExpiryMs - 2000, 10000);
-        awaitTask(box->auth.refreshSession());
-        QVERIFY(box->auth.currentSession()->expiresAt * 1000 > firstExpiryMs);
+        // Renewed half an hour on, on the sandbox's token clock (the first token still good), so
+        // the new token outlives the first.
+        QVERIFY(m_sandbox.setTokenClockOffset(1800));
+        awaitTask(m_box->auth.refreshSession());
+        QVERIFY(m_box->auth.currentSession()->expiresAt > firstExpiry);
+        // Nothing answers a pushed token; the sandbox's view of the channel shows it arrived.
+        QTRY_VERIFY_WITH_TIMEOUT(heldTokenEnd() > firstExpiry, 5000);
     }
-    // Past the first token's end (and its second-granular expiry) the server has decided.
-    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > firstExpiryMs + 1500
-                                 || countStatus(status, Status::Closed) > 0,
-                             15000);
+    // The sandbox's clock passes the first token's end: it decides before answering.
+    QVERIFY(m_sandbox.setTokenClockOffset(firstExpiry - QDateTime::currentSecsSinceEpoch() + 60));
     if (refresh) {
+        QVERIFY(heldTokenEnd() > firstExpiry);
+        touchEmail(QStringLiteral("after the first token's end"));
+        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
         QCOMPARE(countStatus(status, Status::Closed), 0);
         QCOMPARE(channel->state(), RealtimeChannel::State::Joined);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(countStatus(status, Status::Closed), 1, 5000);
         QCOMPARE(channel->state(), RealtimeChannel::State::Closed);
+        QCOMPARE(heldTokenEnd(), -1);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "services/data/table_query.h"
 
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,6 +56,8 @@ private:
 
 void TestLiveRefresh::initTestCase()
 {
+    // The texts checked here are informational; the program writes them only when asked to.
+    QLoggingCategory::setFilterRules(QStringLiteral("tarvexa.*.info=true"));
     qRegisterMetaType<data::PostgresChange>();
     QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
 }

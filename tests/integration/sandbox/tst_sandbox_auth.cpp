@@ -109,6 +109,7 @@ private Q_SLOTS:
         QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
         QVERIFY(m_sandbox.setSwitch(QStringLiteral("oauth_omit_email"), false));
         QVERIFY(m_sandbox.setSwitch(QStringLiteral("refresh_token_reuse_interval_seconds"), 0));
+        QVERIFY(m_sandbox.setTokenClockOffset(0));
     }
 
     void gatewayChecksTheApiKey()
@@ -301,6 +302,79 @@ private Q_SLOTS:
         r = getUser(access.left(access.size() - 3) + "abc"); // broken signature
         QCOMPARE(r.status, 403);
         QCOMPARE(r.json().value(QStringLiteral("code")).toString(), QStringLiteral("bad_jwt"));
+    }
+
+    void tokenClockIssuesAndChecks_data()
+    {
+        QTest::addColumn<qint64>("issuedAt");   // token clock offset at sign-in, seconds
+        QTest::addColumn<qint64>("usedAt");     // offset when the token is presented
+        QTest::addColumn<int>("status");
+
+        QTest::newRow("issued on a clock set back, used now") << qint64(-3660) << qint64(0) << 403;
+        QTest::newRow("clock moved past the end") << qint64(0) << qint64(3601) << 403;
+        QTest::newRow("clock moved short of the end") << qint64(0) << qint64(3500) << 200;
+        QTest::newRow("issued an hour on, used now") << qint64(3600) << qint64(0) << 200;
+        QTest::newRow("issued an hour on, used two hours on") << qint64(3600) << qint64(7201) << 403;
+    }
+
+    void tokenClockIssuesAndChecks()
+    {
+        QFETCH(qint64, issuedAt);
+        QFETCH(qint64, usedAt);
+        QFETCH(int, status);
+        const QString email = newUser();
+        QVERIFY(m_sandbox.setTokenClockOffset(issuedAt));
+        const QJsonObject session = passwordGrant(email, m_password).json();
+        const qint64 expected = QDateTime::currentSecsSinceEpoch() + issuedAt + 3600;
+        QVERIFY(qAbs(session.value(QStringLiteral("expires_at")).toInteger() - expected) <= 2);
+        const QJsonObject claims = claimsOf(session.value(QStringLiteral("access_token")).toString());
+        QCOMPARE(claims.value(QStringLiteral("exp")).toInteger(), session.value(QStringLiteral("expires_at")).toInteger());
+
+        QVERIFY(m_sandbox.setTokenClockOffset(usedAt));
+        const HttpReply r = getUser(session.value(QStringLiteral("access_token")).toString().toUtf8());
+        QCOMPARE(r.status, status);
+        if (status == 403)
+            QVERIFY(r.json().value(QStringLiteral("message")).toString().contains(QStringLiteral("token is expired")));
+        // The session itself lives on: its refresh token still renews it.
+        QVERIFY(m_sandbox.setTokenClockOffset(0));
+        const HttpReply renewed = refreshGrant(session.value(QStringLiteral("refresh_token")).toString());
+        QCOMPARE(renewed.status, 200);
+        QCOMPARE(getUser(renewed.json().value(QStringLiteral("access_token")).toString().toUtf8()).status, 200);
+    }
+
+    void tokenClockControlChecksItsInput_data()
+    {
+        QTest::addColumn<QJsonValue>("offset");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<int>("status");
+
+        QTest::newRow("whole seconds") << QJsonValue(-120) << true << 200;
+        QTest::newRow("fraction") << QJsonValue(1.5) << true << 400;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("60")) << true << 400;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << true << 400;
+        QTest::newRow("beyond ten years") << QJsonValue(400.0 * 24 * 3600 * 10) << true << 400;
+        QTest::newRow("no control token") << QJsonValue(60) << false << 403;
+    }
+
+    void tokenClockControlChecksItsInput()
+    {
+        QFETCH(QJsonValue, offset);
+        QFETCH(bool, control);
+        QFETCH(int, status);
+        QJsonObject body;
+        if (!offset.isUndefined())
+            body.insert(QStringLiteral("offset_seconds"), offset);
+        int answered = 0;
+        const QJsonObject answer = m_sandbox.request("POST", QStringLiteral("/__sandbox/clock"), body, &answered, control);
+        QCOMPARE(answered, status);
+        const QJsonObject state = m_sandbox.request("GET", QStringLiteral("/__sandbox/clock"));
+        QCOMPARE(state.value(QStringLiteral("offset_seconds")).toInteger(), status == 200 ? offset.toInteger() : 0);
+        QVERIFY(qAbs(state.value(QStringLiteral("now")).toInteger()
+                     - (QDateTime::currentSecsSinceEpoch() + state.value(QStringLiteral("offset_seconds")).toInteger())) <= 2);
+        if (status == 200)
+            QCOMPARE(answer.value(QStringLiteral("offset_seconds")), state.value(QStringLiteral("offset_seconds")));
+        else
+            QVERIFY(!answer.value(QStringLiteral("detail")).toString().isEmpty());
     }
 
     void tokenLifetimeFollowsTheSwitch()

@@ -252,6 +252,58 @@ private Q_SLOTS:
         QVERIFY(counter(who, "emails_version") > before);
     }
 
+    void movingAConversationLeavesItsDraftInDrafts_data()
+    {
+        QTest::addColumn<bool>("bySuggestion");
+        QTest::newRow("move_emails of the e-mail") << false;
+        QTest::newRow("accepting a move suggestion") << true;
+    }
+
+    void movingAConversationLeavesItsDraftInDrafts()
+    {
+        QFETCH(bool, bySuggestion);
+        const Account who = freshAccount();
+        McpClient mcp(m_sandbox, who);
+        QVERIFY(mcp.open());
+        const QJsonObject listed = mcp.callTool("get_emails_in_board", {{"board_slug", "new"}, {"limit", 1}});
+        const QString id = listed["emails"][0]["id"].toString();
+        const QString thread = listed["emails"][0]["thread_id"].toString();
+        QVERIFY(!id.isEmpty() && !thread.isEmpty());
+        // The user's unfinished answer: a draft in the same conversation, filed in Drafts.
+        const HttpReply saved = httpJson("POST", QUrl(m_sandbox.backendUrl() + "/emails/drafts"),
+                                         QJsonObject{{"user_id", who.email}, {"subject", "Re: later"},
+                                                     {"body_text", "Half an answer"}, {"in_reply_to", id}},
+                                         {{"Authorization", "Bearer " + who.token}});
+        QCOMPARE(saved.status, 200);
+        const QString draftId = saved.json()["draft_id"].toString();
+        const QString drafts = rows(who, "boards?slug=eq.drafts&select=id").first()["id"].toString();
+        QCOMPARE(rows(who, "emails?select=thread_id,board_id&id=eq." + draftId).first()["thread_id"].toString(), thread);
+        const qsizetype draftsBefore = rows(who, "emails?select=id&board_id=eq." + drafts).size();
+
+        QJsonObject moved;
+        if (bySuggestion) {
+            const QJsonObject created = mcp.callTool(
+                "create_and_focus_suggestion",
+                {{"title", "File it under projects"}, {"tool", "move_emails"},
+                 {"arguments", QJsonObject{{"board_slug", "projects"}}}, {"email_ids", QJsonArray{id}}});
+            const QJsonObject suggestion = created["suggestion"].toObject();
+            QVERIFY2(!suggestion["id"].toString().isEmpty(), QJsonDocument(created).toJson());
+            moved = mcp.callTool(suggestion["tool"].toString(), suggestion["arguments"].toObject());
+        } else {
+            moved = mcp.callTool("move_emails", {{"email_ids", QJsonArray{id}}, {"board_slug", "projects"}});
+        }
+        QCOMPARE(moved["status"].toString(), QStringLiteral("success"));
+
+        const QString projects = rows(who, "boards?slug=eq.projects&select=id").first()["id"].toString();
+        const QJsonArray conversation = rows(who, "emails?select=id,board_id,is_draft&thread_id=eq." + thread);
+        QVERIFY(conversation.size() >= 2);
+        for (const QJsonValue &row : conversation)
+            QCOMPARE(row["board_id"].toString(), row["is_draft"].toBool() ? drafts : projects);
+        QCOMPARE(moved["moved"].toInt(), conversation.size() - 1);
+        QVERIFY(!moved["email_ids"].toArray().contains(QJsonValue(draftId)));
+        QCOMPARE(rows(who, "emails?select=id&board_id=eq." + drafts).size(), draftsBefore);
+    }
+
     void toolFailuresComeBackAsResults_data()
     {
         QTest::addColumn<QString>("tool");

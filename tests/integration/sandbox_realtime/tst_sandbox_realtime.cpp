@@ -106,6 +106,13 @@ private:
         return peer;
     }
 
+    // The `exp` of the token the sandbox holds for the user's one channel; -1 without one.
+    qint64 heldTokenEnd(const QString &email)
+    {
+        const QJsonArray held = m_sandbox.realtimeChannels(email);
+        return held.size() == 1 ? held.at(0).toObject().value("token_expires_at").toInteger() : -1;
+    }
+
     bool setFaults(const QJsonObject &faults) { return m_sandbox.setSwitch(QStringLiteral("realtime_faults"), faults); }
 
     SandboxInstance m_sandbox;
@@ -120,7 +127,7 @@ private Q_SLOTS:
     void cleanup()
     {
         QVERIFY(setFaults({}));
-        QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 3600));
+        QVERIFY(m_sandbox.setTokenClockOffset(0));
     }
 
     void joinReplyEchoesBindings_data()
@@ -407,10 +414,8 @@ private Q_SLOTS:
         if (token == QStringLiteral("forged"))
             presented.chop(2);
         if (token == QStringLiteral("expired")) {
-            QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 1));
-            presented = signIn(user.email);
-            const qint64 expires = QDateTime::currentSecsSinceEpoch() + 1;
-            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > expires, 5000);
+            presented = m_sandbox.expiredSession(user.email, kPassword).value(QStringLiteral("access_token")).toString();
+            QVERIFY2(!presented.isEmpty(), qPrintable(m_sandbox.errorString()));
         }
         PhoenixPeer peer("2.0.0");
         QVERIFY(peer.open(socketUrl()));
@@ -421,17 +426,54 @@ private Q_SLOTS:
         QCOMPARE(peer.socket().state(), QAbstractSocket::ConnectedState);
     }
 
+    void channelEndsWhenItsTokenExpires_data()
+    {
+        // How far past the join the token clock moves, against the token's remaining life.
+        QTest::addColumn<qint64>("beyondEnd");
+        QTest::newRow("clock moved past the end closes at once") << qint64(5);
+        QTest::newRow("token runs out while held") << qint64(-1);
+    }
+
     void channelEndsWhenItsTokenExpires()
     {
+        QFETCH(qint64, beyondEnd);
         const User user = newUser();
-        QVERIFY(m_sandbox.setSwitch(QStringLiteral("access_token_lifetime_seconds"), 2));
-        const User shortLived{user.email, signIn(user.email)};
-        auto peer = subscribed("1.0.0", shortLived, "realtime:mail", {binding("*", "emails")});
+        auto peer = subscribed("1.0.0", user, "realtime:mail", {binding("*", "emails")});
         QVERIFY(peer);
+        const qint64 end = heldTokenEnd(user.email);
+        QVERIFY(end > QDateTime::currentSecsSinceEpoch());
+
+        QVERIFY(m_sandbox.setTokenClockOffset(end - QDateTime::currentSecsSinceEpoch() + beyondEnd));
         const PhoenixFrame system = peer->waitFor(
-            [](const PhoenixFrame &f) { return f.event == QStringLiteral("system"); }, 6000);
-        QVERIFY(system.payload.value("message").toString().contains(QStringLiteral("Token has expired")));
+            [](const PhoenixFrame &f) { return f.event == QStringLiteral("system"); }, 3000);
+        QVERIFY2(system.payload.value("message").toString().contains(QStringLiteral("Token has expired")),
+                 qPrintable(QJsonDocument(system.payload).toJson(QJsonDocument::Compact)));
         QVERIFY(!peer->waitFor([](const PhoenixFrame &f) { return f.event == QStringLiteral("phx_close"); }).topic.isEmpty());
+        QVERIFY(m_sandbox.realtimeChannels(user.email).isEmpty());
+    }
+
+    void channelOutlivesTheClockWithAFreshToken()
+    {
+        const User user = newUser();
+        auto peer = subscribed("1.0.0", user, "realtime:mail", {binding("*", "emails")});
+        QVERIFY(peer);
+        const QString joinRef = peer->frames().first().ref.toString();
+        const qint64 firstEnd = heldTokenEnd(user.email);
+        QVERIFY(firstEnd > 0);
+
+        // A token issued half an hour on (the first one still good) holds the channel past the
+        // first one's end.
+        QVERIFY(m_sandbox.setTokenClockOffset(1800));
+        QCOMPARE(m_sandbox.realtimeChannels(user.email).size(), 1);
+        const QString later = signIn(user.email);
+        peer->send(joinRef, "60", "realtime:mail", "access_token", {{"access_token", later}});
+        QTRY_VERIFY(heldTokenEnd(user.email) > firstEnd);
+        QVERIFY(m_sandbox.setTokenClockOffset(firstEnd - QDateTime::currentSecsSinceEpoch() + 60));
+        QCOMPARE(m_sandbox.realtimeChannels(user.email).size(), 1);
+        insertEmail(User{user.email, later}, QStringLiteral("still listening"));
+        QVERIFY(!peer->waitFor(isChange).topic.isEmpty());
+        for (const PhoenixFrame &frame : peer->frames())
+            QVERIFY(frame.event != QStringLiteral("phx_close"));
     }
 
     void leaveAndRejoin()

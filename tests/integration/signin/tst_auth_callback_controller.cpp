@@ -6,6 +6,7 @@
 #include "signin/auth_callback_controller.h"
 #include "signin/callback_route.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +58,8 @@ class TestAuthCallbackController : public QObject
 private slots:
     void initTestCase()
     {
+        // The texts checked here are informational; the program writes them only when asked to.
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvexa.*.info=true"));
         QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
     }
 

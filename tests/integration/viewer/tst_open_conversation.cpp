@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +50,8 @@ class TestOpenConversation : public QObject
 private slots:
     void initTestCase()
     {
+        // The texts checked here are informational; the program writes them only when asked to.
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvexa.*.info=true"));
         m_sandbox = std::make_unique<SandboxInstance>();
         QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
     }

@@ -39,6 +39,7 @@ void TestTableQuery::filterEncoding_data()
         << "in" << QStringList{"x),user_id.eq.other"}
         << "col=in.%28%22x%29%2Cuser_id.eq.other%22%29";
     QTest::newRow("is null") << "is" << QStringList{"null"} << "col=is.null";
+    QTest::newRow("is not true") << "isnot" << QStringList{"true"} << "col=not.is.true";
     QTest::newRow("ilike wildcard") << "ilike" << QStringList{"*in voice*"} << "col=ilike.%2Ain%20voice%2A";
     QTest::newRow("not in") << "notin" << QStringList{"spam", "a,b"} << "col=not.in.%28spam%2C%22a%2Cb%22%29";
     QTest::newRow("or group quotes values")
@@ -72,6 +73,8 @@ void TestTableQuery::filterEncoding()
                      {QStringLiteral("from_email"), QStringLiteral("eq"), values.first()}});
     else if (op == u"is")
         query.is(QStringLiteral("col"), TableQuery::IsValue::Null);
+    else if (op == u"isnot")
+        query.isNot(QStringLiteral("col"), TableQuery::IsValue::True);
 
     QCOMPARE(tarvexa::net::encodeQuery(query.queryItems()), expected);
 }

@@ -1,5 +1,6 @@
 #include "inbox/live/notification_feed.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +23,11 @@ class TestSeenVersions : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The texts checked here are informational; the program writes them only when asked to.
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvexa.*.info=true"));
+    }
     void reactions_data();
     void reactions();
     void reactionsAreLogged();

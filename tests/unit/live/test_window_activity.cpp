@@ -2,6 +2,7 @@
 #include "inbox/live/window_activity.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -18,6 +19,11 @@ class TestWindowActivity : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The texts checked here are informational; the program writes them only when asked to.
+        QLoggingCategory::setFilterRules(QStringLiteral("tarvexa.*.info=true"));
+    }
     void coalescing_data();
     void coalescing();
     void nothingWithoutUser();

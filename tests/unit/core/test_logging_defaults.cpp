@@ -10,17 +10,6 @@
 
 namespace {
 
-// The test runner sets QT_LOGGING_RULES for every test, and a developer may keep a
-// qtlogging.ini; either would hide the defaults this test is about. Cleared before main(), so
-// before QCoreApplication reads the rules.
-[[maybe_unused]] const bool kRulesCleared = [] {
-    qunsetenv("QT_LOGGING_RULES");
-    qunsetenv("QT_LOGGING_CONF");
-    qputenv("XDG_CONFIG_HOME", "/nonexistent/tarvexa-test-config");
-    qputenv("XDG_CONFIG_DIRS", "/nonexistent/tarvexa-test-config");
-    return true;
-}();
-
 using CategoryFunction = const QLoggingCategory &(*)();
 
 QStringList s_written;
@@ -86,5 +75,18 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoggingDefaults)
+// The test runner sets QT_LOGGING_RULES for every test, and a developer may keep a
+// qtlogging.ini; either would hide the defaults this test is about. Cleared before the
+// application object reads the rules.
+static int runTests(int argc, char **argv)
+{
+    qunsetenv("QT_LOGGING_RULES");
+    qunsetenv("QT_LOGGING_CONF");
+    qputenv("XDG_CONFIG_HOME", "/nonexistent/tarvexa-test-config");
+    qputenv("XDG_CONFIG_DIRS", "/nonexistent/tarvexa-test-config");
+    QCoreApplication app(argc, argv);
+    TestLoggingDefaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+TARVEXA_TEST_ENTRY(runTests)
 #include "test_logging_defaults.moc"

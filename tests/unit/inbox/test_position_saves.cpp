@@ -1,6 +1,7 @@
 #include "inbox/drag/position_saves.h"
 
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QCoro/QCoroSignal>
@@ -119,7 +120,9 @@ private slots:
         auto joined = saves->save(QStringLiteral("col"));
         saves.reset();
         QTRY_VERIFY(running.isReady() && joined.isReady());
+        // The write answers after all (its resumption is queued) and finds nothing left to do.
         Q_EMIT m_gate.opened();
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(m_writes.size(), 1);
     }
 };

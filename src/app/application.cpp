@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/page_registry.h"
+#include "board/board_access.h"
 #include "chat/board_chat.h"
 #include "chat/gemini_chat_panel.h"
 #include "compose/compose_session.h"
@@ -17,7 +18,6 @@
 #include "frame/sync_progress_store.h"
 #include "frame/window_session_storage.h"
 #include "i18n/message_catalog.h"
-#include "inbox/board_access.h"
 #include "inbox/board_read_ahead.h"
 #include "services/agent/chat_model_key.h"
 #include "services/auth/auth_client.h"

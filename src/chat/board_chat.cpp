@@ -2,16 +2,10 @@
 
 #include "suggestions/suggestions_log.h"
 
+#include "board/board_access.h"
 #include "chat/gemini_chat_panel.h"
 #include "frame/app_services.h"
 #include "frame/panel_state.h"
-#include "inbox/board_access.h"
-#include "inbox/board_column.h"
-#include "inbox/board_contents.h"
-#include "inbox/board_startup.h"
-#include "inbox/card_marks.h"
-#include "inbox/pending_suggestions.h"
-#include "inbox/system_columns.h"
 #include "services/auth/auth_client.h"
 #include "suggestions/board_marking.h"
 #include "suggestions/suggestion_highlight.h"
@@ -37,28 +31,18 @@ GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<a
     auto *highlight = new SuggestionHighlight;
     auto *chat = new GeminiChatPanel(std::move(services), highlight);
     highlight->setParent(chat);
-    auto *marking = new BoardMarking(*highlight, board.contents(), *board.marks(), chat->tables(),
-                                     [&board] { return board.userId(); }, chat);
+    auto *marking = new BoardMarking(*highlight, board, chat->tables(), [&board] { return board.userId(); }, chat);
     QObject::connect(marking, &BoardMarking::scrollToCardRequested, chat, [&board](const QString &emailId) {
-        for (BoardColumn *column : board.shownColumns()) {
-            if (column->slug() == QLatin1String("new")) {
-                if (column->scrollCardToMiddle(emailId))
-                    qCInfo(lcSuggestions) << "Scrolled to levitated email:" << emailId;
-                return;
-            }
-        }
+        if (board.scrollToCard(QStringLiteral("new"), emailId))
+            qCInfo(lcSuggestions) << "Scrolled to levitated email:" << emailId;
     });
 
     PanelState *panels = board.panels();
     auto place = [chat, panels, &board] {
-        const QList<BoardColumn *> columns = board.shownColumns();
-        qreal used = 0;
-        for (const BoardColumn *column : columns)
-            used += column->width();
-        chat->setColumnsWidth(used);
+        chat->setColumnsWidth(board.shownColumnsWidth());
         chat->setPlacement(panels->narrow() ? QStringLiteral("sheet")
-                           : columns.size() > kColumnsBesideChat ? QStringLiteral("fixed")
-                                                                 : QStringLiteral("column"));
+                           : board.shownColumns().size() > kColumnsBesideChat ? QStringLiteral("fixed")
+                                                                              : QStringLiteral("column"));
     };
     auto follow = [chat, panels, place] {
         chat->setCanMinimize(panels->narrow());
@@ -67,35 +51,24 @@ GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<a
         chat->setOpen(panels->chatOpen());
     };
     // Columns change width over the layout animation; the chat beside them moves along.
-    auto watched = std::make_shared<QSet<const BoardColumn *>>();
-    auto watchColumns = [chat, &board, place, watched] {
-        for (BoardColumn *column : board.contents().allColumns()) {
-            if (!watched->contains(column)) {
-                watched->insert(column);
-                QObject::connect(column, &BoardColumn::layoutChanged, chat, place);
-            }
-        }
-    };
-    QObject::connect(&board.contents(), &BoardContents::boardsChanged, chat, watchColumns);
+    QObject::connect(&board, &BoardAccess::columnsLaidOut, chat, place);
     auto preferences = [chat, &board] {
-        BoardStartup *startup = board.startup();
         chat->setUserId(board.userId());
-        chat->setUserLanguage(startup->agentLanguage());
-        chat->setUserTimezone(startup->timezone());
+        chat->setUserLanguage(board.agentLanguage());
+        chat->setUserTimezone(board.timezone());
     };
-    auto pending = [chat, &board] { chat->setHasPendingSuggestions(board.pendingSuggestions()->count() > 0); };
+    auto pending = [chat, &board] { chat->setHasPendingSuggestions(board.pendingSuggestionCount() > 0); };
     QObject::connect(panels, &PanelState::changed, chat, follow);
     QObject::connect(panels, &PanelState::chatChanged, chat, follow);
-    QObject::connect(board.systemColumns(), &SystemColumns::togglesChanged, chat, follow);
-    QObject::connect(&board.contents(), &BoardContents::boardsChanged, chat, follow);
-    QObject::connect(board.startup(), &BoardStartup::phaseChanged, chat, preferences);
-    QObject::connect(board.pendingSuggestions(), &PendingSuggestions::countChanged, chat, pending);
+    QObject::connect(&board, &BoardAccess::systemColumnsChanged, chat, follow);
+    QObject::connect(&board, &BoardAccess::boardsChanged, chat, follow);
+    QObject::connect(&board, &BoardAccess::preferencesChanged, chat, preferences);
+    QObject::connect(&board, &BoardAccess::pendingSuggestionsChanged, chat, pending);
     QObject::connect(chat, &GeminiChatPanel::closeRequested, panels, &PanelState::closeChat);
     QObject::connect(chat, &GeminiChatPanel::minimizeRequested, panels, &PanelState::minimizeChat);
     QObject::connect(chat, &GeminiChatPanel::greetSent, panels, &PanelState::greetSent);
     preferences();
     pending();
-    watchColumns();
     follow();
     return chat;
 }

@@ -44,7 +44,7 @@ GeminiChatPanel::GeminiChatPanel(ChatServices services, SuggestionHighlight *hig
     , m_suggestions(nullptr)
 {
     if (highlight && m_services.backend && m_services.messages) {
-        m_suggestions = new SuggestionManager(m_connections->tables, *m_services.backend, *m_services.messages, *highlight, this);
+        m_suggestions = new SuggestionManager(tables(), *m_services.backend, *m_services.messages, *highlight, this);
         m_suggestions->setUserId(m_userId);
         m_suggestions->setUserLanguage(m_userLanguage);
     }
@@ -52,9 +52,10 @@ GeminiChatPanel::GeminiChatPanel(ChatServices services, SuggestionHighlight *hig
         connect(m_services.messages, &PendingAgentMessage::posted, this, &GeminiChatPanel::takePosted);
 }
 
-data::TableClient &GeminiChatPanel::tables() const
+std::shared_ptr<data::TableClient> GeminiChatPanel::tables() const
 {
-    return m_connections->tables;
+    // Shares the ownership of the whole connection: the client never outlives its network.
+    return std::shared_ptr<data::TableClient>(m_connections, &m_connections->tables);
 }
 
 GeminiChatPanel::~GeminiChatPanel()

@@ -115,7 +115,7 @@ public:
     bool connected() const { return m_connected; }
     QString connectionError() const { return m_connectionError; }
     int toolCount() const { return m_toolCount; }
-    data::TableClient &tables() const;
+    std::shared_ptr<data::TableClient> tables() const;
     QString systemInstructionText() const { return m_systemInstruction; }
     // No turn runs and none waits.
     bool idle() const { return !m_loading && m_queue.isEmpty() && m_sending == 0; }

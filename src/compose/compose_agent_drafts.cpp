@@ -1,12 +1,10 @@
 #include "compose/compose_session.h"
 
+#include "board/board_access.h"
+#include "board/board_data.h"
 #include "compose/compose_form.h"
 #include "compose/conversation_access.h"
 #include "core/logging.h"
-#include "inbox/board_access.h"
-#include "inbox/board_column.h"
-#include "inbox/board_contents.h"
-#include "inbox/board_data.h"
 
 #include <QTimer>
 #include <QVariantMap>
@@ -128,7 +126,7 @@ QCoro::Task<void> ComposeSession::openAgentReply(AgentDraft draft)
     const auto &opened = m_conversation.openedEmail();
     if (!opened || opened->id != draft.replyToEmailId) {
         std::optional<data::Email> email;
-        if (const data::Email *loaded = m_board.contents().findEmail(draft.replyToEmailId))
+        if (const std::optional<data::Email> loaded = m_board.findEmail(draft.replyToEmailId))
             email = *loaded;
         else if (const std::shared_ptr<BoardData> data = m_board.data())
             email = co_await data->emails.fetchEmailById(draft.replyToEmailId);
@@ -143,14 +141,14 @@ QCoro::Task<void> ComposeSession::openAgentReply(AgentDraft draft)
             m_form->focusBody();
             co_return;
         }
-        const QList<BoardColumn *> shown = m_board.shownColumns();
+        const QList<data::Board> shown = m_board.shownColumns();
         QString column;
-        for (const BoardColumn *candidate : shown) {
-            if (candidate->boardId() == email->boardId)
-                column = candidate->boardId();
+        for (const data::Board &candidate : shown) {
+            if (candidate.id == email->boardId)
+                column = candidate.id;
         }
         if (column.isEmpty() && !shown.isEmpty())
-            column = shown.first()->boardId();
+            column = shown.first().id;
         co_await m_conversation.openEmail(*email, column, true);
         if (!self)
             co_return;

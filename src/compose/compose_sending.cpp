@@ -1,15 +1,12 @@
 #include "compose/compose_session.h"
 
+#include "board/board_access.h"
+#include "board/board_data.h"
+#include "board/column_kind.h"
 #include "compose/compose_form.h"
 #include "compose/conversation_access.h"
 #include "core/logging.h"
 #include "frame/app_services.h"
-#include "inbox/board_access.h"
-#include "inbox/board_column.h"
-#include "inbox/board_column_model.h"
-#include "inbox/board_contents.h"
-#include "inbox/board_data.h"
-#include "inbox/column_kind.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 #include "services/backend/service_error.h"
@@ -161,16 +158,16 @@ QCoro::Task<void> ComposeSession::sendEmailTask(bool complete)
 QCoro::Task<void> ComposeSession::moveThreadToComplete(QString threadId)
 {
     QPointer<ComposeSession> self(this);
-    const BoardColumn *completeColumn = m_board.contents().columnBySlug(column_kind::kComplete);
+    const std::optional<data::Board> completeColumn = m_board.columnBySlug(column_kind::kComplete);
     const std::shared_ptr<BoardData> data = m_board.data();
     if (!completeColumn || !data)
         co_return;
     try {
         const QStringList moved =
-            co_await data->emails.moveUserThreadToBoard(threadId, m_board.userId(), completeColumn->boardId());
+            co_await data->emails.moveUserThreadToBoard(threadId, m_board.userId(), completeColumn->id);
         qCInfo(lcInbox) << "Moved thread to complete board";
         if (self)
-            m_board.contents().removeEverywhere(QSet<QString>(moved.cbegin(), moved.cend()));
+            m_board.removeCards(QSet<QString>(moved.cbegin(), moved.cend()));
     } catch (const std::exception &error) {
         qCWarning(lcInbox) << "Failed to move thread to complete:" << error.what();
     }
@@ -188,17 +185,15 @@ QCoro::Task<void> ComposeSession::reloadSharedBoard(QString boardId)
         if (!self)
             co_return;
         QList<data::Email> emails;
-        BoardContents &contents = m_board.contents();
+        QHash<QString, QString> owners;
         for (const QJsonValue &value : answer.toObject().value(QStringLiteral("emails")).toArray()) {
             const QJsonObject row = value.toObject();
             data::Email email = data::Email::fromJson(row);
             const QString owner = row.value(QStringLiteral("email_owner")).toString();
-            contents.editContext().emailOwners.insert(email.id, owner.isEmpty() ? email.userId : owner);
+            owners.insert(email.id, owner.isEmpty() ? email.userId : owner);
             emails.append(email);
         }
-        if (BoardColumn *column = contents.column(boardId))
-            column->cards()->setEmails(emails);
-        contents.contextChanged();
+        m_board.showSharedColumn(boardId, emails, owners);
     } catch (const std::exception &error) {
         qCWarning(lcInbox) << "Failed to reload shared board after send-as:" << error.what();
     }

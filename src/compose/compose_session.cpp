@@ -1,5 +1,9 @@
 #include "compose/compose_session.h"
 
+#include "board/board_access.h"
+#include "board/board_data.h"
+#include "board/card_context.h"
+#include "board/column_kind.h"
 #include "compose/compose_bodies.h"
 #include "compose/compose_form.h"
 #include "compose/compose_shortcuts.h"
@@ -7,13 +11,6 @@
 #include "core/logging.h"
 #include "frame/app_services.h"
 #include "frame/panel_state.h"
-#include "inbox/board_access.h"
-#include "inbox/board_column.h"
-#include "inbox/board_column_model.h"
-#include "inbox/board_contents.h"
-#include "inbox/board_data.h"
-#include "inbox/column_kind.h"
-#include "inbox/system_columns.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 
@@ -74,12 +71,12 @@ QString ComposeSession::sendAsUser() const
     if (!opened)
         return {};
     const QString boardId = m_conversation.openedBoardId();
-    const BoardColumn *column = m_board.contents().column(boardId);
-    if (!column || !column->shared())
+    const std::optional<data::Board> column = m_board.column(boardId);
+    if (!column || !column_kind::isShared(*column))
         return {};
-    if (column->board().raw.value(QStringLiteral("permission")).toString() != QLatin1String("write"))
+    if (column->raw.value(QStringLiteral("permission")).toString() != QLatin1String("write"))
         return {};
-    const QString owner = m_board.contents().context().emailOwners.value(opened->id);
+    const QString owner = m_board.cardContext().emailOwners.value(opened->id);
     return owner.isEmpty() || owner == m_board.userId() ? QString() : owner;
 }
 
@@ -194,8 +191,7 @@ void ComposeSession::openNewCompose(bool withAgent)
     if (m_conversation.openedEmail())
         m_conversation.leaveForNewMessage();
     m_editingDraft.reset();
-    if (SystemColumns *system = m_board.systemColumns())
-        system->closeAll();
+    m_board.closeSystemColumns();
     m_mode = QStringLiteral("new");
     m_closeConfirmLocation.clear();
     setShown(true);
@@ -213,8 +209,8 @@ void ComposeSession::openNewCompose(bool withAgent)
 QCoro::Task<void> ComposeSession::openDraft(data::Email draft)
 {
     QPointer<ComposeSession> self(this);
-    const BoardColumn *drafts = m_board.contents().columnBySlug(column_kind::kDrafts);
-    const QString draftsId = drafts ? drafts->boardId() : QString();
+    const std::optional<data::Board> drafts = m_board.columnBySlug(column_kind::kDrafts);
+    const QString draftsId = drafts ? drafts->id : QString();
     std::optional<data::Email> repliedTo;
     QList<data::Email> rest;
     QString mode = QStringLiteral("new");
@@ -255,8 +251,7 @@ QCoro::Task<void> ComposeSession::openDraft(data::Email draft)
             rest.clear();
         }
     }
-    if (SystemColumns *system = m_board.systemColumns())
-        system->showOnly(column_kind::kDrafts);
+    m_board.showOnlySystemColumn(column_kind::kDrafts);
     m_editingDraft = draft;
     m_mode = mode;
     m_closeConfirmLocation.clear();
@@ -357,11 +352,11 @@ QCoro::Task<void> ComposeSession::saveDraftTask()
 QCoro::Task<void> ComposeSession::reloadDrafts()
 {
     QPointer<ComposeSession> self(this);
-    const BoardColumn *drafts = m_board.contents().columnBySlug(column_kind::kDrafts);
+    const std::optional<data::Board> drafts = m_board.columnBySlug(column_kind::kDrafts);
     const std::shared_ptr<BoardData> data = m_board.data();
     if (!drafts || !data)
         co_return;
-    const QString boardId = drafts->boardId();
+    const QString boardId = drafts->id;
     // The backend stores the draft a moment after it answered.
     co_await QCoro::sleepFor(std::chrono::milliseconds(kDraftsReloadDelayMs));
     if (!self)
@@ -371,10 +366,7 @@ QCoro::Task<void> ComposeSession::reloadDrafts()
             co_await data->emails.fetchEmailsByBoard(boardId, 0, column_kind::options(column_kind::kDrafts, true));
         if (!self)
             co_return;
-        if (BoardColumn *column = m_board.contents().column(boardId)) {
-            column->cards()->setEmails(page.emails);
-            column->setPaging(page.hasMore, 0);
-        }
+        m_board.showColumnPage(boardId, page.emails, page.hasMore);
         m_board.refreshBoardLayouts();
     } catch (const std::exception &error) {
         qCWarning(lcInbox) << "Failed to reload drafts:" << error.what();
@@ -398,16 +390,13 @@ QCoro::Task<void> ComposeSession::deleteDraftTask(QString draftId)
         co_await data->emails.deleteEmail(draftId);
         if (!self)
             co_return;
-        BoardContents &contents = m_board.contents();
-        contents.removeEverywhere({draftId});
-        if (contents.editContext().draftThreads.remove(threadId))
-            contents.contextChanged();
-        const BoardColumn *drafts = contents.columnBySlug(column_kind::kDrafts);
-        const BoardColumn *fresh = contents.columnBySlug(column_kind::kNew);
-        if (!threadId.isEmpty() && drafts && fresh && draftBoardId == drafts->boardId()) {
+        m_board.removeDraft(draftId, threadId);
+        const std::optional<data::Board> drafts = m_board.columnBySlug(column_kind::kDrafts);
+        const std::optional<data::Board> fresh = m_board.columnBySlug(column_kind::kNew);
+        if (!threadId.isEmpty() && drafts && fresh && draftBoardId == drafts->id) {
             // The rest of the conversation waited in Drafts with its draft; it goes back to New.
-            const QList<data::Email> waiting = drafts->cards()->rows();
-            const QString newId = fresh->boardId();
+            const QList<data::Email> waiting = m_board.columnEmails(drafts->id);
+            const QString newId = fresh->id;
             for (const data::Email &email : waiting) {
                 if (email.threadId != threadId || email.id == draftId || email.isDraft)
                     continue;
@@ -474,7 +463,7 @@ QCoro::Task<void> ComposeSession::restoreUnsentTask()
     const std::shared_ptr<BoardData> data = m_board.data();
     std::optional<data::Email> answered;
     if (!snapshot.inReplyToEmailId.isEmpty() && data) {
-        if (const data::Email *loaded = m_board.contents().findEmail(snapshot.inReplyToEmailId))
+        if (const std::optional<data::Email> loaded = m_board.findEmail(snapshot.inReplyToEmailId))
             answered = *loaded;
         else
             answered = co_await data->emails.fetchEmailById(snapshot.inReplyToEmailId);

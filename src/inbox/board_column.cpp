@@ -1,8 +1,8 @@
 #include "inbox/board_column.h"
 
+#include "board/card_context.h"
+#include "board/column_kind.h"
 #include "inbox/board_column_model.h"
-#include "inbox/card_context.h"
-#include "inbox/column_kind.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "inbox/board_column_model.h"
 
-#include "inbox/card_context.h"
-#include "inbox/email_date_format.h"
+#include "board/card_context.h"
+#include "board/email_date_format.h"
 
 #include <QVariantMap>
 

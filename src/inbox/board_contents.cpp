@@ -1,8 +1,8 @@
 #include "inbox/board_contents.h"
 
+#include "board/column_kind.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
-#include "inbox/column_kind.h"
 
 namespace tarvexa {
 
@@ -41,6 +41,7 @@ BoardColumn *BoardContents::ensureColumn(const data::Board &board)
     if (board.slug == column_kind::kDrafts)
         connect(column->cards(), &BoardColumnModel::countChanged, this, &BoardContents::draftsCountChanged);
     m_columnById.insert(board.id, column);
+    Q_EMIT columnMade(column);
     return column;
 }
 

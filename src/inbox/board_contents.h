@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inbox/card_context.h"
+#include "board/card_context.h"
 #include "services/data/board.h"
 #include "services/data/email.h"
 #include "services/data/tag.h"
@@ -63,6 +63,8 @@ Q_SIGNALS:
     void moreWanted(const QString &boardId);
     // Cards left their columns outside a drag; the grids follow.
     void cardsRemoved();
+    // A board got its column (columns are made when first asked for).
+    void columnMade(tarvexa::BoardColumn *column);
 
 private:
     QList<data::Board> m_boards;

@@ -1,5 +1,7 @@
 #include "inbox/board_loader.h"
 
+#include "board/board_data.h"
+#include "board/column_kind.h"
 #include "core/logging.h"
 #include "core/startup_trace.h"
 #include "frame/failure_reason.h"
@@ -8,8 +10,6 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
-#include "inbox/board_data.h"
-#include "inbox/column_kind.h"
 #include "inbox/column_load_plan.h"
 #include "inbox/pending_suggestions.h"
 #include "inbox/thread_reads.h"

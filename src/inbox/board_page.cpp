@@ -1,5 +1,8 @@
 #include "inbox/board_page.h"
 
+#include "board/board_data.h"
+#include "board/column_kind.h"
+#include "board/email_date_format.h"
 #include "core/logging.h"
 #include "frame/app_services.h"
 #include "frame/panel_registry.h"
@@ -9,18 +12,16 @@
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
-#include "inbox/board_data.h"
 #include "inbox/board_layout.h"
 #include "inbox/board_loader.h"
 #include "inbox/board_read_ahead.h"
 #include "inbox/board_startup.h"
 #include "inbox/card_actions.h"
 #include "inbox/card_marks.h"
-#include "inbox/column_kind.h"
 #include "inbox/drag/board_drag.h"
 #include "inbox/drag/position_saves.h"
-#include "inbox/email_date_format.h"
 #include "inbox/move_picker.h"
+#include "inbox/page_board_access.h"
 #include "inbox/pending_suggestions.h"
 #include "inbox/system_columns.h"
 #include "inbox/visible_columns.h"
@@ -56,6 +57,7 @@ BoardPage::BoardPage(QObject *parent)
     , m_columns(new BoardColumnList(this))
     , m_drag(new BoardDrag(*this, this))
     , m_movePicker(new MovePicker(*this, this))
+    , m_access(new PageBoardAccess(*this, this))
 {
     // The order stored is the order the column shows, read only while the column has a grid.
     const auto order = [this](const QString &boardId) -> std::optional<QStringList> {
@@ -136,7 +138,7 @@ void BoardPage::makePanelControllers()
     if (!m_app || !m_app->panels)
         return;
     for (const auto &[name, factory] : m_app->panels->controllers()) {
-        QObject *controller = factory(*this);
+        QObject *controller = factory(*m_access);
         controller->setParent(this);
         m_panelControllers.append(controller);
         m_panels->addController(name, controller);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "inbox/board_access.h"
 #include "inbox/board_operations.h"
 
 #include <QObject>
@@ -26,6 +25,7 @@ Q_MOC_INCLUDE("inbox/move_picker.h")
 namespace tarvexa {
 
 class AppServices;
+class BoardAccess;
 class BoardColumnList;
 class BoardContents;
 class BoardDrag;
@@ -43,8 +43,9 @@ struct CardContext;
 
 // The inbox board on route "/": it puts the board's parts together (start-up, loading, system
 // columns, card actions, marks, the panel state the panels plug into), keeps the visible
-// columns and their widths, and hands dragging and the move picker the board operations.
-class BoardPage : public QObject, public BoardOperations, public BoardAccess
+// columns and their widths, hands dragging and the move picker the board operations, and gives
+// the panels their access to the board.
+class BoardPage : public QObject, public BoardOperations
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(BoardController)
@@ -78,25 +79,26 @@ public:
     explicit BoardPage(QObject *parent = nullptr);
     ~BoardPage() override;
 
-    AppServices *app() const override;
+    AppServices *app() const;
     void setApp(AppServices *app);
-    BoardStartup *startup() const override { return m_startup; }
+    BoardStartup *startup() const { return m_startup; }
     BoardLoader *loader() const { return m_loader; }
-    SystemColumns *systemColumns() const override { return m_systemColumns; }
-    CardActions *actions() const override { return m_actions; }
-    CardMarks *marks() const override { return m_marks; }
-    PendingSuggestions *pendingSuggestions() const override { return m_suggestions; }
-    PanelState *panels() const override { return m_panels; }
+    SystemColumns *systemColumns() const { return m_systemColumns; }
+    CardActions *actions() const { return m_actions; }
+    CardMarks *marks() const { return m_marks; }
+    PanelState *panels() const { return m_panels; }
     PendingSuggestions *suggestions() const { return m_suggestions; }
     BoardDrag *drag() const { return m_drag; }
     MovePicker *movePicker() const { return m_movePicker; }
-    BoardContents &contents() const override { return *m_contents; }
-    std::shared_ptr<BoardData> data() const override { return m_data; }
-    QList<BoardColumn *> shownColumns() const override;
+    BoardContents &contents() const { return *m_contents; }
+    std::shared_ptr<BoardData> data() const { return m_data; }
+    QList<BoardColumn *> shownColumns() const;
     PositionSaves *positionSaves() const { return m_positionSaves; }
+    // What the panels may read and do on the board.
+    BoardAccess &access() const { return *m_access; }
     PageState state() const;
     bool hasBoards() const;
-    QString userId() const override;
+    QString userId() const;
     QString userTimeFormat() const;
     BoardColumnList *columns() const { return m_columns; }
     QVariantMap boardColors() const;
@@ -133,7 +135,7 @@ public:
     // Asks the view to scroll the column into view, aligned at its start ("left") or end.
     Q_INVOKABLE void scrollBoardIntoView(const QString &slug, const QString &side);
     // Column widths change over the layout animation; grids re-measure along with it.
-    Q_INVOKABLE void refreshBoardLayouts() override;
+    Q_INVOKABLE void refreshBoardLayouts();
     // The column's grid follows its cards again after they changed outside a drag.
     Q_INVOKABLE void resyncBoardGrid(const QString &boardId);
     // Onboarding's two answers.
@@ -175,6 +177,7 @@ private:
     BoardColumnList *m_columns;
     BoardDrag *m_drag;
     MovePicker *m_movePicker;
+    BoardAccess *m_access;
     PositionSaves *m_positionSaves;
     QList<QObject *> m_panelControllers;
     bool m_setupActive = false;

@@ -1,7 +1,7 @@
 #include "inbox/board_read_ahead.h"
 
+#include "board/board_data.h"
 #include "core/startup_trace.h"
-#include "inbox/board_data.h"
 #include "services/auth/auth_client.h"
 #include "services/backend/account_api.h"
 

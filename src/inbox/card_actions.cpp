@@ -1,10 +1,10 @@
 #include "inbox/card_actions.h"
 
+#include "board/board_data.h"
+#include "board/column_kind.h"
 #include "core/logging.h"
 #include "inbox/board_column.h"
 #include "inbox/board_contents.h"
-#include "inbox/board_data.h"
-#include "inbox/column_kind.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 

@@ -1,6 +1,6 @@
 #include "inbox/column_load_plan.h"
 
-#include "inbox/column_kind.h"
+#include "board/column_kind.h"
 
 namespace tarvexa {
 

@@ -1,8 +1,8 @@
 #include "inbox/first_columns.h"
 
+#include "board/board_data.h"
 #include "core/startup_trace.h"
 #include "inbox/await_all.h"
-#include "inbox/board_data.h"
 
 #include <utility>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "inbox/move_picker.h"
 
+#include "board/column_kind.h"
 #include "core/logging.h"
 #include "inbox/board_operations.h"
-#include "inbox/column_kind.h"
 
 #include <QPointer>
 #include <QVariantMap>

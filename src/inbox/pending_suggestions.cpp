@@ -1,7 +1,7 @@
 #include "inbox/pending_suggestions.h"
 
 #include "core/logging.h"
-#include "inbox/board_data.h"
+#include "board/board_data.h"
 #include "inbox/thread_reads.h"
 
 #include <QJsonObject>

@@ -1,11 +1,11 @@
 #include "inbox/system_columns.h"
 
+#include "board/column_kind.h"
 #include "core/logging.h"
 #include "frame/panel_state.h"
 #include "inbox/board_column.h"
 #include "inbox/board_contents.h"
 #include "inbox/board_loader.h"
-#include "inbox/column_kind.h"
 
 #include <QPointer>
 

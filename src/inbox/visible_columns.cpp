@@ -1,6 +1,6 @@
 #include "inbox/visible_columns.h"
 
-#include "inbox/column_kind.h"
+#include "board/column_kind.h"
 
 namespace tarvexa {
 

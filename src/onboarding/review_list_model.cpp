@@ -1,6 +1,6 @@
 #include "onboarding/review_list_model.h"
 
-#include "inbox/email_date_format.h"
+#include "board/email_date_format.h"
 
 namespace tarvexa {
 

@@ -1,7 +1,7 @@
 #include "onboarding/review_thread_model.h"
 
+#include "board/email_date_format.h"
 #include "htmlview/body_display.h"
-#include "inbox/email_date_format.h"
 
 namespace tarvexa {
 

@@ -1,11 +1,9 @@
 #include "onboarding/setup_flow.h"
 
+#include "board/board_access.h"
+#include "board/board_data.h"
+#include "board/card_context.h"
 #include "frame/app_services.h"
-#include "inbox/board_access.h"
-#include "inbox/board_column.h"
-#include "inbox/board_column_model.h"
-#include "inbox/board_contents.h"
-#include "inbox/board_data.h"
 #include "onboarding/onboarding_form.h"
 #include "onboarding/onboarding_log.h"
 #include "onboarding/review_groups.h"
@@ -58,10 +56,12 @@ SetupFlow::SetupFlow(BoardAccess &board, QObject *parent)
     connect(&m_reviewRebuild, &QTimer::timeout, this, &SetupFlow::rebuildReview);
     m_reviewList->setMarked(&m_marked);
     m_reviewThread->setMarked(&m_marked);
-    BoardContents &contents = board.contents();
-    setUserTimeFormat(contents.context().timeFormat);
-    connect(&contents, &BoardContents::cardContextChanged, this,
-            [this] { setUserTimeFormat(m_board.contents().context().timeFormat); });
+    setUserTimeFormat(board.cardContext().timeFormat);
+    connect(&board, &BoardAccess::cardContextChanged, this,
+            [this] { setUserTimeFormat(m_board.cardContext().timeFormat); });
+    // Columns arrive in several pieces, and new ones may be made on the way.
+    connect(&board, &BoardAccess::boardsChanged, &m_reviewRebuild, qOverload<>(&QTimer::start));
+    connect(&board, &BoardAccess::columnCardsChanged, &m_reviewRebuild, qOverload<>(&QTimer::start));
 }
 
 SetupFlow::~SetupFlow()
@@ -229,7 +229,6 @@ void SetupFlow::startReviewing()
     m_fetchPoll.stop();
     Q_EMIT pollingChanged();
     setMode(Mode::Reviewing);
-    watchColumns();
     Q_EMIT boardsForReviewWanted();
     rebuildReview();
 }
@@ -299,37 +298,13 @@ QCoro::Task<void> SetupFlow::pollTagging()
         complete();
 }
 
-void SetupFlow::watchColumns()
-{
-    for (const auto &connection : std::as_const(m_columnWatches))
-        disconnect(connection);
-    m_columnWatches.clear();
-    BoardContents &contents = m_board.contents();
-    auto later = [this] { m_reviewRebuild.start(); };
-    m_columnWatches.append(connect(&contents, &BoardContents::boardsChanged, this, [this, later] {
-        watchColumns();
-        later();
-    }));
-    const QList<BoardColumn *> columns = contents.allColumns();
-    m_watchedColumns = columns.size();
-    for (BoardColumn *column : columns) {
-        BoardColumnModel *cards = column->cards();
-        m_columnWatches.append(connect(cards, &QAbstractItemModel::modelReset, this, later));
-        m_columnWatches.append(connect(cards, &QAbstractItemModel::rowsInserted, this, later));
-        m_columnWatches.append(connect(cards, &QAbstractItemModel::rowsRemoved, this, later));
-    }
-}
-
 void SetupFlow::rebuildReview()
 {
     if (m_mode != Mode::Reviewing)
         return;
     QList<onboarding::ReviewColumn> columns;
-    for (BoardColumn *column : m_board.contents().allColumns())
-        columns.append({column->slug(), column->cards()->rows()});
-    // New columns may have been made since the last look.
-    if (columns.size() != m_watchedColumns)
-        watchColumns();
+    for (const data::Board &column : m_board.allColumns())
+        columns.append({column.slug, m_board.columnEmails(column.id)});
     m_reviewList->setGroups(onboarding::reviewGroups(columns));
     Q_EMIT reviewListChanged();
 }
@@ -363,7 +338,7 @@ QCoro::Task<void> SetupFlow::loadConversation(QString emailId, QString threadId)
 {
     QPointer<SetupFlow> self(this);
     const quint64 request = ++m_threadRequest;
-    const data::Email *known = m_board.contents().findEmail(emailId);
+    const std::optional<data::Email> known = m_board.findEmail(emailId);
     QList<data::Email> thread;
     if (known)
         thread = {*known};
@@ -424,7 +399,7 @@ QCoro::Task<void> SetupFlow::finishReview(QStringList markedIds)
         co_return;
     }
     QString preprocessId;
-    for (const data::Board &board : m_board.contents().boards()) {
+    for (const data::Board &board : m_board.boards()) {
         if (board.slug == QLatin1String("pre-process"))
             preprocessId = board.id;
     }

@@ -125,7 +125,6 @@ private:
     void complete();
     void stopPolls();
     void applyFetchNumbers(const QJsonObject &status);
-    void watchColumns();
 
     BoardAccess &m_board;
     Mode m_mode = Mode::None;
@@ -145,8 +144,6 @@ private:
     bool m_threadLoading = false;
     quint64 m_threadRequest = 0;
     QString m_timeFormat = QStringLiteral("24h");
-    QList<QMetaObject::Connection> m_columnWatches;
-    qsizetype m_watchedColumns = 0;
 };
 
 } // namespace tarvexa

@@ -1,13 +1,12 @@
 #include "suggestions/board_marking.h"
 
-#include "inbox/board_contents.h"
-#include "inbox/card_marks.h"
+#include "board/board_access.h"
+#include "core/json_util.h"
 #include "suggestions/suggestion_highlight.h"
 #include "suggestions/suggestion_tables.h"
 #include "suggestions/suggestions_log.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 
@@ -23,28 +22,27 @@ constexpr int kScrollDelayMs = 100;
 QString sortedJson(QStringList ids)
 {
     std::sort(ids.begin(), ids.end());
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(json::compact(QJsonArray::fromStringList(ids)));
 }
 
 } // namespace
 
-BoardMarking::BoardMarking(SuggestionHighlight &highlight, BoardContents &contents, CardMarks &marks,
-                           data::TableClient &tables, std::function<QString()> userId, QObject *parent)
+BoardMarking::BoardMarking(SuggestionHighlight &highlight, BoardAccess &board,
+                           std::shared_ptr<data::TableClient> tables, std::function<QString()> userId, QObject *parent)
     : QObject(parent)
     , m_highlight(highlight)
-    , m_contents(contents)
-    , m_marks(marks)
-    , m_tables(tables)
+    , m_board(board)
+    , m_tables(std::move(tables))
     , m_userId(std::move(userId))
 {
     connect(&m_highlight, &SuggestionHighlight::changed, this, &BoardMarking::follow);
-    connect(&m_contents, &BoardContents::boardsChanged, this, &BoardMarking::follow);
-    connect(&m_marks, &CardMarks::toggleRequested, this, [this](const QString &emailId) { toggle(emailId); });
+    connect(&m_board, &BoardAccess::boardsChanged, this, &BoardMarking::follow);
+    connect(&m_board, &BoardAccess::markToggleRequested, this, [this](const QString &emailId) { toggle(emailId); });
 }
 
 QString BoardMarking::color() const
 {
-    return SuggestionHighlight::targetColor(m_highlight.targetBoardSlug(), m_contents.boardColors());
+    return SuggestionHighlight::targetColor(m_highlight.targetBoardSlug(), m_board.boardColors());
 }
 
 void BoardMarking::follow()
@@ -77,7 +75,7 @@ void BoardMarking::follow()
 
 void BoardMarking::show()
 {
-    m_marks.setMarked(m_on, m_emailIds.values(), m_threadIds.values(), m_on ? QColor(color()) : QColor());
+    m_board.setSuggestionMarks(m_on, m_emailIds.values(), m_threadIds.values(), m_on ? QColor(color()) : QColor());
 }
 
 QCoro::Task<void> BoardMarking::toggle(QString emailId)
@@ -88,7 +86,7 @@ QCoro::Task<void> BoardMarking::toggle(QString emailId)
         co_return;
     }
     m_toggling = true;
-    const data::Email *email = m_contents.findEmail(emailId);
+    const std::optional<data::Email> email = m_board.findEmail(emailId);
     const QString threadId = email ? email->threadKey() : emailId;
     const bool include = !m_emailIds.contains(emailId);
     auto apply = [this, emailId, threadId](bool in) {
@@ -106,15 +104,16 @@ QCoro::Task<void> BoardMarking::toggle(QString emailId)
 
     const QString suggestionId = m_highlight.activeSuggestionId();
     const QString userId = m_userId ? m_userId() : QString();
+    const std::shared_ptr<data::TableClient> tables = m_tables;
     if (suggestionId.isEmpty() || userId.isEmpty()) {
         qCInfo(lcSuggestions) << "No active suggestion or user, skipping db sync";
     } else {
         try {
             if (include) {
-                co_await suggestions::includeEmail(m_tables, suggestionId, emailId);
+                co_await suggestions::includeEmail(*tables, suggestionId, emailId);
                 qCInfo(lcSuggestions) << "Added/updated email in suggestion in db:" << emailId;
             } else {
-                co_await suggestions::excludeEmail(m_tables, suggestionId, emailId);
+                co_await suggestions::excludeEmail(*tables, suggestionId, emailId);
                 qCInfo(lcSuggestions) << "Marked email as excluded in suggestion:" << emailId;
             }
         } catch (const std::exception &error) {

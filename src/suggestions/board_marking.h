@@ -7,11 +7,11 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 
 namespace tarvexa {
 
-class BoardContents;
-class CardMarks;
+class BoardAccess;
 class SuggestionHighlight;
 
 namespace data {
@@ -25,8 +25,9 @@ class BoardMarking : public QObject
 {
     Q_OBJECT
 public:
-    BoardMarking(SuggestionHighlight &highlight, BoardContents &contents, CardMarks &marks,
-                 data::TableClient &tables, std::function<QString()> userId, QObject *parent = nullptr);
+    // The tables' client is shared: a write still running when the chat goes keeps it.
+    BoardMarking(SuggestionHighlight &highlight, BoardAccess &board, std::shared_ptr<data::TableClient> tables,
+                 std::function<QString()> userId, QObject *parent = nullptr);
 
     QCoro::Task<void> toggle(QString emailId);
     bool toggling() const { return m_toggling; }
@@ -43,9 +44,8 @@ private:
     QString color() const;
 
     SuggestionHighlight &m_highlight;
-    BoardContents &m_contents;
-    CardMarks &m_marks;
-    data::TableClient &m_tables;
+    BoardAccess &m_board;
+    std::shared_ptr<data::TableClient> m_tables;
     std::function<QString()> m_userId;
     QString m_lastKeys;
     QSet<QString> m_emailIds;

@@ -1,5 +1,6 @@
 #include "suggestions/suggestion_manager.h"
 
+#include "core/json_util.h"
 #include "frame/pending_agent_message.h"
 #include "services/backend/activity_api.h"
 #include "services/data/table_client.h"
@@ -7,25 +8,15 @@
 #include "suggestions/suggestion_tables.h"
 #include "suggestions/suggestions_log.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 namespace tarvexa {
 
-namespace {
-
-QByteArray jsonText(const QJsonArray &array)
-{
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-} // namespace
-
-SuggestionManager::SuggestionManager(data::TableClient &tables, BackendClient &backend,
+SuggestionManager::SuggestionManager(std::shared_ptr<data::TableClient> tables, BackendClient &backend,
                                      PendingAgentMessage &messages, SuggestionHighlight &highlight,
                                      QObject *parent)
     : QObject(parent)
-    , m_tables(tables)
+    , m_tables(std::move(tables))
     , m_backend(backend)
     , m_messages(messages)
     , m_highlight(highlight)
@@ -107,8 +98,9 @@ QCoro::Task<void> SuggestionManager::initialCheck()
 {
     QPointer<SuggestionManager> self(this);
     const QString userId = m_userId;
+    const std::shared_ptr<data::TableClient> tables = m_tables;
     try {
-        const std::optional<suggestions::UserFocus> focus = co_await suggestions::readUserFocus(m_tables, userId);
+        const std::optional<suggestions::UserFocus> focus = co_await suggestions::readUserFocus(*tables, userId);
         if (!self || !following() || !focus)
             co_return;
         if (focus->actionButtons.isArray()) {
@@ -132,8 +124,9 @@ QCoro::Task<void> SuggestionManager::poll()
     if (!following())
         co_return;
     std::optional<suggestions::UserFocus> focus;
+    const std::shared_ptr<data::TableClient> tables = m_tables;
     try {
-        focus = co_await suggestions::readUserFocus(m_tables, m_userId);
+        focus = co_await suggestions::readUserFocus(*tables, m_userId);
     } catch (const std::exception &) {
         co_return; // a failed poll keeps what is shown; the next change polls again
     }
@@ -141,7 +134,7 @@ QCoro::Task<void> SuggestionManager::poll()
         co_return;
     const QString focused = focus ? focus->suggestionId : QString();
     const QJsonArray buttons = focus ? focus->actionButtons.toArray() : QJsonArray();
-    if (jsonText(buttons) != jsonText(m_buttons)) {
+    if (json::compact(buttons) != json::compact(m_buttons)) {
         setButtons(buttons);
         if (!buttons.isEmpty())
             setBusy(false);
@@ -164,9 +157,10 @@ QCoro::Task<void> SuggestionManager::load(QString suggestionId)
     QPointer<SuggestionManager> self(this);
     const quint64 ticket = ++m_loadTicket;
     auto current = [&] { return self && ticket == m_loadTicket; };
+    const std::shared_ptr<data::TableClient> tables = m_tables;
     QJsonObject row;
     try {
-        row = co_await suggestions::readSuggestion(m_tables, suggestionId);
+        row = co_await suggestions::readSuggestion(*tables, suggestionId);
     } catch (const std::exception &error) {
         if (!current())
             co_return;
@@ -183,7 +177,7 @@ QCoro::Task<void> SuggestionManager::load(QString suggestionId)
     }
     QList<data::Email> emails;
     try {
-        emails = co_await suggestions::readIncludedEmails(m_tables, suggestionId);
+        emails = co_await suggestions::readIncludedEmails(*tables, suggestionId);
     } catch (const std::exception &error) {
         if (!current())
             co_return;
@@ -271,8 +265,9 @@ QCoro::Task<void> SuggestionManager::pressTask(QString buttonId)
         qCInfo(lcSuggestions) << "SuggestionManager: Reject clicked for suggestion:" << id;
         setBusy(true);
         const QString message = text("Skip this one. Get the next suggestion.", "Hoppa över detta. Hämta nästa förslag.");
+        const std::shared_ptr<data::TableClient> tables = m_tables;
         try {
-            co_await suggestions::rejectSuggestion(m_tables, id);
+            co_await suggestions::rejectSuggestion(*tables, id);
         } catch (const std::exception &error) {
             qCWarning(lcSuggestions) << "SuggestionManager: Failed to reject suggestion:" << error.what();
         }

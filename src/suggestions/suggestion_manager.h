@@ -9,6 +9,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 Q_MOC_INCLUDE("suggestions/suggestion_highlight.h")
 
 namespace tarvexa {
@@ -40,7 +42,8 @@ class SuggestionManager : public QObject
     Q_PROPERTY(QString suggestionId READ suggestionId NOTIFY suggestionChanged)
     Q_PROPERTY(tarvexa::SuggestionHighlight *highlight READ highlight CONSTANT)
 public:
-    SuggestionManager(data::TableClient &tables, BackendClient &backend, PendingAgentMessage &messages,
+    // The tables' client is shared: a read or write still running when the chat goes keeps it.
+    SuggestionManager(std::shared_ptr<data::TableClient> tables, BackendClient &backend, PendingAgentMessage &messages,
                       SuggestionHighlight &highlight, QObject *parent = nullptr);
     ~SuggestionManager() override;
 
@@ -86,7 +89,7 @@ private:
     bool following() const { return m_chatOpen && !m_userId.isEmpty(); }
     QString text(const char *english, const char *swedish) const;
 
-    data::TableClient &m_tables;
+    std::shared_ptr<data::TableClient> m_tables;
     BackendClient &m_backend;
     PendingAgentMessage &m_messages;
     SuggestionHighlight &m_highlight;

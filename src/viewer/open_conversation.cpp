@@ -1,16 +1,13 @@
 #include "viewer/open_conversation.h"
 
+#include "board/board_access.h"
+#include "board/board_data.h"
+#include "board/card_context.h"
+#include "board/column_kind.h"
 #include "compose/compose_session.h"
 #include "core/logging.h"
 #include "frame/app_services.h"
 #include "frame/panel_state.h"
-#include "inbox/board_access.h"
-#include "inbox/board_column.h"
-#include "inbox/board_column_model.h"
-#include "inbox/board_contents.h"
-#include "inbox/board_data.h"
-#include "inbox/card_actions.h"
-#include "inbox/column_kind.h"
 #include "services/backend/autopilot_api.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
@@ -73,7 +70,7 @@ OpenConversation::OpenConversation(BoardAccess &board, QObject *parent)
     , m_reading(new ReadingTime(this))
 {
     connect(m_board.panels(), &PanelState::openedEmailChanged, this, &OpenConversation::followPanels);
-    connect(&m_board.contents(), &BoardContents::cardContextChanged, this, &OpenConversation::publishTags);
+    connect(&m_board, &BoardAccess::cardContextChanged, this, &OpenConversation::publishTags);
     m_board.panels()->setDetailCloser([this] {
         if (m_opened)
             requestClose();
@@ -99,7 +96,7 @@ QString OpenConversation::subject() const
 QVariantList OpenConversation::allTags() const
 {
     QVariantList list;
-    for (const data::Tag &tag : m_board.contents().allTags())
+    for (const data::Tag &tag : m_board.allTags())
         list.append(QVariantMap{{QStringLiteral("id"), tag.id}, {QStringLiteral("name"), tag.name},
                                 {QStringLiteral("color"), tag.color}});
     return list;
@@ -117,7 +114,7 @@ void OpenConversation::followPanels()
         return;
     }
     const QString boardId = panels->openedEmailBoardId();
-    if (const data::Email *found = m_board.contents().findEmail(id)) {
+    if (const std::optional<data::Email> found = m_board.findEmail(id)) {
         openEmail(*found, boardId, false);
         return;
     }
@@ -152,8 +149,8 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
     m_thread.clear();
     m_executions.clear();
     m_entries->clear();
-    m_entries->setTimeFormat(m_board.contents().context().timeFormat);
-    m_entries->setOwners(m_board.contents().context().emailOwners);
+    m_entries->setTimeFormat(m_board.cardContext().timeFormat);
+    m_entries->setOwners(m_board.cardContext().emailOwners);
     m_loading = true;
     m_board.panels()->openEmail(email.id, boardId);
     Q_EMIT openedChanged();
@@ -163,8 +160,7 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
     const std::shared_ptr<BoardData> data = m_board.data();
     if (wasUnread) {
         // The card turns read at once; the row follows without anyone waiting for it.
-        for (BoardColumn *column : m_board.contents().allColumns())
-            column->cards()->markRead(email.id);
+        m_board.markEmailRead(email.id);
         writeRead(data, email.id, "Failed to mark email as read:");
     }
     m_reading->start(email.id);
@@ -174,8 +170,8 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
     try {
         if (!data)
             throw std::runtime_error("Not signed in");
-        const BoardColumn *column = m_board.contents().column(boardId);
-        if (!threadId.isEmpty() && column && column->shared()) {
+        const std::optional<data::Board> column = m_board.column(boardId);
+        if (!threadId.isEmpty() && column && column_kind::isShared(*column)) {
             AppServices *app = m_board.app();
             if (!app || !app->backend)
                 throw std::runtime_error("No backend");
@@ -214,7 +210,7 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
         const auto tags = co_await data->tags.fetchTagsForEmails(ids);
         if (!self || generation != m_generation)
             co_return;
-        m_board.contents().mergeTags(tags);
+        m_board.mergeTags(tags);
         if (!keepCompose && !threadId.isEmpty()) {
             const auto draft = std::find_if(thread.cbegin(), thread.cend(), [](const data::Email &e) { return e.isDraft; });
             if (draft != thread.cend()) {
@@ -360,12 +356,7 @@ void OpenConversation::markRead(const QString &emailId)
         return;
     entry->isReadInternal = true;
     m_entries->markRead(emailId);
-    for (BoardColumn *column : m_board.contents().allColumns()) {
-        if (column->cards()->rowOf(emailId) >= 0) {
-            column->cards()->markRead(emailId);
-            break;
-        }
-    }
+    m_board.markEmailRead(emailId);
     writeRead(m_board.data(), emailId, "Failed to mark thread email as read:");
 }
 
@@ -385,7 +376,7 @@ QCoro::Task<void> OpenConversation::trashTask()
     if (!m_opened)
         co_return;
     const QString id = m_opened->id;
-    const bool moved = co_await m_board.actions()->trashTask(id);
+    const bool moved = co_await m_board.trashThread(id);
     if (self && moved && emailId() == id)
         co_await closeEmail();
 }
@@ -396,7 +387,7 @@ QCoro::Task<void> OpenConversation::completeTask()
     if (!m_opened)
         co_return;
     const QString id = m_opened->id;
-    const bool moved = co_await m_board.actions()->completeTask(id);
+    const bool moved = co_await m_board.completeThread(id);
     if (self && moved && emailId() == id)
         co_await closeEmail();
 }
@@ -405,7 +396,7 @@ void OpenConversation::publishTags()
 {
     if (m_thread.isEmpty())
         return;
-    const auto &all = m_board.contents().context().tagsByEmail;
+    const auto &all = m_board.cardContext().tagsByEmail;
     QHash<QString, QList<data::Tag>> tags;
     for (const data::Email &entry : std::as_const(m_thread))
         tags.insert(entry.id, all.value(entry.id));
@@ -427,7 +418,7 @@ QCoro::Task<void> OpenConversation::addTagTask(QString tagId, QString emailId)
 {
     QPointer<OpenConversation> self(this);
     const std::shared_ptr<BoardData> data = m_board.data();
-    const auto &all = m_board.contents().allTags();
+    const QList<data::Tag> all = m_board.allTags();
     const auto tag = std::find_if(all.cbegin(), all.cend(), [&](const data::Tag &t) { return t.id == tagId; });
     if (!data || tag == all.cend())
         co_return;
@@ -440,10 +431,7 @@ QCoro::Task<void> OpenConversation::addTagTask(QString tagId, QString emailId)
     }
     if (!self)
         co_return;
-    QList<data::Tag> &tags = m_board.contents().editContext().tagsByEmail[emailId];
-    if (std::none_of(tags.cbegin(), tags.cend(), [&](const data::Tag &t) { return t.id == tagId; }))
-        tags.append(added);
-    m_board.contents().contextChanged();
+    m_board.addEmailTag(emailId, added);
 }
 
 QCoro::Task<void> OpenConversation::removeTagTask(QString tagId, QString emailId)
@@ -460,16 +448,14 @@ QCoro::Task<void> OpenConversation::removeTagTask(QString tagId, QString emailId
     }
     if (!self)
         co_return;
-    QList<data::Tag> &tags = m_board.contents().editContext().tagsByEmail[emailId];
-    tags.removeIf([&](const data::Tag &t) { return t.id == tagId; });
-    m_board.contents().contextChanged();
+    m_board.removeEmailTag(emailId, tagId);
 }
 
 QVariantList OpenConversation::tagSuggestions(const QString &emailId, const QString &query) const
 {
-    const QList<data::Tag> carried = m_board.contents().context().tagsByEmail.value(emailId);
+    const QList<data::Tag> carried = m_board.cardContext().tagsByEmail.value(emailId);
     QVariantList list;
-    for (const data::Tag &tag : m_board.contents().allTags()) {
+    for (const data::Tag &tag : m_board.allTags()) {
         if (!tag.name.contains(query, Qt::CaseInsensitive))
             continue;
         if (std::any_of(carried.cbegin(), carried.cend(), [&](const data::Tag &t) { return t.id == tag.id; }))
@@ -550,10 +536,7 @@ void OpenConversation::openNeighbour(int step)
 {
     if (!m_opened)
         return;
-    const BoardColumn *column = m_board.contents().column(m_boardId);
-    if (!column)
-        return;
-    const QStringList ids = column->cards()->emailIds();
+    const QStringList ids = m_board.columnEmailIds(m_boardId);
     const qsizetype at = ids.indexOf(m_opened->id);
     if (at < 0)
         return;

@@ -1,8 +1,8 @@
 #include "viewer/thread_entry_model.h"
 
+#include "board/email_date_format.h"
 #include "compose/compose_attachments.h"
 #include "htmlview/body_display.h"
-#include "inbox/email_date_format.h"
 
 #include <QJsonArray>
 #include <QVariantMap>

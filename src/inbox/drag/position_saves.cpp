@@ -28,6 +28,8 @@ PositionSaves::PositionSaves(OrderReader reader, Writer writer, QObject *parent)
 PositionSaves::~PositionSaves()
 {
     for (const Column &column : std::as_const(m_columns)) {
+        if (column.writing)
+            Q_EMIT column.writing->finished();
         if (column.pending)
             Q_EMIT column.pending->finished();
     }
@@ -70,7 +72,9 @@ QCoro::Task<void> PositionSaves::write(QString boardId)
     const std::shared_ptr<Batch> batch = std::exchange(m_columns[boardId].pending, nullptr);
     const std::optional<QStringList> order = m_reader(boardId);
     if (order && !order->isEmpty()) {
-        m_columns[boardId].saving = true;
+        Column &writing = m_columns[boardId];
+        writing.saving = true;
+        writing.writing = batch;
         try {
             co_await m_writer(boardId, *order);
             qCInfo(lcInbox).noquote() << "saveBoardPositions: Saved" << order->size() << "positions for board"
@@ -78,13 +82,12 @@ QCoro::Task<void> PositionSaves::write(QString boardId)
         } catch (const std::exception &error) {
             qCWarning(lcInbox) << "Failed to save board positions:" << error.what();
         }
-        if (!self) {
-            if (batch)
-                Q_EMIT batch->finished();
+        // Gone meanwhile: its destructor has released this write's callers.
+        if (!self)
             co_return;
-        }
         Column &column = m_columns[boardId];
         column.saving = false;
+        column.writing.reset();
         if (column.pending)
             column.timer->start();
     }

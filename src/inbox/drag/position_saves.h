@@ -29,7 +29,8 @@ public:
     using Writer = std::function<QCoro::Task<>(QString boardId, QStringList emailIds)>;
 
     PositionSaves(OrderReader reader, Writer writer, QObject *parent = nullptr);
-    // Releases every caller still waiting, so no one waits on a page that is gone.
+    // Releases every caller still waiting, those of a write still running included, so no one
+    // waits on a page that is gone, even for a write that never answers.
     ~PositionSaves() override;
 
     // Finishes when the save this request joined has finished.
@@ -44,6 +45,8 @@ private:
     {
         QTimer *timer = nullptr;
         std::shared_ptr<Batch> pending;
+        // The callers of the write running now.
+        std::shared_ptr<Batch> writing;
         bool saving = false;
     };
 

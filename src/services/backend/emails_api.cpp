@@ -1,11 +1,12 @@
 #include "services/backend/emails_api.h"
 
+#include "core/json_util.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/json_answer.h"
 #include "services/backend/service_error.h"
 
 #include <QHttpMultiPart>
-#include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace tarvexa {
@@ -21,11 +22,6 @@ void addTextPart(QHttpMultiPart *multiPart, const QString &name, const QByteArra
                    QStringLiteral("form-data; name=\"%1\"").arg(name));
     part.setBody(value);
     multiPart->append(part);
-}
-
-QByteArray jsonList(const QStringList &values)
-{
-    return QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact);
 }
 
 net::QueryItems sendersQuery(const QString &userId, const QString &query, int limit)
@@ -69,13 +65,13 @@ QCoro::Task<QJsonValue> EmailsApi::send(OutgoingEmail email)
 QCoro::Task<QJsonValue> EmailsApi::sendWithAttachments(OutgoingEmail email, QList<AttachmentFile> files)
 {
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    addTextPart(multiPart, QStringLiteral("to_emails"), jsonList(email.to));
+    addTextPart(multiPart, QStringLiteral("to_emails"), json::compact(QJsonArray::fromStringList(email.to)));
     addTextPart(multiPart, QStringLiteral("subject"), email.subject.toUtf8());
     addTextPart(multiPart, QStringLiteral("body_text"), email.bodyText.toUtf8());
     if (!email.cc.isEmpty())
-        addTextPart(multiPart, QStringLiteral("cc_emails"), jsonList(email.cc));
+        addTextPart(multiPart, QStringLiteral("cc_emails"), json::compact(QJsonArray::fromStringList(email.cc)));
     if (!email.bcc.isEmpty())
-        addTextPart(multiPart, QStringLiteral("bcc_emails"), jsonList(email.bcc));
+        addTextPart(multiPart, QStringLiteral("bcc_emails"), json::compact(QJsonArray::fromStringList(email.bcc)));
     if (email.inReplyToEmailId)
         addTextPart(multiPart, QStringLiteral("in_reply_to_email_id"), email.inReplyToEmailId->toUtf8());
     if (email.threadId)

@@ -4,6 +4,7 @@
 #include "fixtures/sandbox_instance.h"
 #include "frame/pending_agent_message.h"
 #include "inbox/board_contents.h"
+#include "inbox/board_page.h"
 #include "inbox/card_marks.h"
 #include "services/data/table_query.h"
 #include "suggestions/board_marking.h"
@@ -11,6 +12,7 @@
 #include "suggestions/suggestion_manager.h"
 
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,6 +25,21 @@ QJsonArray jsonArray(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).array();
 }
+
+// The fixture's client, which outlives every test: shared without being owned.
+std::shared_ptr<data::TableClient> borrowed(data::TableClient &tables)
+{
+    return std::shared_ptr<data::TableClient>(std::shared_ptr<void>(), &tables);
+}
+
+// A connection of its own, as the chat panel holds one.
+struct OwnConnection
+{
+    explicit OwnConnection(SessionSource &session) : tables(session, network) {}
+
+    QNetworkAccessManager network;
+    data::TableClient tables;
+};
 
 } // namespace
 
@@ -70,6 +87,13 @@ class TstSuggestions : public QObject
         return awaitTask(m_services->tables.selectSingle(std::move(query)));
     }
 
+    bool excluded(const QString &suggestionId, const QString &email)
+    {
+        return row(QStringLiteral("suggestion_emails"), QStringLiteral("suggestion_id"), suggestionId,
+                   QStringLiteral("email_id"), email)
+            .value(QStringLiteral("is_excluded")).toBool();
+    }
+
     QString emailId(int i) const { return m_emails.at(i).toObject().value(QStringLiteral("id")).toString(); }
     QString threadKey(int i) const
     {
@@ -86,7 +110,7 @@ class TstSuggestions : public QObject
         QSignalSpy posted{&messages, &PendingAgentMessage::posted};
 
         explicit Follower(BoardServices &services)
-            : manager(services.tables, services.backend, messages, highlight)
+            : manager(borrowed(services.tables), services.backend, messages, highlight)
         {
             manager.setUserId(services.email);
         }
@@ -242,19 +266,17 @@ private slots:
         const QString id = insertSuggestion(QStringLiteral("pending"),
                                             jsonArray(R"([{"tool":"move_emails","arguments":{"board_slug":"projects"}}])"),
                                             {emailId(4), emailId(5)});
-        BoardContents contents;
-        CardMarks marks(contents);
+        BoardPage page;
+        BoardContents &contents = page.contents();
+        CardMarks &marks = *page.marks();
         SuggestionHighlight highlight;
-        BoardMarking marking(highlight, contents, marks, m_services->tables, [this] { return m_services->email; });
+        BoardMarking marking(highlight, page.access(), borrowed(m_services->tables), [this] { return m_services->email; });
         highlight.publish(id, {emailId(4), emailId(5)}, {threadKey(4), threadKey(5)}, QStringLiteral("projects"));
         QVERIFY(marks.markingMode());
         QCOMPARE(marks.levitateColor(), QColor(QStringLiteral("#666"))); // no boards read: no colour known
         QVERIFY(contents.context().markedEmailIds.contains(emailId(4)));
 
-        auto excluded = [&](const QString &email) {
-            return row(QStringLiteral("suggestion_emails"), QStringLiteral("suggestion_id"), id, QStringLiteral("email_id"), email)
-                .value(QStringLiteral("is_excluded")).toBool();
-        };
+        auto excluded = [&](const QString &email) { return this->excluded(id, email); };
         QSignalSpy settled(&marking, &BoardMarking::toggleSettled);
         marks.toggle(emailId(4));
         QVERIFY(!contents.context().markedEmailIds.contains(emailId(4)));
@@ -279,6 +301,44 @@ private slots:
         // The suggestion goes away: the board leaves marking mode.
         highlight.clear();
         QVERIFY(!marks.markingMode());
+    }
+
+    // The chat's connection goes with the chat, which may close while a click's write runs:
+    // the marking shares the connection, so the write still lands.
+    void markingWriteOutlivesTheChat()
+    {
+        const QString id = insertSuggestion(QStringLiteral("pending"),
+                                            jsonArray(R"([{"tool":"move_emails","arguments":{"board_slug":"projects"}}])"),
+                                            {emailId(2)});
+        auto connection = std::make_shared<OwnConnection>(m_services->auth);
+        BoardPage page;
+        SuggestionHighlight highlight;
+        auto marking = std::make_unique<BoardMarking>(highlight, page.access(),
+                                                      std::shared_ptr<data::TableClient>(connection, &connection->tables),
+                                                      [this] { return m_services->email; });
+        connection.reset();
+        highlight.publish(id, {emailId(2)}, {threadKey(2)}, QStringLiteral("projects"));
+        page.marks()->toggle(emailId(2));
+        marking.reset();
+        QTRY_VERIFY(excluded(id, emailId(2)));
+    }
+
+    // A manager whose chat is gone still reads with the connection it shares.
+    void managerKeepsItsConnection()
+    {
+        const QString id = insertSuggestion(QStringLiteral("pending"),
+                                            jsonArray(R"([{"tool":"move_emails","arguments":{}}])"), {emailId(3)});
+        focus(id, jsonArray(R"([{"id":"accept","label":"Yes"}])"));
+        auto connection = std::make_shared<OwnConnection>(m_services->auth);
+        PendingAgentMessage messages;
+        SuggestionHighlight highlight;
+        SuggestionManager manager(std::shared_ptr<data::TableClient>(connection, &connection->tables),
+                                  m_services->backend, messages, highlight);
+        connection.reset();
+        manager.setUserId(m_services->email);
+        manager.setChatOpen(true);
+        QTRY_COMPARE(manager.suggestionId(), id);
+        QCOMPARE(highlight.highlightedEmailIds(), QStringList{emailId(3)});
     }
 };
 

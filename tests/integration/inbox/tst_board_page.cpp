@@ -1,18 +1,18 @@
 #include "board_services.h"
 
+#include "board/card_context.h"
 #include "fixtures/sandbox_instance.h"
+#include "frame/panel_state.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
+#include "inbox/board_loader.h"
 #include "inbox/board_page.h"
 #include "inbox/board_read_ahead.h"
-#include "inbox/card_context.h"
-#include "frame/panel_state.h"
-#include "inbox/board_loader.h"
-#include "inbox/system_columns.h"
-#include "inbox/card_actions.h"
 #include "inbox/board_startup.h"
+#include "inbox/card_actions.h"
+#include "inbox/system_columns.h"
 #include "services/data/data_error.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,6 @@
 #include "viewer_board.h"
 
+#include "board/column_kind.h"
 #include "compose/agent_draft.h"
 #include "compose/compose_form.h"
 #include "compose/compose_session.h"
@@ -9,7 +10,6 @@
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
-#include "inbox/column_kind.h"
 #include "viewer/open_conversation.h"
 
 #include <QFile>

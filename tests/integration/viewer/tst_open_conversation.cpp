@@ -1,5 +1,6 @@
 #include "viewer_board.h"
 
+#include "board/column_kind.h"
 #include "compose/compose_session.h"
 #include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
@@ -9,7 +10,6 @@
 #include "inbox/board_contents.h"
 #include "inbox/board_data.h"
 #include "inbox/board_page.h"
-#include "inbox/column_kind.h"
 #include "viewer/open_conversation.h"
 #include "viewer/reading_time.h"
 #include "viewer/thread_entry_model.h"

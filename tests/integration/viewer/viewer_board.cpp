@@ -1,11 +1,11 @@
 #include "viewer_board.h"
 
+#include "board/column_kind.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_state.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
-#include "inbox/column_kind.h"
 #include "inbox/board_page.h"
 #include "viewer/open_conversation.h"
 

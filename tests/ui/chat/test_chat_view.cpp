@@ -1,5 +1,6 @@
 #include "board_services.h"
 
+#include "board/column_kind.h"
 #include "chat/board_chat.h"
 #include "chat/chat_message_model.h"
 #include "chat/gemini_chat_panel.h"
@@ -14,7 +15,6 @@
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
 #include "inbox/card_marks.h"
-#include "inbox/column_kind.h"
 #include "inbox/system_columns.h"
 #include "services/data/table_query.h"
 #include "suggestions/suggestion_manager.h"

@@ -1,5 +1,6 @@
 #include "board_services.h"
 
+#include "board/column_kind.h"
 #include "compose/compose_form.h"
 #include "compose/compose_session.h"
 #include "fixtures/board_window.h"
@@ -11,7 +12,6 @@
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
-#include "inbox/column_kind.h"
 #include "themes/theme_store.h"
 #include "viewer/open_conversation.h"
 #include "viewer/thread_entry_model.h"

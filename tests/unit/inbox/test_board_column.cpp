@@ -1,6 +1,6 @@
+#include "board/card_context.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
-#include "inbox/card_context.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
+#include "board/card_context.h"
 #include "inbox/board_column_model.h"
-#include "inbox/card_context.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

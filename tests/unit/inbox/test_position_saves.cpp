@@ -115,6 +115,23 @@ private slots:
         saves.reset();
         QTRY_VERIFY(pending.isReady());
     }
+
+    // So are callers whose write is still running then, and those that joined after it: a
+    // write that never answers leaves no one waiting, and one that answers later releases no
+    // one twice.
+    void destructionReleasesCallersOfRunningWrite()
+    {
+        auto saves = make();
+        auto running = saves->save(QStringLiteral("col"));
+        QTRY_COMPARE(m_writes.size(), 1);
+        auto joined = saves->save(QStringLiteral("col"));
+        saves.reset();
+        QTRY_VERIFY(running.isReady() && joined.isReady());
+        // The write answers after all (its resumption is queued) and finds nothing left to do.
+        Q_EMIT m_gate.opened();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_writes.size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPositionSaves)

@@ -1,4 +1,4 @@
-#include "inbox/email_date_format.h"
+#include "board/email_date_format.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "inbox/column_kind.h"
+#include "board/column_kind.h"
 
 namespace tarvexa::column_kind {
 

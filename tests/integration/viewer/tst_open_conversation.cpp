@@ -8,7 +8,7 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
-#include "inbox/board_data.h"
+#include "board/board_data.h"
 #include "inbox/board_page.h"
 #include "viewer/open_conversation.h"
 #include "viewer/reading_time.h"

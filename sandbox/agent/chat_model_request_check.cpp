@@ -69,7 +69,7 @@ const QSet<QString> kSchemaFields = {QStringLiteral("type"), QStringLiteral("for
                                      QStringLiteral("pattern"), QStringLiteral("example"), QStringLiteral("anyOf"),
                                      QStringLiteral("propertyOrdering"), QStringLiteral("default"), QStringLiteral("items"),
                                      QStringLiteral("minimum"), QStringLiteral("maximum")};
-const QSet<QString> kTypes = {QStringLiteral("TYPE_UNSPECIFIED"), QStringLiteral("STRING"), QStringLiteral("NUMBER"), QStringLiteral("INTEGER"),
+const QSet<QString> kSchemaTypes = {QStringLiteral("TYPE_UNSPECIFIED"), QStringLiteral("STRING"), QStringLiteral("NUMBER"), QStringLiteral("INTEGER"),
                               QStringLiteral("BOOLEAN"), QStringLiteral("ARRAY"), QStringLiteral("OBJECT"), QStringLiteral("NULL")};
 
 QString checkSchema(const QJsonObject &schema, const QString &path)
@@ -78,7 +78,7 @@ QString checkSchema(const QJsonObject &schema, const QString &path)
     if (!error.isEmpty())
         return error;
     const QJsonValue type = schema.value(QLatin1String("type"));
-    if (!type.isUndefined() && !kTypes.contains(type.toString()))
+    if (!type.isUndefined() && !kSchemaTypes.contains(type.toString()))
         return QStringLiteral("Invalid value at '%1.type' (type.googleapis.com/google.ai.generativelanguage.v1beta.Type), \"%2\"")
             .arg(path, type.isString() ? type.toString() : QStringLiteral("?"));
     const QJsonObject properties = schema.value(QLatin1String("properties")).toObject();

@@ -13,7 +13,7 @@ namespace {
 
 using namespace schema;
 
-const QStringList kTypes = {QStringLiteral("contacts"), QStringLiteral("companies"), QStringLiteral("deals")};
+const QStringList kRecordTypes = {QStringLiteral("contacts"), QStringLiteral("companies"), QStringLiteral("deals")};
 
 QStringList fieldsOf(const QString &type)
 {
@@ -126,7 +126,7 @@ QJsonObject logActivity(const ToolCall &call)
 
 QList<McpTool> crmTools()
 {
-    const QJsonObject type = string(QStringLiteral("Kind of record"), kTypes);
+    const QJsonObject type = string(QStringLiteral("Kind of record"), kRecordTypes);
     const QJsonObject recordId = string(QStringLiteral("The record's id"));
     const QJsonObject reference = object({{QStringLiteral("object_type"), type}, {QStringLiteral("record_id"), recordId}},
                                          {QStringLiteral("object_type"), QStringLiteral("record_id")});

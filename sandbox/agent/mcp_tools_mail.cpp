@@ -24,7 +24,7 @@ const QStringList kSystemSlugs = {QStringLiteral("new"), QStringLiteral("inbox")
                                   QStringLiteral("sent"), QStringLiteral("drafts"), QStringLiteral("spam"),
                                   QStringLiteral("trash"), QStringLiteral("pre-process")};
 
-QString likePattern(const QString &word)
+QString containsPattern(const QString &word)
 {
     QString escaped = word;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
@@ -97,12 +97,12 @@ QJsonObject searchEmails(const ToolCall &call)
         where.append(QStringLiteral("(subject LIKE ? ESCAPE '\\' OR snippet LIKE ? ESCAPE '\\' OR body_text LIKE ? ESCAPE '\\' "
                                     "OR from_email LIKE ? ESCAPE '\\' OR from_name LIKE ? ESCAPE '\\')"));
         for (int i = 0; i < 5; ++i)
-            binds.append(likePattern(word));
+            binds.append(containsPattern(word));
     }
     const QJsonObject filters = call.object(QStringLiteral("filters"));
     if (filters.contains(QLatin1String("from"))) {
         where.append(QStringLiteral("(from_email LIKE ? ESCAPE '\\' OR from_name LIKE ? ESCAPE '\\')"));
-        binds << likePattern(filters.value(QLatin1String("from")).toString()) << likePattern(filters.value(QLatin1String("from")).toString());
+        binds << containsPattern(filters.value(QLatin1String("from")).toString()) << containsPattern(filters.value(QLatin1String("from")).toString());
     }
     if (filters.contains(QLatin1String("board_slug"))) {
         where.append(QStringLiteral("board_id = ?"));

@@ -28,7 +28,7 @@ qint64 now()
 }
 
 // FastAPI answers a body that is not the expected JSON with 422.
-QJsonObject jsonBody(const QHttpServerRequest &request)
+QJsonObject mailRequestBody(const QHttpServerRequest &request)
 {
     const auto body = http::jsonObjectBody(request);
     if (!body)
@@ -102,7 +102,7 @@ void BackendMailService::install(QHttpServer &server)
 
 QHttpServerResponse BackendMailService::send(const QHttpServerRequest &request, const BackendUser &user)
 {
-    const OutgoingMail mail = OutgoingMail::fromJson(jsonBody(request));
+    const OutgoingMail mail = OutgoingMail::fromJson(mailRequestBody(request));
     return http::json(sentAnswer(sendMail(m_context, user.email, mail, now())));
 }
 
@@ -137,7 +137,7 @@ QHttpServerResponse BackendMailService::sendWithAttachments(const QHttpServerReq
 
 QHttpServerResponse BackendMailService::sendAs(const QHttpServerRequest &request, const BackendUser &user)
 {
-    const QJsonObject body = jsonBody(request);
+    const QJsonObject body = mailRequestBody(request);
     const QString boardId = mail::textField(body, QStringLiteral("shared_board_id"), true).trimmed();
     const QString sendAsUser =
         mail::textField(body, QStringLiteral("send_as_user"), true).trimmed().toLower();
@@ -191,7 +191,7 @@ bool BackendMailService::canUseSharedBoard(const QString &boardId, const QString
 
 QHttpServerResponse BackendMailService::saveDraft(const QHttpServerRequest &request, const BackendUser &user)
 {
-    const DraftInput draft = DraftInput::fromJson(jsonBody(request), user.email);
+    const DraftInput draft = DraftInput::fromJson(mailRequestBody(request), user.email);
     const QJsonObject row = sandbox::saveDraft(m_context, user.email, draft, now());
     return http::json(QJsonObject{{QStringLiteral("success"), true},
                                   {QStringLiteral("draft_id"), row.value(QStringLiteral("id"))},
@@ -200,7 +200,7 @@ QHttpServerResponse BackendMailService::saveDraft(const QHttpServerRequest &requ
 
 QHttpServerResponse BackendMailService::trash(const QHttpServerRequest &request, const BackendUser &user)
 {
-    const QJsonObject body = jsonBody(request);
+    const QJsonObject body = mailRequestBody(request);
     if (!body.contains(QStringLiteral("email_ids")))
         throw MailError(422, QStringLiteral("Field required: email_ids"));
     const QStringList ids = mail::textList(body, QStringLiteral("email_ids"));
@@ -215,7 +215,7 @@ QHttpServerResponse BackendMailService::trash(const QHttpServerRequest &request,
 QHttpServerResponse BackendMailService::readingTime(const QHttpServerRequest &request,
                                                     const BackendUser &user)
 {
-    const QJsonObject body = jsonBody(request);
+    const QJsonObject body = mailRequestBody(request);
     const QString emailId = mail::textField(body, QStringLiteral("email_id"), true).trimmed();
     const QJsonValue seconds = body.value(QStringLiteral("active_seconds"));
     if (seconds.isUndefined() || seconds.isNull())

@@ -21,7 +21,7 @@ const QStringList kMethods = {QStringLiteral("GET"), QStringLiteral("POST"), QSt
                               QStringLiteral("PATCH"), QStringLiteral("DELETE"), QStringLiteral("HEAD"),
                               QStringLiteral("OPTIONS")};
 
-QRegularExpression globPattern(const QString &glob)
+QRegularExpression globExpression(const QString &glob)
 {
     QString regex;
     for (const QChar c : glob) {
@@ -99,7 +99,7 @@ std::optional<HttpFault> HttpFault::fromJson(const QJsonObject &json, QString *e
     fault.path = json.value(QStringLiteral("path")).toString();
     if (!fault.path.startsWith(u'/') && !fault.path.startsWith(u'*'))
         return fail(QStringLiteral("\"path\" must be a path or glob starting with / or *"));
-    fault.m_pattern = globPattern(fault.path);
+    fault.m_pattern = globExpression(fault.path);
 
     if (json.contains(QStringLiteral("method"))) {
         const QString method = json.value(QStringLiteral("method")).toString().toUpper();

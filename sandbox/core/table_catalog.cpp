@@ -12,7 +12,7 @@ namespace tarvexa::sandbox {
 
 namespace {
 
-QString quoted(const QString &identifier)
+QString quotedName(const QString &identifier)
 {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
@@ -117,7 +117,7 @@ QStringList TableCatalog::ddl() const
             case ColumnKind::Blob: type = QStringLiteral("BLOB"); break;
             default: type = QStringLiteral("TEXT"); break;
             }
-            QString def = quoted(c.name) + QLatin1Char(' ') + type;
+            QString def = quotedName(c.name) + QLatin1Char(' ') + type;
             if (c.notNull)
                 def += QStringLiteral(" NOT NULL");
             if (!c.defaultSql.isEmpty())
@@ -126,22 +126,22 @@ QStringList TableCatalog::ddl() const
         }
         QStringList pk;
         for (const auto &k : t.primaryKey)
-            pk.append(quoted(k));
-        parts.append(QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quoted(t.primaryKeyConstraintName()), pk.join(QStringLiteral(", "))));
+            pk.append(quotedName(k));
+        parts.append(QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quotedName(t.primaryKeyConstraintName()), pk.join(QStringLiteral(", "))));
         for (const auto &u : t.uniques) {
             QStringList cols;
             for (const auto &k : u.columns)
-                cols.append(quoted(k));
-            parts.append(QStringLiteral("CONSTRAINT %1 UNIQUE (%2)").arg(quoted(u.name), cols.join(QStringLiteral(", "))));
+                cols.append(quotedName(k));
+            parts.append(QStringLiteral("CONSTRAINT %1 UNIQUE (%2)").arg(quotedName(u.name), cols.join(QStringLiteral(", "))));
         }
         for (const auto &f : t.foreignKeys) {
             QString fk = QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (%4)")
-                             .arg(quoted(f.name), quoted(f.column), quoted(f.refTable), quoted(f.refColumn));
+                             .arg(quotedName(f.name), quotedName(f.column), quotedName(f.refTable), quotedName(f.refColumn));
             if (!f.onDelete.isEmpty())
                 fk += QStringLiteral(" ON DELETE ") + f.onDelete;
             parts.append(fk);
         }
-        statements.append(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n  %2\n)").arg(quoted(t.name), parts.join(QStringLiteral(",\n  "))));
+        statements.append(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n  %2\n)").arg(quotedName(t.name), parts.join(QStringLiteral(",\n  "))));
         statements.append(t.indexSql);
     }
     return statements;
@@ -149,17 +149,17 @@ QStringList TableCatalog::ddl() const
 
 SqlCondition TableCatalog::rowScope(const TableInfo &table, const QString &userId, const QString &qualifier)
 {
-    const QString q = quoted(qualifier.isEmpty() ? table.name : qualifier) + QLatin1Char('.');
+    const QString q = quotedName(qualifier.isEmpty() ? table.name : qualifier) + QLatin1Char('.');
     const auto &o = table.owner;
     if (o.readableByAll)
         return {};
     if (!o.ownerColumn.isEmpty())
-        return {q + quoted(o.ownerColumn) + QStringLiteral(" = ?"), {userId}};
+        return {q + quotedName(o.ownerColumn) + QStringLiteral(" = ?"), {userId}};
     if (!o.viaColumn.isEmpty()) {
         const TableInfo *parent = instance().table(o.viaTable);
         const QString parentOwner = parent ? parent->owner.ownerColumn : QStringLiteral("user_id");
         return {QStringLiteral("%1%2 IN (SELECT %3 FROM %4 WHERE %5 = ?)")
-                    .arg(q, quoted(o.viaColumn), quoted(o.viaKey), quoted(o.viaTable), quoted(parentOwner)),
+                    .arg(q, quotedName(o.viaColumn), quotedName(o.viaKey), quotedName(o.viaTable), quotedName(parentOwner)),
                 {userId}};
     }
     if (o.custom && table.name == QLatin1String("shared_board_emails")) {

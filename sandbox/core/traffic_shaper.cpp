@@ -15,7 +15,7 @@ namespace tarvexa::sandbox {
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method)
+QByteArray methodBytes(QHttpServerRequest::Method method)
 {
     using M = QHttpServerRequest::Method;
     switch (method) {
@@ -111,13 +111,13 @@ bool TrafficShaper::wantsFault(const QHttpServerRequest &request) const
 {
     const QString path = request.url().path();
     return !m_dispatching && !m_faults.isEmpty() && !path.startsWith(QLatin1String("/__sandbox/"))
-           && m_faults.hits(methodName(request.method()), path);
+           && m_faults.hits(methodBytes(request.method()), path);
 }
 
 void TrafficShaper::answerWithFault(const QHttpServerRequest &request, QHttpServerResponder &&responder)
 {
     auto *socket = qobject_cast<ShapedSocket *>(responder.socket());
-    const auto fault = m_faults.take(methodName(request.method()), request.url().path());
+    const auto fault = m_faults.take(methodBytes(request.method()), request.url().path());
     const auto routeOnward = [&] {
         QScopedValueRollback<bool> dispatching(m_dispatching, true);
         if (!m_server->router()->handleRequest(request, responder.socket()))

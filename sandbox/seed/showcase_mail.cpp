@@ -16,7 +16,7 @@ QString dataUrl(const QByteArray &png)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
-QString quoted(const QString &text)
+QString quotedLines(const QString &text)
 {
     return QStringLiteral("> ") + text.split(QLatin1Char('\n')).join(QStringLiteral("\n> "));
 }
@@ -63,7 +63,7 @@ DraftThread makeQuotedHistory(const Contact &user)
         if (!history.isEmpty())
             text += QStringLiteral("\n\nOn %1, %2 wrote:\n")
                         .arg(dates.at(i - 1), i % 2 == 1 ? kOmar.name : user.name)
-                    + quoted(history);
+                    + quotedLines(history);
         m.bodyText = text; // plain text only, as many mail programs send
         history = text;
         t.messages.append(m);
@@ -171,7 +171,7 @@ DraftThread makeWithFiles(const Contact &user)
         QStringLiteral("Hi Maja,\n\nCatering is per meal, not per day: 68 is right. Do you have a photo of "
                        "the main room?\n\n%1\n\n")
             .arg(firstName(user))
-        + quoted(first.bodyText);
+        + quotedLines(first.bodyText);
 
     DraftMessage third;
     third.from = kMaja;
@@ -181,7 +181,7 @@ DraftThread makeWithFiles(const Contact &user)
     third.bodyText = QStringLiteral(
                          "Here you go: a photo of the main room and the recording of the walkthrough "
                          "with the venue manager (about 24 seconds of notes).\n\nMaja\n\n")
-                     + quoted(second.bodyText);
+                     + quotedLines(second.bodyText);
     third.files = {
         {QStringLiteral("main-room.png"), QStringLiteral("image/png"),
          attachments::png(320, 200, 0xF59E0B, 0x3B82F6)},

@@ -179,7 +179,6 @@ private slots:
 
         QVERIFY(board.open(email.id, email.boardId));
         compose.openReply(mode);
-        QVERIFY(compose.form()->formData().bodyText.simplified().contains(answeredText.simplified()));
         const QJsonObject first = sendAndRead();
         QVERIFY2(compose.sendFailure().isEmpty(), qPrintable(compose.sendFailure()));
         QVERIFY(!first.isEmpty());

@@ -209,7 +209,8 @@ private slots:
     }
 
     // A forward carries the forwarded messages' files and texts: the copy the sandbox
-    // stored has the invitation attached and the message's text below its header.
+    // stored has the files attached (an invitation, when there is one) and the message's text
+    // below its header.
     void forwardCarriesTheFiles()
     {
         ViewerBoard board(*m_sandbox);
@@ -217,14 +218,16 @@ private slots:
         for (const QJsonValue &value : board.rows(QStringLiteral("has_attachments"), QStringLiteral("true"))) {
             const QJsonObject row = value.toObject();
             if (row.value(QStringLiteral("is_draft")).toBool() || row.value(QStringLiteral("thread_id")).toString().isEmpty()
+                || row.value(QStringLiteral("body_text")).toString().trimmed().isEmpty()
                 || board.page->contents().context().draftThreads.contains(row.value(QStringLiteral("thread_id")).toString()))
                 continue;
+            // An invitation when the mailbox holds one (it is random per user), else any file.
             for (const QJsonValue &file : row.value(QStringLiteral("attachments")).toArray()) {
-                if (file.toObject().value(QStringLiteral("filename")).toString() == QLatin1String("invite.ics"))
+                if (source.isEmpty() || file.toObject().value(QStringLiteral("filename")).toString() == QLatin1String("invite.ics"))
                     source = row;
             }
         }
-        QVERIFY2(!source.isEmpty(), "the demo mailbox holds an invitation");
+        QVERIFY2(!source.isEmpty(), "the demo mailbox holds files");
         const QString threadId = source.value(QStringLiteral("thread_id")).toString();
         // Every file of the forwarded thread goes along, by name and size.
         QMap<QString, qint64> files;
@@ -235,7 +238,7 @@ private slots:
                 files.insert(file.toObject().value(QStringLiteral("filename")).toString(),
                              qint64(file.toObject().value(QStringLiteral("size")).toDouble()));
         }
-        QVERIFY(files.contains(QStringLiteral("invite.ics")));
+        QVERIFY(!files.isEmpty());
 
         QVERIFY(board.open(source.value(QStringLiteral("id")).toString(), source.value(QStringLiteral("board_id")).toString()));
         ComposeSession &compose = board.compose();

@@ -1,7 +1,9 @@
 #include "compose/compose_bodies.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QLocale>
+#include <QTextDocumentFragment>
 
 namespace tarvexa::compose {
 
@@ -40,21 +42,78 @@ QString forwardSubject(const QString &subject)
 ReplyRecipients replyRecipients(const data::Email &email, const QString &mode, const QString &userId)
 {
     ReplyRecipients recipients;
-    if (!email.fromEmail.isEmpty())
-        recipients.to << email.fromEmail;
-    if (mode != u"reply-all")
-        return recipients;
     const auto listed = [](const QStringList &list, const QString &address) {
         return list.contains(address, Qt::CaseInsensitive);
     };
-    for (const QString &address : email.toEmails + email.ccEmails) {
-        if (address.isEmpty() || listed(recipients.cc, address)
-            || address.compare(userId, Qt::CaseInsensitive) == 0
+    const auto isUser = [&](const QString &address) { return address.compare(userId, Qt::CaseInsensitive) == 0; };
+    QStringList others = email.toEmails + email.ccEmails;
+    if (!userId.isEmpty() && isUser(email.fromEmail)) {
+        for (const QString &address : email.toEmails) {
+            if (!address.isEmpty() && !isUser(address) && !listed(recipients.to, address))
+                recipients.to << address;
+        }
+        others = email.ccEmails;
+    } else if (!email.fromEmail.isEmpty()) {
+        recipients.to << email.fromEmail;
+    }
+    if (mode != u"reply-all")
+        return recipients;
+    for (const QString &address : std::as_const(others)) {
+        if (address.isEmpty() || listed(recipients.cc, address) || listed(recipients.to, address) || isUser(address)
             || address.compare(email.fromEmail, Qt::CaseInsensitive) == 0)
             continue;
         recipients.cc << address;
     }
     return recipients;
+}
+
+data::Email answeredMessage(const data::Email &opened, const QList<data::Email> &thread, const QString &userId)
+{
+    const auto byUser = [&](const data::Email &email) {
+        return !userId.isEmpty() && email.fromEmail.compare(userId, Qt::CaseInsensitive) == 0;
+    };
+    data::Email answered = opened;
+    for (const data::Email &entry : thread) {
+        if (entry.id == opened.id && !entry.isDraft)
+            answered = entry;
+    }
+    if (!byUser(answered))
+        return answered;
+    const data::Email *newest = nullptr;
+    for (const data::Email &entry : thread) {
+        if (entry.isDraft || entry.fromEmail.isEmpty() || byUser(entry))
+            continue;
+        if (!newest || entry.time > newest->time)
+            newest = &entry;
+    }
+    return newest ? *newest : answered;
+}
+
+QString quotableText(const data::Email &email)
+{
+    if (!email.bodyText.isEmpty() || email.bodyHtml.isEmpty())
+        return email.bodyText;
+    QString text = QTextDocumentFragment::fromHtml(email.bodyHtml).toPlainText();
+    text.replace(QChar::Nbsp, u' ');
+    return text.trimmed();
+}
+
+QList<AttachmentRef> forwardedAttachments(const QList<data::Email> &emails)
+{
+    QList<AttachmentRef> refs;
+    for (const data::Email &email : emails) {
+        const QString messageId = email.providerMessageId.isEmpty() ? email.id : email.providerMessageId;
+        for (const QJsonValue &value : email.attachments) {
+            const QJsonObject file = value.toObject();
+            const QString attachmentId = file.value(QStringLiteral("attachment_id")).toVariant().toString();
+            if (attachmentId.isEmpty())
+                continue;
+            refs.append({messageId, attachmentId, file.value(QStringLiteral("filename")).toString(),
+                         file.value(QStringLiteral("mime_type")).toString(),
+                         file.value(QStringLiteral("size")).toVariant().toLongLong()});
+        }
+    }
+    return refs;
 }
 
 QString localDateText(const QString &date)
@@ -77,7 +136,7 @@ QString quotedReplyBody(const data::Email &email)
                           "<td style=\"border-left:1px solid #cccccc; padding-left:1ex; color:#666666\">"
                           "%4</td></tr></table>")
         .arg(localDateText(email.date).toHtmlEscaped(), senderOf(email).toHtmlEscaped(),
-             email.fromEmail.toHtmlEscaped(), escapedLines(email.bodyText));
+             email.fromEmail.toHtmlEscaped(), escapedLines(quotableText(email)));
 }
 
 QString forwardBody(const QList<data::Email> &emails)
@@ -89,7 +148,7 @@ QString forwardBody(const QList<data::Email> &emails)
         html += QStringLiteral("Date: %1<br>").arg(localDateText(email.date).toHtmlEscaped());
         html += QStringLiteral("Subject: %1<br>").arg(email.subject.toHtmlEscaped());
         html += QStringLiteral("To: %1<br>").arg(email.toEmails.join(QStringLiteral(", ")).toHtmlEscaped());
-        html += escapedLines(email.bodyText);
+        html += escapedLines(quotableText(email));
     }
     return html;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compose/compose_form_data.h"
 #include "services/data/email.h"
 
 #include <QList>
@@ -24,7 +25,16 @@ struct ReplyRecipients
 
 // To is the sender. For "reply-all", Cc is everyone else the message went to (To, then Cc),
 // each once, without the user and the sender (addresses compared without regard to case).
+// A message the user sent goes again to the people it went to, never back to the user.
 ReplyRecipients replyRecipients(const data::Email &email, const QString &mode, const QString &userId);
+
+// The message a reply answers: the open one, unless the user wrote it, then the newest message
+// of the thread someone else wrote (drafts never count). The thread's copy is taken when it
+// has one, as the open e-mail may be a card, which is read without its body.
+data::Email answeredMessage(const data::Email &opened, const QList<data::Email> &thread, const QString &userId);
+
+// What a reply or a forward quotes of a message: its text, else what its HTML reads as.
+QString quotableText(const data::Email &email);
 
 // The message's `date` in the local date-and-time format; empty without a date, the text as
 // stored when it cannot be read.
@@ -37,6 +47,9 @@ QString quotedReplyBody(const data::Email &email);
 // For each message, in the order given (the caller passes the oldest first): two empty lines,
 // the forwarded-message header lines and the message's text.
 QString forwardBody(const QList<data::Email> &emails);
+
+// The files of the forwarded messages, as references the send fetches and attaches again.
+QList<AttachmentRef> forwardedAttachments(const QList<data::Email> &emails);
 
 // A stored draft's text, ready to be put back into the body.
 QString draftBody(const QString &text);

@@ -149,12 +149,13 @@ void ComposeSession::openReply(const QString &mode)
         return;
     m_mode = mode == QLatin1String("reply-all") ? QStringLiteral("reply-all") : QStringLiteral("reply");
     setShown(true);
-    const compose::ReplyRecipients recipients = compose::replyRecipients(*opened, m_mode, m_board.userId());
+    const data::Email answered = compose::answeredMessage(*opened, m_conversation.threadEmails(), m_board.userId());
+    const compose::ReplyRecipients recipients = compose::replyRecipients(answered, m_mode, m_board.userId());
     m_form->populate({{QStringLiteral("to"), recipients.to},
                       {QStringLiteral("cc"), recipients.cc},
                       {QStringLiteral("bcc"), QStringList()},
-                      {QStringLiteral("subject"), compose::replySubject(opened->subject)},
-                      {QStringLiteral("body"), compose::quotedReplyBody(*opened)},
+                      {QStringLiteral("subject"), compose::replySubject(answered.subject)},
+                      {QStringLiteral("body"), compose::quotedReplyBody(answered)},
                       {QStringLiteral("showBcc"), false}});
     m_board.refreshBoardLayouts();
 }
@@ -168,11 +169,13 @@ void ComposeSession::openForward()
     m_editingDraft.reset();
     m_closeConfirmLocation.clear();
     setShown(true);
+    // The thread's messages as read with their bodies; a saved answer is no message of it.
     QList<data::Email> forwarded = m_conversation.threadEmails();
+    forwarded.removeIf([](const data::Email &email) { return email.isDraft; });
     if (forwarded.size() > 1) {
         std::stable_sort(forwarded.begin(), forwarded.end(),
                          [](const data::Email &a, const data::Email &b) { return a.time < b.time; });
-    } else {
+    } else if (forwarded.isEmpty() || forwarded.first().id != opened->id) {
         forwarded = {*opened};
     }
     m_form->populate({{QStringLiteral("to"), QStringList()},
@@ -181,6 +184,7 @@ void ComposeSession::openForward()
                       {QStringLiteral("subject"), compose::forwardSubject(opened->subject)},
                       {QStringLiteral("body"), compose::forwardBody(forwarded)},
                       {QStringLiteral("showBcc"), false}});
+    m_form->refs()->setRefs(compose::forwardedAttachments(forwarded));
     m_board.refreshBoardLayouts();
 }
 
@@ -212,7 +216,7 @@ QCoro::Task<void> ComposeSession::openDraft(data::Email draft)
     const std::optional<data::Board> drafts = m_board.columnBySlug(column_kind::kDrafts);
     const QString draftsId = drafts ? drafts->id : QString();
     std::optional<data::Email> repliedTo;
-    QList<data::Email> rest;
+    QList<data::Email> conversation;
     QString mode = QStringLiteral("new");
     const std::shared_ptr<BoardData> data = m_board.data();
     if (data && draft.bodyText.isEmpty() && draft.bodyHtml.isEmpty()) {
@@ -230,12 +234,13 @@ QCoro::Task<void> ComposeSession::openDraft(data::Email draft)
             const QList<data::Email> thread = co_await data->emails.fetchEmailThread(draft.threadId);
             if (!self)
                 co_return;
+            // The viewer shows the whole conversation, the answered message with it; the draft
+            // stays in the list unshown, so that the positions count it.
             for (const data::Email &entry : thread) {
                 if (entry.id == draft.inReplyTo)
                     repliedTo = entry;
-                else if (entry.id != draft.id)
-                    rest.append(entry);
             }
+            conversation = thread;
         } catch (const std::exception &error) {
             // The draft still opens, as a new message.
             qCWarning(lcInbox) << "Failed to load thread:" << error.what();
@@ -248,14 +253,14 @@ QCoro::Task<void> ComposeSession::openDraft(data::Email draft)
             else
                 mode = QStringLiteral("reply");
         } else {
-            rest.clear();
+            conversation.clear();
         }
     }
     m_board.showOnlySystemColumn(column_kind::kDrafts);
     m_editingDraft = draft;
     m_mode = mode;
     m_closeConfirmLocation.clear();
-    m_conversation.showForDraft(repliedTo, repliedTo ? repliedTo->boardId : draftsId, rest);
+    m_conversation.showForDraft(repliedTo, repliedTo ? repliedTo->boardId : draftsId, conversation);
     setShown(true);
     m_form->populate({{QStringLiteral("to"), draft.toEmails},
                       {QStringLiteral("cc"), draft.ccEmails},

@@ -23,8 +23,8 @@ public:
     virtual const QList<data::Email> &threadEmails() const = 0;
     virtual QCoro::Task<void> closeEmail() = 0;
     virtual QCoro::Task<void> openEmail(data::Email email, QString boardId, bool keepCompose) = 0;
-    // A draft opens: the e-mail it answers (or none) becomes the open one, with the rest of
-    // its thread, without reading anything anew.
+    // A draft opens: the e-mail it answers (or none) becomes the open one, with its thread as
+    // read (the answered e-mail and the draft included), without reading anything anew.
     virtual void showForDraft(std::optional<data::Email> repliedTo, QString boardId, QList<data::Email> thread) = 0;
     // A new message replaces the open e-mail: its reading time is stored, nothing stays open.
     virtual void leaveForNewMessage() = 0;

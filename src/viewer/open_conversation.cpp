@@ -35,6 +35,24 @@ namespace {
 
 constexpr int kCopyMarkMs = 2000;
 
+// A free file in the folder for an attachment: its name reduced to a plain file name, then
+// "name (2).ext", "name (3).ext", … instead of replacing what is there.
+QString freeDownloadPath(const QString &folder, const QString &filename)
+{
+    QString name = QFileInfo(QString(filename).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("attachment");
+    const QDir dir(folder);
+    const QFileInfo plain(name);
+    const QString base = plain.completeBaseName().isEmpty() ? name : plain.completeBaseName();
+    const QString suffix = plain.completeBaseName().isEmpty() || plain.suffix().isEmpty()
+                               ? QString() : QStringLiteral(".") + plain.suffix();
+    QString path = dir.filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+    return path;
+}
+
 // Reading time is stored without waiting: the user has moved on already.
 QCoro::Task<void> storeReadingTime(QPointer<BackendClient> backend, QString emailId, int seconds)
 {
@@ -480,9 +498,9 @@ void OpenConversation::copyAddress(const QString &address)
     });
 }
 
-void OpenConversation::downloadAttachment(const QString &emailId, const QString &attachmentId, const QUrl &target)
+void OpenConversation::saveAttachment(const QString &emailId, const QString &attachmentId)
 {
-    downloadAttachmentTask(emailId, attachmentId, target);
+    downloadAttachmentTask(emailId, attachmentId, QUrl());
 }
 
 QCoro::Task<bool> OpenConversation::downloadAttachmentTask(QString emailId, QString attachmentId, QUrl target)
@@ -490,46 +508,53 @@ QCoro::Task<bool> OpenConversation::downloadAttachmentTask(QString emailId, QStr
     QPointer<OpenConversation> self(this);
     AppServices *app = m_board.app();
     const auto entry = std::find_if(m_thread.cbegin(), m_thread.cend(), [&](const data::Email &e) { return e.id == emailId; });
-    if (!app || !app->backend || entry == m_thread.cend() || !target.isLocalFile())
+    if (!app || !app->backend || entry == m_thread.cend() || (!target.isEmpty() && !target.isLocalFile()))
         co_return false;
     const QString messageId = entry->providerMessageId.isEmpty() ? entry->id : entry->providerMessageId;
-    const QString path = target.toLocalFile();
+    QString filename;
+    for (const QJsonValue &value : entry->attachments) {
+        if (value.toObject().value(QStringLiteral("attachment_id")).toVariant().toString() == attachmentId)
+            filename = value.toObject().value(QStringLiteral("filename")).toString();
+    }
+    QString path = target.toLocalFile();
     QString failure;
     try {
         EmailsApi emails(*app->backend);
         const QByteArray bytes = co_await emails.downloadAttachment(messageId, attachmentId);
-        // The save dialog asked before replacing a file; the write itself is all or nothing.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            failure = tr("Could not save %1: %2").arg(QFileInfo(path).fileName(), file.errorString());
+        if (!self)
+            co_return false;
+        if (target.isEmpty()) {
+            // The name is picked once the bytes are in, so two saves of one file never meet.
+            const QString folder = downloadFolder();
+            if (QDir().mkpath(folder))
+                path = freeDownloadPath(folder, filename);
+            else
+                failure = tr("Could not make the folder %1").arg(QDir::toNativeSeparators(folder));
+        }
+        if (failure.isEmpty()) {
+            // The write itself is all or nothing.
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                failure = tr("Could not save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        }
     } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Failed to download attachment:" << error.what();
         failure = QString::fromUtf8(error.what());
     }
     if (!self)
         co_return false;
     if (!failure.isEmpty()) {
+        qCWarning(lcInbox) << "Failed to download attachment:" << failure;
         Q_EMIT downloadFailed(failure);
         co_return false;
     }
-    Q_EMIT downloadFinished(path);
+    Q_EMIT downloadFinished(QDir::toNativeSeparators(path));
     co_return true;
 }
 
-QUrl OpenConversation::downloadFolder() const
+QString OpenConversation::downloadFolder() const
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QUrl::fromLocalFile(folder);
-}
-
-QUrl OpenConversation::suggestedDownload(const QString &filename) const
-{
-    QString name = QFileInfo(QString(filename).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("attachment");
-    return QUrl::fromLocalFile(QDir(downloadFolder().toLocalFile()).filePath(name));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
 void OpenConversation::openNeighbour(int step)

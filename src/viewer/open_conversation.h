@@ -85,13 +85,14 @@ public:
     // The user's tags matching the query that the entry does not carry yet.
     Q_INVOKABLE QVariantList tagSuggestions(const QString &emailId, const QString &query) const;
     Q_INVOKABLE void copyAddress(const QString &address);
-    // Saves the attachment where the user chose in the save dialog.
-    Q_INVOKABLE void downloadAttachment(const QString &emailId, const QString &attachmentId, const QUrl &target);
+    // Saves the attachment in the user's downloads folder (made when missing) under its own
+    // name reduced to a plain file name (a name from a mail never picks the folder), numbered
+    // rather than replacing a file; the notice says where it went or why it did not.
+    Q_INVOKABLE void saveAttachment(const QString &emailId, const QString &attachmentId);
+    // The same to a chosen file; an empty target saves in the downloads folder.
     QCoro::Task<bool> downloadAttachmentTask(QString emailId, QString attachmentId, QUrl target);
-    // Where the save dialog starts: the user's downloads folder, the attachment's own name
-    // reduced to a plain file name (a name from a mail never picks the folder).
-    Q_INVOKABLE QUrl downloadFolder() const;
-    Q_INVOKABLE QUrl suggestedDownload(const QString &filename) const;
+    // The user's downloads folder, else the home folder.
+    QString downloadFolder() const;
     // The arrows: the next (+1) or previous (-1) conversation of the open e-mail's column.
     Q_INVOKABLE void openNeighbour(int step);
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tarvexa.Frame
 import Tarvexa.HtmlView
@@ -164,12 +163,7 @@ Column {
                         app: entry.app
                         text: "↓  " + modelData.filename + "  " + modelData.sizeText
                         title: "Download " + modelData.filename
-                        onClicked: {
-                            saveDialog.attachmentId = modelData.attachmentId
-                            saveDialog.currentFolder = entry.conversation.downloadFolder()
-                            saveDialog.selectedFile = entry.conversation.suggestedDownload(modelData.filename)
-                            saveDialog.open()
-                        }
+                        onClicked: entry.conversation.saveAttachment(entry.emailId, modelData.attachmentId)
                     }
                 }
             }
@@ -184,13 +178,5 @@ Column {
             app: entry.app
             execution: modelData
         }
-    }
-
-    // Never a silent overwrite: the dialog asks before replacing a file.
-    FileDialog {
-        id: saveDialog
-        property string attachmentId
-        fileMode: FileDialog.SaveFile
-        onAccepted: entry.conversation.downloadAttachment(entry.emailId, attachmentId, selectedFile)
     }
 }

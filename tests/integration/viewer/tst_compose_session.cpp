@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QHash>
+#include <QMap>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -73,7 +75,32 @@ private slots:
         compose.openReply(QStringLiteral("reply"));
         QVERIFY(compose.shown());
         QVERIFY(compose.isReplyMode());
-        QCOMPARE(compose.form()->to()->addresses(), QStringList{email.fromEmail.toLower()});
+        // The answer goes to the sender; when the card is the user's own message, to whoever
+        // wrote last before it.
+        QString answered = email.fromEmail;
+        if (answered.compare(board.services->email, Qt::CaseInsensitive) == 0) {
+            double newest = -1;
+            for (const QJsonValue &value : board.rows(QStringLiteral("thread_id"), email.threadId)) {
+                const QJsonObject row = value.toObject();
+                const QString from = row.value(QStringLiteral("from_email")).toString();
+                if (!row.value(QStringLiteral("is_draft")).toBool() && !from.isEmpty()
+                    && from.compare(board.services->email, Qt::CaseInsensitive) != 0
+                    && row.value(QStringLiteral("internal_date")).toDouble() > newest) {
+                    newest = row.value(QStringLiteral("internal_date")).toDouble();
+                    answered = from;
+                }
+            }
+        }
+        // A conversation only the user wrote goes again to its recipients.
+        QStringList to{answered.toLower()};
+        if (answered.compare(board.services->email, Qt::CaseInsensitive) == 0) {
+            to.clear();
+            for (const QString &address : email.toEmails) {
+                if (address.compare(board.services->email, Qt::CaseInsensitive) != 0)
+                    to << address.toLower();
+            }
+        }
+        QCOMPARE(compose.form()->to()->addresses(), to);
         QVERIFY(compose.form()->subject().startsWith(QStringLiteral("Re: "), Qt::CaseInsensitive));
         QVERIFY(compose.form()->hasContent());   // the quote is text
 
@@ -91,6 +118,152 @@ private slots:
                 QCOMPARE(row.value(QStringLiteral("board_id")).toString(), completeId);
         }
         QVERIFY(sent);
+    }
+
+    // A reply quotes the message it answers (the card holds no body, the thread does), and a
+    // second reply in the same thread, opened at the user's own message, answers the other
+    // side again: what the sandbox stored is checked, not the form.
+    void repliesQuoteAndAnswerTheOtherSide_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("reply") << QStringLiteral("reply");
+        QTest::newRow("reply all") << QStringLiteral("reply-all");
+    }
+
+    void repliesQuoteAndAnswerTheOtherSide()
+    {
+        QFETCH(QString, mode);
+        ViewerBoard board(*m_sandbox);
+        const QString me = board.services->email;
+        // A conversation someone else wrote last, with a text to quote.
+        std::optional<data::Email> found;
+        QString answeredText;
+        for (const data::Email &card : board.page->columnBySlug(column_kind::kNew)->cards()->rows()) {
+            if (card.threadId.isEmpty() || card.fromEmail.isEmpty() || card.fromEmail.compare(me, Qt::CaseInsensitive) == 0
+                || board.page->contents().context().draftThreads.contains(card.threadId))
+                continue;
+            answeredText = board.row(QStringLiteral("id"), card.id).value(QStringLiteral("body_text")).toString().trimmed();
+            if (!answeredText.isEmpty()) {
+                found = card;
+                break;
+            }
+        }
+        QVERIFY(found);
+        const data::Email email = *found;
+        QVERIFY(email.bodyText.isEmpty());   // a card is read without its body
+        ComposeSession &compose = board.compose();
+        const auto sentRows = [&] {
+            QHash<QString, QJsonObject> sent;
+            for (const QJsonValue &value : board.rows(QStringLiteral("thread_id"), email.threadId)) {
+                if (value.toObject().value(QStringLiteral("is_sent")).toBool())
+                    sent.insert(value.toObject().value(QStringLiteral("id")).toString(), value.toObject());
+            }
+            return sent;
+        };
+        const auto sendAndRead = [&] {
+            const QHash<QString, QJsonObject> before = sentRows();
+            awaitTask(compose.sendEmailTask(false));
+            const QHash<QString, QJsonObject> after = sentRows();
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                if (!before.contains(it.key()))
+                    return it.value();
+            }
+            return QJsonObject();
+        };
+        // The quote is the answered message's text, line by line, after the attribution.
+        const auto quotes = [](const QJsonObject &sent, const QString &text) {
+            const QString body = sent.value(QStringLiteral("body_text")).toString();
+            const qsizetype wrote = body.indexOf(QStringLiteral("wrote:"));
+            return wrote >= 0 && body.mid(wrote).simplified().contains(text.simplified());
+        };
+
+        QVERIFY(board.open(email.id, email.boardId));
+        compose.openReply(mode);
+        const QJsonObject first = sendAndRead();
+        QVERIFY2(compose.sendFailure().isEmpty(), qPrintable(compose.sendFailure()));
+        QVERIFY(!first.isEmpty());
+        QVERIFY2(quotes(first, answeredText), qPrintable(first.value(QStringLiteral("body_text")).toString()));
+
+        // The thread's newest message is now the user's own: the next answer still goes to the
+        // other side, never to the user.
+        const QString firstId = first.value(QStringLiteral("id")).toString();
+        QVERIFY(board.open(firstId, first.value(QStringLiteral("board_id")).toString()));
+        compose.openReply(mode);
+        QCOMPARE(compose.form()->to()->addresses(), QStringList{email.fromEmail.toLower()});
+        const QJsonObject second = sendAndRead();
+        QVERIFY2(compose.sendFailure().isEmpty(), qPrintable(compose.sendFailure()));
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(second.value(QStringLiteral("to_emails")).toArray(), QJsonArray{email.fromEmail.toLower()});
+        const QJsonArray cc = second.value(QStringLiteral("cc_emails")).toArray();
+        QVERIFY(!cc.contains(QJsonValue(me)));
+        if (mode == QLatin1String("reply-all")) {
+            QStringList expected;
+            for (const QString &address : email.toEmails + email.ccEmails) {
+                if (address.compare(me, Qt::CaseInsensitive) != 0 && address.compare(email.fromEmail, Qt::CaseInsensitive) != 0
+                    && !expected.contains(address.toLower()))
+                    expected << address.toLower();
+            }
+            QCOMPARE(cc, QJsonArray::fromStringList(expected));
+        }
+        QVERIFY2(quotes(second, answeredText), qPrintable(second.value(QStringLiteral("body_text")).toString()));
+    }
+
+    // A forward carries the forwarded messages' files and texts: the copy the sandbox
+    // stored has the files attached (an invitation, when there is one) and the message's text
+    // below its header.
+    void forwardCarriesTheFiles()
+    {
+        ViewerBoard board(*m_sandbox);
+        QJsonObject source;
+        for (const QJsonValue &value : board.rows(QStringLiteral("has_attachments"), QStringLiteral("true"))) {
+            const QJsonObject row = value.toObject();
+            if (row.value(QStringLiteral("is_draft")).toBool() || row.value(QStringLiteral("thread_id")).toString().isEmpty()
+                || row.value(QStringLiteral("body_text")).toString().trimmed().isEmpty()
+                || board.page->contents().context().draftThreads.contains(row.value(QStringLiteral("thread_id")).toString()))
+                continue;
+            // An invitation when the mailbox holds one (it is random per user), else any file.
+            for (const QJsonValue &file : row.value(QStringLiteral("attachments")).toArray()) {
+                if (source.isEmpty() || file.toObject().value(QStringLiteral("filename")).toString() == QLatin1String("invite.ics"))
+                    source = row;
+            }
+        }
+        QVERIFY2(!source.isEmpty(), "the demo mailbox holds files");
+        const QString threadId = source.value(QStringLiteral("thread_id")).toString();
+        // Every file of the forwarded thread goes along, by name and size.
+        QMap<QString, qint64> files;
+        for (const QJsonValue &value : board.rows(QStringLiteral("thread_id"), threadId)) {
+            if (value.toObject().value(QStringLiteral("is_draft")).toBool())
+                continue;
+            for (const QJsonValue &file : value.toObject().value(QStringLiteral("attachments")).toArray())
+                files.insert(file.toObject().value(QStringLiteral("filename")).toString(),
+                             qint64(file.toObject().value(QStringLiteral("size")).toDouble()));
+        }
+        QVERIFY(!files.isEmpty());
+
+        QVERIFY(board.open(source.value(QStringLiteral("id")).toString(), source.value(QStringLiteral("board_id")).toString()));
+        ComposeSession &compose = board.compose();
+        compose.openForward();
+        compose.form()->populate({{QStringLiteral("to"), QStringList{QStringLiteral("colleague@example.org")}}});
+        awaitTask(compose.sendEmailTask(false));
+        QVERIFY2(compose.sendFailure().isEmpty(), qPrintable(compose.sendFailure()));
+
+        QJsonObject sent;
+        for (const QJsonValue &value : board.rows(QStringLiteral("thread_id"), threadId)) {
+            if (value.toObject().value(QStringLiteral("is_sent")).toBool()
+                && value.toObject().value(QStringLiteral("to_emails")).toArray().contains(QJsonValue("colleague@example.org")))
+                sent = value.toObject();
+        }
+        QVERIFY(!sent.isEmpty());
+        QMap<QString, qint64> carried;
+        for (const QJsonValue &file : sent.value(QStringLiteral("attachments")).toArray())
+            carried.insert(file.toObject().value(QStringLiteral("filename")).toString(),
+                           qint64(file.toObject().value(QStringLiteral("size")).toDouble()));
+        QCOMPARE(carried, files);
+        const QString body = sent.value(QStringLiteral("body_text")).toString();
+        QVERIFY(body.contains(QStringLiteral("---------- Forwarded message ---------")));
+        const QString text = source.value(QStringLiteral("body_text")).toString().trimmed();
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(body.simplified().contains(text.simplified()), qPrintable(body));
     }
 
     // Two users of the sandbox write to each other, with a file attached.

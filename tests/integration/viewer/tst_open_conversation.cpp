@@ -102,6 +102,25 @@ private slots:
         const bool hasCc = !draft.value(QStringLiteral("cc_emails")).toArray().isEmpty();
         QCOMPARE(board.compose().mode(), hasCc ? QStringLiteral("reply-all") : QStringLiteral("reply"));
         QCOMPARE(conversation.emailId(), newestId);
+        // With the draft open the answered message still shows, with its files, among the
+        // others; the draft is counted, not listed. The same when the draft opens from Drafts.
+        const auto wholeThreadShows = [&] {
+            const QStringList ids = entryIds(*conversation.entries());
+            if (ids.size() != 3 || ids.first() != newestId)
+                return false;
+            const QVariantList files =
+                conversation.entries()->data(conversation.entries()->index(0), ThreadEntryModel::AttachmentsRole).toList();
+            return position(0) == QLatin1String("(1/4)") && position(2) == QLatin1String("(3/4)") && files.size() == 2
+                   && files.first().toMap().value(QStringLiteral("filename")).toString() == QLatin1String("main-room.png");
+        };
+        QVERIFY(wholeThreadShows());
+        const QString draftsId = board.page->columnBySlug(column_kind::kDrafts)->boardId();
+        awaitTask(conversation.closeEmail());
+        board.compose().closeCompose();
+        awaitTask(conversation.openEmail(data::Email::fromJson(draft), draftsId, false));
+        QCOMPARE(board.compose().editingDraftId(), draft.value(QStringLiteral("id")).toString());
+        QCOMPARE(conversation.emailId(), newestId);
+        QVERIFY(wholeThreadShows());
 
         QTRY_VERIFY(board.row(QStringLiteral("id"), newestId).value(QStringLiteral("is_read_internal")).toBool());
 

@@ -12,14 +12,18 @@
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
+#include "inbox/drag/board_drag.h"
+#include "inbox/system_columns.h"
 #include "themes/theme_store.h"
 #include "viewer/open_conversation.h"
 #include "viewer/thread_entry_model.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -171,6 +175,138 @@ private slots:
         QCOMPARE(alert->property("text").toString(), QStringLiteral("Failed to send email: The mail server did not answer"));
         QVERIFY(compose.shown());
         QVERIFY(view->screenshot(QStringLiteral("compose-failed-send-") + theme));
+    }
+
+    // A click on the card of a thread with a saved answer shows every message of it, the one
+    // being answered with its files too, and the positions count the draft; the same when
+    // the draft is opened from Drafts.
+    void draftThreadShowsTheAnsweredMessage()
+    {
+        auto view = open(QStringLiteral("light"));
+        const QJsonObject newest = view->row(QStringLiteral("subject"), QStringLiteral("Re: Spring offsite: venue, budget and brief"));
+        const QString threadId = newest.value(QStringLiteral("thread_id")).toString();
+        QStringList messages;
+        QString draftId;
+        for (const QJsonValue &value : view->services->emailRows(QStringLiteral("thread_id"), threadId, QStringLiteral("*"))) {
+            if (value.toObject().value(QStringLiteral("is_draft")).toBool())
+                draftId = value.toObject().value(QStringLiteral("id")).toString();
+            else
+                messages << value.toObject().value(QStringLiteral("id")).toString();
+        }
+        QCOMPARE(messages.size(), 3);
+        QVERIFY(!draftId.isEmpty());
+        const data::Email *card = nullptr;
+        for (BoardColumn *column : view->board->contents().allColumns()) {
+            for (const data::Email &email : column->cards()->rows()) {
+                if (email.threadId == threadId && !email.isDraft)
+                    card = &email;
+            }
+        }
+        QVERIFY(card);
+        const QString cardId = card->id;
+        QQuickItem *cardItem = nullptr;
+        QTRY_VERIFY(shown(cardItem = view->item(QStringLiteral("card_") + cardId)));
+        QTRY_VERIFY(view->board->drag()->hasGrid(card->boardId));
+
+        const auto wholeThreadShows = [&] {
+            for (const QString &id : std::as_const(messages)) {
+                if (!view->item(QStringLiteral("entry:") + id))
+                    return false;
+            }
+            const ThreadEntryModel &entries = *view->conversation().entries();
+            QStringList positions;
+            for (int row = 0; row < entries.rowCount(); ++row)
+                positions << entries.data(entries.index(row), ThreadEntryModel::PositionRole).toString();
+            return positions == QStringList{"(1/4)", "(2/4)", "(3/4)"} && view->item(QStringLiteral("attachment:main-room.png"))
+                   && view->item(QStringLiteral("attachment:offsite-brief.pdf"));
+        };
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(cardItem));
+        QTRY_COMPARE(view->compose().editingDraftId(), draftId);
+        QTRY_VERIFY(shown(view->item(QStringLiteral("embeddedCompose"))));
+        QTRY_VERIFY(wholeThreadShows());
+        QVERIFY(view->screenshot(QStringLiteral("viewer-draft-whole-thread")));
+
+        view->board->panels()->closeEmail();
+        QTRY_VERIFY(!view->conversation().isOpen());
+        view->compose().closeCompose();
+        // The draft brought its column along.
+        QVERIFY(view->board->systemColumns()->showDrafts());
+        QQuickItem *draftCard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(draftCard = view->item(QStringLiteral("card_") + draftId)), 10000);
+        QTRY_VERIFY(view->board->drag()->hasGrid(view->board->columnBySlug(column_kind::kDrafts)->boardId()));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(draftCard));
+        QTRY_COMPARE(view->compose().editingDraftId(), draftId);
+        QTRY_VERIFY(wholeThreadShows());
+    }
+
+    // A click on an attachment saves it in the downloads folder, made when missing, and says
+    // where; a second click keeps the first file and saves beside it; a folder that cannot be
+    // made is named in the notice. What lands on disk is checked.
+    void attachmentSavesToDownloads()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (!oldConfig.isEmpty())
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        const QString downloads = QDir(home.path()).filePath(QStringLiteral("Downloads"));
+        QVERIFY(!QFileInfo::exists(downloads));
+
+        auto view = open(QStringLiteral("light"));
+        QVERIFY(view->open(view->row(QStringLiteral("subject"), QStringLiteral("Spring offsite: venue, budget and brief"))));
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY(shown(button = view->item(QStringLiteral("attachment:offsite-brief.pdf"))));
+        // Scrolled into sight, then pressed as a person would.
+        QQuickItem *flickable = view->item(QStringLiteral("threadEntries"));
+        QVERIFY(flickable);
+        auto *content = flickable->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        // The entries are laid out again as the thread's marks change: found anew each time.
+        const auto click = [&] {
+            QTRY_VERIFY(shown(button = view->item(QStringLiteral("attachment:offsite-brief.pdf"))));
+            const qreal top = button->mapToItem(content, QPointF(0, 0)).y();
+            flickable->setProperty("contentY", std::max(0.0, top - flickable->height() / 2));
+            const qreal bottom = flickable->mapFromItem(button, QPointF(0, button->height())).y();
+            QVERIFY(bottom > 0 && bottom <= flickable->height());
+            QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(button));
+        };
+        QQuickItem *notice = view->item(QStringLiteral("downloadNotice"));
+        QVERIFY(notice);
+        QQuickItem *noticeText = notice->childItems().value(0);
+        QVERIFY(noticeText);
+
+        click();
+        const QString first = QDir(downloads).filePath(QStringLiteral("offsite-brief.pdf"));
+        QTRY_VERIFY(shown(notice));
+        QTRY_COMPARE(noticeText->property("text").toString(), QStringLiteral("Saved to %1").arg(first));
+        QFile file(first);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), 726);
+        QVERIFY(file.read(5) == "%PDF-");
+        file.close();
+        QVERIFY(view->screenshot(QStringLiteral("viewer-attachment-saved")));
+
+        QVERIFY(QFile::remove(first) && QFile(first).open(QIODevice::WriteOnly));   // the user's own file now
+        click();
+        const QString second = QDir(downloads).filePath(QStringLiteral("offsite-brief (2).pdf"));
+        QTRY_COMPARE(noticeText->property("text").toString(), QStringLiteral("Saved to %1").arg(second));
+        QCOMPARE(QFileInfo(second).size(), 726);
+        QCOMPARE(QFileInfo(first).size(), 0);
+
+        // A file where the folder should be: nothing is saved, and the notice says why.
+        QVERIFY(QDir(downloads).removeRecursively());
+        QFile blocker(downloads);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        click();
+        QTRY_VERIFY(notice->property("failed").toBool());
+        QVERIFY(noticeText->property("text").toString().contains(downloads));
+        QVERIFY(QFileInfo(downloads).isFile());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "compose/compose_bodies.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 #include <QTextDocument>
 
@@ -78,6 +80,12 @@ private slots:
             << QStringList{"ann@example.com"};
         QTest::newRow("forward mode has no Cc") << crowd << "forward" << QStringList{"Sender@Example.com"}
                                                 << QStringList{};
+        const data::Email mine = email("Me@Example.com", {"ann@example.com", "me@example.com", "ANN@example.com"},
+                                       {"bob@example.com", "ann@example.com", "me@example.com"});
+        QTest::newRow("reply to the user's own message: its recipients, not the user")
+            << mine << "reply" << QStringList{"ann@example.com"} << QStringList{};
+        QTest::newRow("reply-all to the user's own message: its Cc besides, not the user")
+            << mine << "reply-all" << QStringList{"ann@example.com"} << QStringList{"bob@example.com"};
     }
     void recipients()
     {
@@ -88,6 +96,86 @@ private slots:
         const ReplyRecipients result = replyRecipients(mail, mode, QStringLiteral("me@example.com"));
         QCOMPARE(result.to, to);
         QCOMPARE(result.cc, cc);
+    }
+
+    // A reply answers the open message unless the user wrote it; then the newest message
+    // someone else wrote. It quotes the thread's copy, which holds the body.
+    void answeredMessage_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("answered");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("another's message: itself, as read with its body") << "b" << "b" << "body b";
+        QTest::newRow("the user's message: the newest message of someone else") << "c" << "b" << "body b";
+        QTest::newRow("an older message of another: itself") << "a" << "a" << "body a";
+    }
+    void answeredMessage()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, answered);
+        QFETCH(QString, body);
+        const QString me = QStringLiteral("me@example.com");
+        QList<data::Email> thread;
+        const auto add = [&](const QString &id, const QString &from, qint64 time, bool draft = false) {
+            data::Email e = email(from, {me});
+            e.id = id;
+            e.time = time;
+            e.isDraft = draft;
+            e.bodyText = QStringLiteral("body ") + id;
+            thread.prepend(e);
+        };
+        add("a", "ann@example.com", 1000);
+        add("b", "bob@example.com", 2000);
+        add("c", "Me@example.com", 3000);
+        add("d", "zed@example.com", 4000, true);   // a draft never counts
+        data::Email card;
+        for (const data::Email &e : std::as_const(thread)) {
+            if (e.id == opened)
+                card = e;
+        }
+        card.bodyText.clear();   // cards are read without bodies
+        const data::Email result = tarvexa::compose::answeredMessage(card, thread, me);
+        QCOMPARE(result.id, answered);
+        QCOMPARE(result.bodyText, body);
+    }
+
+    void answeredMessageOfTheUserAlone()
+    {
+        data::Email mine = email("me@example.com", {"ann@example.com"});
+        mine.id = QStringLiteral("m");
+        QCOMPARE(tarvexa::compose::answeredMessage(mine, {}, QStringLiteral("me@example.com")).id, mine.id);
+    }
+
+    // A message that has only HTML is quoted as the text it reads as, in a reply and a forward.
+    void htmlOnlyMessageIsQuotedAsItsText()
+    {
+        data::Email mail = email("ann@example.com", {"me@example.com"});
+        mail.bodyHtml = QStringLiteral("<html><head><style>p { color: red; }</style></head><body>"
+                                       "<p>Hello&nbsp;<b>there</b></p><p>Second &amp; last</p></body></html>");
+        QCOMPARE(quotableText(mail), QStringLiteral("Hello there\nSecond & last"));
+        QVERIFY(shown(quotedReplyBody(mail)).trimmed().endsWith(QStringLiteral("wrote:\nHello there\nSecond & last")));
+        QVERIFY(shown(forwardBody({mail})).trimmed().endsWith(QStringLiteral("To: me@example.com\nHello there\nSecond & last")));
+        mail.bodyText = QStringLiteral("The text part");
+        QCOMPARE(quotableText(mail), mail.bodyText);
+    }
+
+    // A forward carries the files of every forwarded message, each by its message's provider id.
+    void forwardedAttachmentsOfEachMessage()
+    {
+        data::Email first = email("ann@example.com", {});
+        first.id = QStringLiteral("row-1");
+        first.providerMessageId = QStringLiteral("msg-1");
+        first.attachments = QJsonArray{QJsonObject{{"attachment_id", 7}, {"filename", "invite.ics"},
+                                                   {"mime_type", "text/calendar"}, {"size", 512}},
+                                       QJsonObject{{"filename", "no-id.txt"}}};
+        data::Email second = email("bob@example.com", {});
+        second.id = QStringLiteral("row-2");
+        second.attachments = QJsonArray{QJsonObject{{"attachment_id", "a-2"}, {"filename", "photo.png"},
+                                                    {"mime_type", "image/png"}, {"size", 2048}}};
+        const QList<AttachmentRef> refs = forwardedAttachments({first, second});
+        const QList<AttachmentRef> expected{{"msg-1", "7", "invite.ics", "text/calendar", 512},
+                                            {"row-2", "a-2", "photo.png", "image/png", 2048}};
+        QCOMPARE(refs, expected);
     }
 
     void quotedReplyEscapesWhatTheMailHolds()

@@ -1,5 +1,6 @@
 #include "chat/board_chat.h"
 
+#include "chat/chat_placement.h"
 #include "suggestions/suggestions_log.h"
 
 #include "chat/gemini_chat_panel.h"
@@ -17,13 +18,6 @@
 #include "suggestions/suggestion_highlight.h"
 
 namespace tarvexa {
-
-namespace {
-
-// Beyond this many columns the row has no room left at its end and the chat floats over it.
-constexpr int kColumnsBesideChat = 4;
-
-} // namespace
 
 GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<agent::ModelSettings>()> modelSettings)
 {
@@ -51,14 +45,10 @@ GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<a
 
     PanelState *panels = board.panels();
     auto place = [chat, panels, &board] {
-        const QList<BoardColumn *> columns = board.shownColumns();
-        qreal used = 0;
-        for (const BoardColumn *column : columns)
-            used += column->width();
-        chat->setColumnsWidth(used);
-        chat->setPlacement(panels->narrow() ? QStringLiteral("sheet")
-                           : columns.size() > kColumnsBesideChat ? QStringLiteral("fixed")
-                                                                 : QStringLiteral("column"));
+        QList<qreal> widths;
+        for (const BoardColumn *column : board.shownColumns())
+            widths << column->width();
+        chat->placement()->follow(panels->narrow(), widths);
     };
     auto follow = [chat, panels, place] {
         chat->setCanMinimize(panels->narrow());

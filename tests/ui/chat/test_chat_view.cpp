@@ -1,6 +1,7 @@
 #include "board_services.h"
 
 #include "chat/board_chat.h"
+#include "chat/chat_placement.h"
 #include "compose/compose_form.h"
 #include "compose/compose_session.h"
 #include "chat/chat_message_model.h"
@@ -139,7 +140,7 @@ private slots:
         view->board->panels()->toggleChat();
         QQuickItem *panel = nullptr;
         QTRY_VERIFY(shown(panel = view->item(QStringLiteral("chatPanel"))));
-        QCOMPARE(view->chat().placement(), placement);
+        QCOMPARE(view->chat().placement()->kind(), placement);
         QCOMPARE(panel->width(), width);
         const QPointF topRight = panel->mapToScene(QPointF(panel->width(), 0));
         QVERIFY(topRight.x() <= size.width());

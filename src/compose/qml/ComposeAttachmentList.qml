@@ -17,7 +17,7 @@ Flow {
         model: list.form.files
         delegate: AttachmentRow {
             required property int index
-            required property string sizeText
+            required sizeText
             required name
             app: list.app
             onRemoveClicked: list.form.removeFile(index)
@@ -27,7 +27,7 @@ Flow {
         model: list.form.refs
         delegate: AttachmentRow {
             required property int index
-            required property string sizeText
+            required sizeText
             required name
             app: list.app
             onRemoveClicked: list.form.removeRef(index)

@@ -55,6 +55,20 @@ class TestComposeView : public QObject
         return count;
     }
 
+    // The first item named `name` under `root` along the item tree, where delegates are.
+    static QQuickItem *inTree(QQuickItem *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = inTree(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     int visibleChips(const QString &row) const
     {
         const QQuickItem *field = item(row);
@@ -129,6 +143,11 @@ private slots:
         QCOMPARE(m_form->files()->files().at(0).name, QStringLiteral("notes.txt"));
         QCOMPARE(m_form->files()->files().at(0).size, 12);
         QTRY_VERIFY(!dialog->property("visible").toBool());
+        // The row under the body names it with its size.
+        QQuickItem *size = nullptr;
+        QTRY_VERIFY((size = inTree(item(QStringLiteral("attachments")), QStringLiteral("attachmentSize"))));
+        QVERIFY(size->isVisible());
+        QCOMPARE(size->property("text").toString(), QStringLiteral("12 B"));
     }
 
     void typedAddressesBecomeChipsAndEnableSend()

@@ -72,7 +72,13 @@ function(tarvexa_add_test_executables)
                 list(REMOVE_DUPLICATES ${part})
             endif()
         endforeach()
-        add_executable(${group} ${SOURCES})
+        # Ninja reruns moc for a target when a file it read last time changes, not when a file
+        # joins the target. moc reads this list of the group's files as one of its headers, and
+        # it is rewritten only when the list changes, so a new test file gets its moc.
+        string(REPLACE ";" "\n// " listed "${SOURCES}")
+        set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${group}_sources.h)
+        file(CONFIGURE OUTPUT ${list_file} CONTENT "// ${listed}\n")
+        add_executable(${group} ${SOURCES} ${list_file})
         target_link_libraries(${group} PRIVATE tarvexa_test_runner ${tarvexa_test_qt} ${LIBS})
         if(TARVEXA_PRECOMPILED_HEADERS)
             set_target_properties(${group} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM tarvexa_test_runner)

@@ -1,5 +1,6 @@
 #include "chat/board_chat.h"
 
+#include "chat/chat_placement.h"
 #include "suggestions/suggestions_log.h"
 
 #include "board/board_access.h"
@@ -11,13 +12,6 @@
 #include "suggestions/suggestion_highlight.h"
 
 namespace tarvexa {
-
-namespace {
-
-// Beyond this many columns the row has no room left at its end and the chat floats over it.
-constexpr int kColumnsBesideChat = 4;
-
-} // namespace
 
 GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<agent::ModelSettings>()> modelSettings)
 {
@@ -39,10 +33,7 @@ GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<a
 
     PanelState *panels = board.panels();
     auto place = [chat, panels, &board] {
-        chat->setColumnsWidth(board.shownColumnsWidth());
-        chat->setPlacement(panels->narrow() ? QStringLiteral("sheet")
-                           : board.shownColumns().size() > kColumnsBesideChat ? QStringLiteral("fixed")
-                                                                              : QStringLiteral("column"));
+        chat->placement()->follow(panels->narrow(), board.shownColumns().size(), board.shownColumnsWidth());
     };
     auto follow = [chat, panels, place] {
         chat->setCanMinimize(panels->narrow());

@@ -2,6 +2,7 @@
 
 #include "chat/chat_log.h"
 #include "chat/chat_message_model.h"
+#include "chat/chat_placement.h"
 #include "chat/empty_answer_report.h"
 #include "chat/loading_phrase.h"
 #include "chat/system_instruction.h"
@@ -42,6 +43,9 @@ GeminiChatPanel::GeminiChatPanel(ChatServices services, SuggestionHighlight *hig
     , m_messages(new ChatMessageModel(this))
     , m_phrase(new LoadingPhrase(m_services.catalog, this))
     , m_suggestions(nullptr)
+    , m_placement(new ChatPlacement(this))
+    , m_turns(new ChatTurnQueue([this](Turn turn) { return runTurn(std::move(turn)); },
+                                [this] { return m_chat != nullptr; }, this))
 {
     if (highlight && m_services.backend && m_services.messages) {
         m_suggestions = new SuggestionManager(tables(), *m_services.backend, *m_services.messages, *highlight, this);
@@ -131,20 +135,9 @@ void GeminiChatPanel::setCanMinimize(bool can)
     Q_EMIT settingsChanged();
 }
 
-void GeminiChatPanel::setPlacement(const QString &placement)
+bool GeminiChatPanel::idle() const
 {
-    if (m_placement == placement)
-        return;
-    m_placement = placement;
-    Q_EMIT placementChanged();
-}
-
-void GeminiChatPanel::setColumnsWidth(qreal width)
-{
-    if (qFuzzyCompare(m_columnsWidth, width))
-        return;
-    m_columnsWidth = width;
-    Q_EMIT placementChanged();
+    return !m_loading && m_turns->isEmpty() && m_sending == 0;
 }
 
 void GeminiChatPanel::setInput(const QString &input)
@@ -176,7 +169,7 @@ QCoro::Task<void> GeminiChatPanel::connectTask()
     m_connecting = true;
     m_connectionError.clear();
     m_messages->clear();
-    m_queue.clear();
+    m_turns->clear();
     Q_EMIT stateChanged();
 
     if (m_mcp) {
@@ -299,27 +292,12 @@ QCoro::Task<void> GeminiChatPanel::sendTask()
         enqueue({text, false});
 }
 
-void GeminiChatPanel::enqueue(Outgoing message)
+void GeminiChatPanel::enqueue(Turn turn)
 {
-    m_queue.append(std::move(message));
-    if (!m_draining)
-        drain();
+    m_turns->enqueue(std::move(turn));
 }
 
-QCoro::Task<void> GeminiChatPanel::drain()
-{
-    QPointer<GeminiChatPanel> self(this);
-    m_draining = true;
-    const quint64 generation = m_generation;
-    while (self && generation == m_generation && !m_queue.isEmpty() && m_chat) {
-        Outgoing next = m_queue.takeFirst();
-        co_await runTurn(std::move(next));
-    }
-    if (self && generation == m_generation)
-        m_draining = false;
-}
-
-QCoro::Task<void> GeminiChatPanel::runTurn(Outgoing message)
+QCoro::Task<void> GeminiChatPanel::runTurn(Turn message)
 {
     QPointer<GeminiChatPanel> self(this);
     const quint64 generation = m_generation;
@@ -429,8 +407,7 @@ void GeminiChatPanel::teardown()
     }
     m_phrase->stop();
     m_chat.reset();
-    m_queue.clear();
-    m_draining = false;
+    m_turns->clear();
     m_connected = false;
     m_connecting = false;
     m_loading = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/chat_turn_queue.h"
 #include "services/agent/gemini_chat.h"
 #include "services/agent/mcp_timing.h"
 #include "services/agent/tool_result.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 Q_MOC_INCLUDE("chat/chat_message_model.h")
+Q_MOC_INCLUDE("chat/chat_placement.h")
 Q_MOC_INCLUDE("chat/loading_phrase.h")
 Q_MOC_INCLUDE("suggestions/suggestion_manager.h")
 
@@ -22,6 +24,7 @@ namespace tarvexa {
 
 class BackendClient;
 class ChatMessageModel;
+class ChatPlacement;
 class LoadingPhrase;
 class MessageCatalog;
 class PendingAgentMessage;
@@ -66,10 +69,7 @@ class GeminiChatPanel : public QObject
     Q_PROPERTY(bool autoGreet READ autoGreet WRITE setAutoGreet NOTIFY settingsChanged)
     Q_PROPERTY(bool hasPendingSuggestions READ hasPendingSuggestions WRITE setHasPendingSuggestions NOTIFY settingsChanged)
     Q_PROPERTY(bool canMinimize READ canMinimize WRITE setCanMinimize NOTIFY settingsChanged)
-    // "column" (the board row's end), "fixed" (over the board's right edge) or "sheet" (narrow).
-    Q_PROPERTY(QString placement READ placement WRITE setPlacement NOTIFY placementChanged)
-    // How wide the board's columns are together: the "column" placement follows the last one.
-    Q_PROPERTY(qreal columnsWidth READ columnsWidth WRITE setColumnsWidth NOTIFY placementChanged)
+    Q_PROPERTY(tarvexa::ChatPlacement *placement READ placement CONSTANT)
     Q_PROPERTY(tarvexa::ChatMessageModel *messages READ messages CONSTANT)
     Q_PROPERTY(tarvexa::LoadingPhrase *phrase READ phrase CONSTANT)
     Q_PROPERTY(tarvexa::SuggestionManager *suggestions READ suggestions CONSTANT)
@@ -99,10 +99,7 @@ public:
     void setHasPendingSuggestions(bool pending);
     bool canMinimize() const { return m_canMinimize; }
     void setCanMinimize(bool can);
-    QString placement() const { return m_placement; }
-    void setPlacement(const QString &placement);
-    qreal columnsWidth() const { return m_columnsWidth; }
-    void setColumnsWidth(qreal width);
+    ChatPlacement *placement() const { return m_placement; }
 
     ChatMessageModel *messages() const { return m_messages; }
     LoadingPhrase *phrase() const { return m_phrase; }
@@ -118,7 +115,7 @@ public:
     std::shared_ptr<data::TableClient> tables() const;
     QString systemInstructionText() const { return m_systemInstruction; }
     // No turn runs and none waits.
-    bool idle() const { return !m_loading && m_queue.isEmpty() && m_sending == 0; }
+    bool idle() const;
 
     QCoro::Task<void> connectTask();
     Q_INVOKABLE void retry();
@@ -133,7 +130,6 @@ public:
 Q_SIGNALS:
     void openChanged();
     void settingsChanged();
-    void placementChanged();
     void inputChanged();
     void stateChanged();
     void closeRequested();
@@ -142,17 +138,12 @@ Q_SIGNALS:
     void draftReceived(const tarvexa::agent::ToolDraft &draft);
 
 private:
-    struct Outgoing
-    {
-        QString text;
-        bool hidden = false;
-    };
+    using Turn = ChatTurnQueue::Turn;
 
     void takePosted();
     void take(const AgentMessage &message);
-    void enqueue(Outgoing message);
-    QCoro::Task<void> drain();
-    QCoro::Task<void> runTurn(Outgoing message);
+    void enqueue(Turn turn);
+    QCoro::Task<void> runTurn(Turn turn);
     void teardown();
     QCoro::Task<void> clearUserState(QString userId);
     void setLoading(bool loading);
@@ -174,8 +165,7 @@ private:
     bool m_autoGreet = false;
     bool m_hasPendingSuggestions = false;
     bool m_canMinimize = false;
-    QString m_placement = QStringLiteral("column");
-    qreal m_columnsWidth = 0;
+    ChatPlacement *m_placement;
     QString m_input;
     bool m_loading = false;
     bool m_connecting = false;
@@ -185,10 +175,7 @@ private:
     QString m_systemInstruction;
     std::shared_ptr<agent::GeminiChat> m_chat;
     QPointer<agent::McpConnection> m_mcp;
-    // Turns run one at a time: a message posted while a turn runs its tools waits here, so the
-    // model always gets a call's answer right after the call.
-    QList<Outgoing> m_queue;
-    bool m_draining = false;
+    ChatTurnQueue *m_turns;
     int m_sending = 0; // user messages waiting for their answer buttons to be cleared
     // Moves on at every connection and teardown; work begun for an older one stops there.
     quint64 m_generation = 0;

@@ -30,21 +30,17 @@ QVariantList refsToVariant(const QList<compose::AttachmentRef> &refs)
 
 } // namespace
 
-void ComposeSession::onShortcut(bool withAgent)
+void ComposeSession::onShortcut()
 {
     if (m_shown)
         return;
     if (!m_conversation.openedEmail()) {
-        openNewCompose(withAgent);
+        openNewCompose(true);
         return;
     }
     openReply(QStringLiteral("reply-all"));
-    if (withAgent) {
-        m_form->setExtendMode(true);
-        m_form->insertExtendSpan();
-    } else {
-        m_form->focusBody();
-    }
+    m_form->setExtendMode(true);
+    m_form->insertExtendSpan();
 }
 
 void ComposeSession::setPendingComposeContent(AgentDraft draft)

@@ -36,6 +36,14 @@ ComposeForm::ComposeForm(QObject *parent)
     connect(&m_files, &AttachedFiles::countChanged, this, &ComposeForm::contentChanged);
     connect(&m_refs, &AttachedRefs::countChanged, this, &ComposeForm::contentChanged);
     watchDocument(&m_ownDocument);
+    connect(&m_agent, &ComposeAgentMode::activeChanged, this, &ComposeForm::extendModeChanged);
+    connect(&m_agent, &ComposeAgentMode::loadingChanged, this, &ComposeForm::extendLoadingChanged);
+    connect(&m_agent, &ComposeAgentMode::focusBodyRequested, this, &ComposeForm::focusBodyRequested);
+    connect(&m_agent, &ComposeAgentMode::caretRequested, this, &ComposeForm::bodyCaretRequested);
+    connect(&m_agent, &ComposeAgentMode::submitted, this, &ComposeForm::extendSubmitted);
+    connect(&m_closeConfirmation, &ComposeCloseConfirmation::shownChanged, this, &ComposeForm::confirmShownChanged);
+    connect(&m_closeConfirmation, &ComposeCloseConfirmation::closeRequested, this, &ComposeForm::closeRequested);
+    connect(&m_closeConfirmation, &ComposeCloseConfirmation::discardRequested, this, &ComposeForm::discardRequested);
 }
 
 // Out of line: QPointer converts only with the complete types, which the header leaves out.
@@ -98,21 +106,6 @@ void ComposeForm::setShowBcc(bool on)
 void ComposeForm::setDragOver(bool on)
 {
     assign(this, m_dragOver, on, &ComposeForm::dragOverChanged);
-}
-
-void ComposeForm::setExtendMode(bool on)
-{
-    assign(this, m_extendMode, on, &ComposeForm::extendModeChanged);
-}
-
-void ComposeForm::setExtendLoading(bool on)
-{
-    assign(this, m_extendLoading, on, &ComposeForm::extendLoadingChanged);
-}
-
-void ComposeForm::setConfirmShown(bool on)
-{
-    assign(this, m_confirmShown, on, &ComposeForm::confirmShownChanged);
 }
 
 bool ComposeForm::canSend() const
@@ -232,12 +225,10 @@ void ComposeForm::reset()
     m_files.clear();
     m_refs.setRefs({});
     document()->clear();
-    m_selectionStart = m_selectionEnd = 0;
     setShowBcc(false);
     setDragOver(false);
-    setExtendMode(false);
-    setExtendLoading(false);
-    setConfirmShown(false);
+    m_agent.reset();
+    m_closeConfirmation.clear();
 }
 
 bool ComposeForm::hasContent() const
@@ -262,73 +253,6 @@ compose::ComposeFormData ComposeForm::formData() const
 void ComposeForm::focusBody()
 {
     Q_EMIT focusBodyRequested();
-}
-
-void ComposeForm::setBodySelection(int start, int end)
-{
-    m_selectionStart = start;
-    m_selectionEnd = end;
-}
-
-void ComposeForm::insertExtendSpan()
-{
-    focusBody();
-    const int caret = compose::insertAgentSpan(document(), m_selectionStart, m_selectionEnd);
-    m_selectionStart = m_selectionEnd = caret;
-    Q_EMIT bodyCaretRequested(caret);
-}
-
-void ComposeForm::agentButton()
-{
-    if (!m_extendMode) {
-        setExtendMode(true);
-        insertExtendSpan();
-        return;
-    }
-    if (!compose::agentSpanTexts(document()).isEmpty()) {
-        submitExtend();
-        return;
-    }
-    setExtendMode(false);
-    compose::removeAgentSpans(document());
-}
-
-void ComposeForm::submitExtend()
-{
-    if (m_extendLoading)
-        return;
-    const QString extendText = compose::agentSpanTexts(document()).join(u' ');
-    if (extendText.isEmpty())
-        return;
-    const QString responseText = compose::bodyTextWithoutSpans(document()).trimmed();
-    setExtendLoading(true);
-    compose::removeAgentSpans(document());
-    setExtendMode(false);
-    Q_EMIT extendSubmitted(responseText, extendText);
-}
-
-void ComposeForm::triggerCloseConfirm()
-{
-    setConfirmShown(true);
-}
-
-void ComposeForm::clearConfirm()
-{
-    setConfirmShown(false);
-}
-
-void ComposeForm::requestClose()
-{
-    if (hasContent())
-        setConfirmShown(true);
-    else
-        Q_EMIT closeRequested();
-}
-
-void ComposeForm::dontSave()
-{
-    setConfirmShown(false);
-    Q_EMIT discardRequested();
 }
 
 void ComposeForm::send(bool complete)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "compose/compose_agent_mode.h"
 #include "compose/compose_attachments.h"
+#include "compose/compose_close_confirmation.h"
 #include "compose/compose_form_data.h"
 #include "compose/recipient_field.h"
 
@@ -19,9 +21,10 @@ namespace tarvexa {
 
 class MessageCatalog;
 
-// Everything the compose form holds and every rule of it; the QML view only lays it out and
-// binds. The session that opens the form sets mode, sender and progress and listens to the
-// request signals; it never reaches into the view.
+// Everything the compose form holds; the QML view only lays it out and binds. Agent mode and
+// the close question are parts of their own (agentMode, closeConfirmation), reachable here too
+// under the names the session and the view use. The session that opens the form sets mode,
+// sender and progress and listens to the request signals; it never reaches into the view.
 //
 // The body is rich text. The view's text area hands its document over (bodyDocument); until it
 // does, after the view is gone, and in tests, the form works on a document of its own.
@@ -43,6 +46,8 @@ class ComposeForm : public QObject
     Q_PROPERTY(tarvexa::AttachedFiles *files READ files CONSTANT)
     Q_PROPERTY(tarvexa::AttachedRefs *refs READ refs CONSTANT)
     Q_PROPERTY(bool dragOver READ dragOver WRITE setDragOver NOTIFY dragOverChanged)
+    Q_PROPERTY(tarvexa::ComposeAgentMode *agentMode READ agentMode CONSTANT)
+    Q_PROPERTY(tarvexa::ComposeCloseConfirmation *closeConfirmation READ closeConfirmation CONSTANT)
     Q_PROPERTY(bool extendMode READ extendMode WRITE setExtendMode NOTIFY extendModeChanged)
     Q_PROPERTY(bool extendLoading READ extendLoading WRITE setExtendLoading NOTIFY extendLoadingChanged)
     Q_PROPERTY(bool confirmShown READ confirmShown NOTIFY confirmShownChanged)
@@ -79,11 +84,13 @@ public:
     AttachedRefs *refs() { return &m_refs; }
     bool dragOver() const { return m_dragOver; }
     void setDragOver(bool on);
-    bool extendMode() const { return m_extendMode; }
-    Q_INVOKABLE void setExtendMode(bool on);
-    bool extendLoading() const { return m_extendLoading; }
-    Q_INVOKABLE void setExtendLoading(bool on);
-    bool confirmShown() const { return m_confirmShown; }
+    ComposeAgentMode *agentMode() { return &m_agent; }
+    ComposeCloseConfirmation *closeConfirmation() { return &m_closeConfirmation; }
+    bool extendMode() const { return m_agent.active(); }
+    Q_INVOKABLE void setExtendMode(bool on) { m_agent.setActive(on); }
+    bool extendLoading() const { return m_agent.loading(); }
+    Q_INVOKABLE void setExtendLoading(bool on) { m_agent.setLoading(on); }
+    bool confirmShown() const { return m_closeConfirmation.shown(); }
     bool canSend() const;
     QString invalidAddress() const;
     QString invalidMessage() const;
@@ -110,20 +117,17 @@ public:
     compose::ComposeFormData formData() const;
 
     Q_INVOKABLE void focusBody();
-    // The view reports the body's selection (or caret, start == end) as it changes, so that a
-    // span inserted from a button lands where the user was.
-    Q_INVOKABLE void setBodySelection(int start, int end);
-    Q_INVOKABLE void insertExtendSpan();
-    // The agent button and Ctrl/Cmd+Shift+F: opens agent mode with a span, or submits what the
-    // spans hold, or leaves agent mode when they hold nothing.
-    Q_INVOKABLE void agentButton();
-    Q_INVOKABLE void submitExtend();
+    // The view reports the body's selection (or caret, start == end) as it changes.
+    Q_INVOKABLE void setBodySelection(int start, int end) { m_agent.setSelection(start, end); }
+    Q_INVOKABLE void insertExtendSpan() { m_agent.insertSpan(); }
+    Q_INVOKABLE void agentButton() { m_agent.toggle(); }
+    Q_INVOKABLE void submitExtend() { m_agent.submit(); }
 
-    Q_INVOKABLE void triggerCloseConfirm();
-    Q_INVOKABLE void clearConfirm();
+    Q_INVOKABLE void triggerCloseConfirm() { m_closeConfirmation.show(); }
+    Q_INVOKABLE void clearConfirm() { m_closeConfirmation.clear(); }
     // ✕ and Cancel: asks first when something would be lost.
-    Q_INVOKABLE void requestClose();
-    Q_INVOKABLE void dontSave();
+    Q_INVOKABLE void requestClose() { m_closeConfirmation.requestClose(); }
+    Q_INVOKABLE void dontSave() { m_closeConfirmation.dontSave(); }
     // Send buttons: ignored while sending is not allowed.
     Q_INVOKABLE void send(bool complete);
     Q_INVOKABLE void saveDraft();
@@ -164,7 +168,6 @@ Q_SIGNALS:
     void bodyDocumentChanged();
 
 private:
-    void setConfirmShown(bool on);
     void updateSendState();
     void watchDocument(QTextDocument *document);
 
@@ -182,17 +185,14 @@ private:
     AttachedFiles m_files;
     AttachedRefs m_refs;
     bool m_dragOver = false;
-    bool m_extendMode = false;
-    bool m_extendLoading = false;
-    bool m_confirmShown = false;
     bool m_canSend = false;
     QString m_invalidAddress;
     QPointer<MessageCatalog> m_catalog;
     QTextDocument m_ownDocument;
     QPointer<QQuickTextDocument> m_quickDocument;
     QPointer<QTextDocument> m_viewDocument;
-    int m_selectionStart = 0;
-    int m_selectionEnd = 0;
+    ComposeAgentMode m_agent{[this] { return document(); }};
+    ComposeCloseConfirmation m_closeConfirmation{[this] { return hasContent(); }};
 };
 
 } // namespace tarvexa

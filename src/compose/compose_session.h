@@ -115,7 +115,7 @@ private:
     void setShown(bool shown);
     void setMode(const QString &mode);
     void syncForm();
-    void onShortcut(bool withAgent);
+    void onShortcut();
     QCoro::Task<void> reactToAgent();
     QCoro::Task<void> openAgentReply(compose::AgentDraft draft);
     void populateFromAgent(const compose::AgentDraft &draft, bool full);

@@ -39,7 +39,7 @@ void HtmlViewHost::setHtml(const QString &html)
     if (html == m_html)
         return;
     m_html = html;
-    emit htmlChanged();
+    Q_EMIT htmlChanged();
     render();
 }
 
@@ -48,7 +48,7 @@ void HtmlViewHost::setShellBridge(ShellBridge *bridge)
     if (bridge == m_bridge)
         return;
     m_bridge = bridge;
-    emit shellBridgeChanged();
+    Q_EMIT shellBridgeChanged();
 }
 
 bool HtmlViewHost::allowsNavigation(const QUrl &url, bool mainFrame) const
@@ -70,7 +70,7 @@ void HtmlViewHost::openLink(const QUrl &url, bool userInitiated)
     // never reach it.
     if (m_bridge && scheme != u"javascript" && scheme != u"data")
         decision = m_bridge->handleLinkClick(href, QStringLiteral("_blank"), int(button), int(modifiers));
-    emit linkActivated(href, decision);
+    Q_EMIT linkActivated(href, decision);
 }
 
 void HtmlViewHost::loadingChanged(const QUrl &url, bool finished, bool succeeded)
@@ -175,7 +175,7 @@ void HtmlViewHost::attachView()
     m_view->setPosition({0, 0});
     m_view->setWidth(width());
     m_view->setVisible(true);
-    emit webViewChanged();
+    Q_EMIT webViewChanged();
     render();
 }
 
@@ -191,7 +191,7 @@ void HtmlViewHost::releaseView()
     m_view.clear();
     if (m_pool)
         m_pool->release(view);
-    emit webViewChanged();
+    Q_EMIT webViewChanged();
 }
 
 void HtmlViewHost::render()
@@ -208,7 +208,7 @@ void HtmlViewHost::render()
     // out the whole document.
     m_probeHeight = m_maxViewHeight > 0 && firstPart < document.size() ? m_maxViewHeight : 1;
     m_documentUrl = m_pool->publish(document, firstPart);
-    emit documentUrlChanged();
+    Q_EMIT documentUrlChanged();
     m_loaded = false;
     m_started = false;
     setReady(false);
@@ -260,7 +260,7 @@ void HtmlViewHost::setMaxViewHeight(qreal height)
     m_maxViewHeight = height;
     if (m_view && !m_measuring && m_contentHeight > 0)
         m_view->setHeight(viewHeight());
-    emit maxViewHeightChanged();
+    Q_EMIT maxViewHeightChanged();
 }
 
 void HtmlViewHost::setReady(bool ready)
@@ -268,7 +268,7 @@ void HtmlViewHost::setReady(bool ready)
     if (ready == m_ready)
         return;
     m_ready = ready;
-    emit readyChanged();
+    Q_EMIT readyChanged();
 }
 
 void HtmlViewHost::setContentHeight(qreal height)
@@ -276,7 +276,7 @@ void HtmlViewHost::setContentHeight(qreal height)
     if (qFuzzyCompare(height, m_contentHeight))
         return;
     m_contentHeight = height;
-    emit contentHeightChanged();
+    Q_EMIT contentHeightChanged();
 }
 
 } // namespace tarvexa

@@ -51,7 +51,7 @@ public:
     Q_INVOKABLE void contentsSizeChanged(const QSizeF &size);
     Q_INVOKABLE void renderAgain();
 
-signals:
+Q_SIGNALS:
     void htmlChanged();
     void shellBridgeChanged();
     void contentHeightChanged();

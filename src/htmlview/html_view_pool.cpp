@@ -68,7 +68,7 @@ QQuickItem *HtmlViewPool::acquire(QObject *host)
         m_views << view;
     }
     view->setProperty("host", QVariant::fromValue(host));
-    emit countsChanged();
+    Q_EMIT countsChanged();
     return view;
 }
 
@@ -86,7 +86,7 @@ void HtmlViewPool::release(QQuickItem *view)
         m_views.removeOne(view);
         view->deleteLater();
     }
-    emit countsChanged();
+    Q_EMIT countsChanged();
 }
 
 QUrl HtmlViewPool::publish(const QByteArray &document, qsizetype firstPart)
@@ -94,7 +94,7 @@ QUrl HtmlViewPool::publish(const QByteArray &document, qsizetype firstPart)
     if (!m_web)
         return {};
     const QUrl url = m_web->publish(document, firstPart);
-    emit countsChanged();
+    Q_EMIT countsChanged();
     return url;
 }
 
@@ -102,7 +102,7 @@ void HtmlViewPool::withdraw(const QUrl &url)
 {
     if (m_web)
         m_web->withdraw(url);
-    emit countsChanged();
+    Q_EMIT countsChanged();
 }
 
 void HtmlViewPool::releaseRest(const QUrl &url)

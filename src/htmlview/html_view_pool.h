@@ -52,7 +52,7 @@ public:
     int idleViews() const { return int(m_idle.size()); }
     int publishedDocuments() const;
 
-signals:
+Q_SIGNALS:
     void countsChanged();
 
 private:

@@ -24,8 +24,8 @@ void MailDocumentReply::releaseRest()
     if (m_available == m_document.size())
         return;
     m_available = m_document.size();
-    emit readyRead();
-    emit readChannelFinished();
+    Q_EMIT readyRead();
+    Q_EMIT readChannelFinished();
 }
 
 qint64 MailDocumentReply::bytesAvailable() const

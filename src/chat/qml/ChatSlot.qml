@@ -20,24 +20,24 @@ Item {
     ChatPanel {
         id: panel
         objectName: "chatPanel"
-        visible: slot.chat !== null && !(slot.chat.placement === "sheet" && slot.panels.chatMinimized)
+        visible: slot.chat !== null && !(slot.chat.placement.kind === "sheet" && slot.panels.chatMinimized)
         app: slot.app
         chat: slot.chat
         states: [
             State {
-                when: slot.chat && slot.chat.placement === "sheet"
+                when: slot.chat && slot.chat.placement.kind === "sheet"
                 PropertyChanges { target: panel; x: -slot.bodyMargin; width: slot.width + 2 * slot.bodyMargin
                     height: slot.Window.height / 2; y: slot.height + slot.bodyMargin - height }
             },
             State {
-                when: slot.chat && slot.chat.placement === "fixed"
+                when: slot.chat && slot.chat.placement.kind === "fixed"
                 PropertyChanges { target: panel; width: 320; x: slot.width + slot.bodyMargin - 20 - 320
                     y: 75 - slot.bodyTop; height: slot.height - (75 - slot.bodyTop) - (20 - slot.bodyMargin) }
             },
             State {
-                when: !slot.chat || slot.chat.placement === "column"
+                when: !slot.chat || slot.chat.placement.kind === "column"
                 PropertyChanges { target: panel; width: Math.min(400, Math.max(280, slot.width * 0.2))
-                    x: Math.min(slot.chat ? slot.chat.columnsWidth : 0, slot.width - width); y: 0; height: slot.height }
+                    x: Math.min(slot.chat ? slot.chat.placement.columnsWidth : 0, slot.width - width); y: 0; height: slot.height }
             }
         ]
     }

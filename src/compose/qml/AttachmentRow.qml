@@ -31,6 +31,7 @@ Rectangle {
             Layout.maximumWidth: 240
         }
         Label {
+            objectName: "attachmentSize"
             text: attachment.sizeText
             color: attachment.app.theme.textTertiary
             font.pixelSize: 11

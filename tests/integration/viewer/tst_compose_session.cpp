@@ -446,8 +446,8 @@ private slots:
         QVERIFY(!board.compose().unsentOffered());
     }
 
-    // Shift+F anywhere opens a new message (a reply to all with an e-mail open), even while
-    // another field has the focus; with a form shown the key types as usual.
+    // Ctrl+Shift+F opens a new message with the agent (a reply to all with an e-mail open); a
+    // capital F alone is a letter, never a shortcut.
     void shortcutOpensCompose()
     {
         ViewerBoard board(*m_sandbox);
@@ -459,13 +459,11 @@ private slots:
             return key.isAccepted();
         };
         press(Qt::ShiftModifier);
-        QVERIFY(compose.shown());
-        QCOMPARE(compose.mode(), QStringLiteral("new"));
-        QVERIFY(!compose.form()->extendMode());
-        compose.closeCompose();
+        QVERIFY(!compose.shown());
 
         press(Qt::ShiftModifier | Qt::ControlModifier);
         QVERIFY(compose.shown());
+        QCOMPARE(compose.mode(), QStringLiteral("new"));
         QVERIFY(compose.form()->extendMode());
         compose.closeCompose();
 
@@ -473,8 +471,11 @@ private slots:
         QVERIFY(card);
         QVERIFY(board.open(card->id, card->boardId));
         press(Qt::ShiftModifier);
-        QCOMPARE(compose.mode(), QStringLiteral("reply-all"));
+        QVERIFY(!compose.shown());
+        press(Qt::ShiftModifier | Qt::MetaModifier);
         QVERIFY(compose.shown());
+        QCOMPARE(compose.mode(), QStringLiteral("reply-all"));
+        QVERIFY(compose.form()->extendMode());
     }
 };
 

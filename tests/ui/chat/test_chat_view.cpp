@@ -2,6 +2,9 @@
 
 #include "board/column_kind.h"
 #include "chat/board_chat.h"
+#include "chat/chat_placement.h"
+#include "compose/compose_form.h"
+#include "compose/compose_session.h"
 #include "chat/chat_message_model.h"
 #include "chat/gemini_chat_panel.h"
 #include "chat/loading_phrase.h"
@@ -19,6 +22,7 @@
 #include "services/data/table_query.h"
 #include "suggestions/suggestion_manager.h"
 #include "themes/theme_store.h"
+#include "viewer/open_conversation.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -45,10 +49,11 @@ bool rowGliding(const QQuickItem *row)
     });
 }
 
+// Key by key as a keyboard sends it: a capital letter comes with Shift held.
 void typeText(QWindow *window, const char *text)
 {
     for (const char *c = text; *c; ++c)
-        QTest::keyClick(window, *c);
+        QTest::keyClick(window, *c, QChar::fromLatin1(*c).isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
 }
 
 } // namespace
@@ -65,6 +70,10 @@ class TestChatView : public QObject
         using BoardWindow::BoardWindow;
 
         GeminiChatPanel &chat() const { return *qobject_cast<GeminiChatPanel *>(board->panels()->controller(QStringLiteral("chat"))); }
+        ComposeSession &compose() const
+        {
+            return *qobject_cast<OpenConversation *>(board->panels()->controller(QStringLiteral("conversation")))->compose();
+        }
     };
 
     // keyGiven: whether the model key is configured when the chat connects; read on every
@@ -76,6 +85,10 @@ class TestChatView : public QObject
         agent::ModelSettings settings;
         settings.baseUrl = m_sandbox->chatModelUrl();
         settings.apiKey = m_sandbox->config().value(QStringLiteral("chat_model_api_key")).toString();
+        // The viewer as the program registers it: it owns compose and its window-wide shortcut.
+        view->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+        view->panels->addController(QStringLiteral("conversation"),
+                                    [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
         view->panels->add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));
         view->panels->addController(QStringLiteral("chat"), [settings, keyGiven](BoardAccess &board) -> QObject * {
             return createBoardChat(board, [settings, keyGiven]() -> QCoro::Task<agent::ModelSettings> {
@@ -140,7 +153,7 @@ private slots:
         view->board->panels()->toggleChat();
         QQuickItem *panel = nullptr;
         QTRY_VERIFY(shown(panel = view->item(QStringLiteral("chatPanel"))));
-        QCOMPARE(view->chat().placement(), placement);
+        QCOMPARE(view->chat().placement()->kind(), placement);
         QCOMPARE(panel->width(), width);
         const QPointF topRight = panel->mapToScene(QPointF(panel->width(), 0));
         QVERIFY(topRight.x() <= size.width());
@@ -243,6 +256,38 @@ private slots:
         // Closing the chat takes every mark off the board.
         view->board->panels()->toggleChat();
         QTRY_VERIFY(!view->board->marks()->markingMode());
+    }
+
+    // What is typed into the chat stays in the chat: a capital F is a letter, and the
+    // compose shortcut (Ctrl+Shift+F) waits while a text field has the focus.
+    void typingInTheChatNeverOpensCompose()
+    {
+        auto view = open(QSize(1400, 860));
+        view->board->panels()->toggleChat();
+        QTRY_VERIFY(view->chat().connected());
+        QQuickItem *input = nullptr;
+        QTRY_VERIFY(shown(input = view->item(QStringLiteral("chatInput"))));
+        input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
+
+        typeText(view->window, "Find Fredrik");
+        QCOMPARE(view->chat().input(), QStringLiteral("Find Fredrik"));
+        QTest::keyClick(view->window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!view->compose().shown());
+        QVERIFY(input->hasActiveFocus());
+
+        // Away from any text field the shortcut opens a new message with the agent; a capital
+        // F there is still nothing.
+        input->setFocus(false);
+        QTRY_VERIFY(!input->hasActiveFocus());
+        QVERIFY(!view->window->activeFocusItem() || !view->window->activeFocusItem()->inherits("QQuickTextInput"));
+        QTest::keyClick(view->window, Qt::Key_F, Qt::ShiftModifier);
+        QVERIFY(!view->compose().shown());
+        QTest::keyClick(view->window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(view->compose().shown());
+        QCOMPARE(view->compose().mode(), QStringLiteral("new"));
+        QVERIFY(view->compose().form()->extendMode());
+        QCOMPARE(view->chat().input(), QStringLiteral("Find Fredrik"));
     }
 
     // A connection that fails shows the warning with its reason and Retry; Retry connects anew.

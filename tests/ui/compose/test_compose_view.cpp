@@ -13,6 +13,7 @@
 #include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -52,6 +53,20 @@ class TestComposeView : public QObject
             count += child->objectName() == name ? 1 : visibleItems(child, name);
         }
         return count;
+    }
+
+    // The first item named `name` under `root` along the item tree, where delegates are.
+    static QQuickItem *inTree(QQuickItem *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = inTree(child, name))
+                return found;
+        }
+        return nullptr;
     }
 
     int visibleChips(const QString &row) const
@@ -104,6 +119,35 @@ private slots:
         m_engine.reset();
         m_window = nullptr;
         m_form.reset();
+    }
+
+    // Attach opens the file picker (Qt Quick's own dialog where the platform offers none), and
+    // what is picked there is attached.
+    void attachPicksFiles()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("twelve bytes") == 12);
+        file.close();
+        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("attachDialog"));
+        QVERIFY(dialog);
+        // Picked ahead, as a user would pick it in the dialog's list.
+        QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(file.fileName())));
+        QQuickItem *attach = item(QStringLiteral("attachButton"));
+        QVERIFY(attach);
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          attach->mapToScene(QPointF(attach->width() / 2, attach->height() / 2)).toPoint());
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_COMPARE(m_form->files()->count(), 1);
+        QCOMPARE(m_form->files()->files().at(0).name, QStringLiteral("notes.txt"));
+        QCOMPARE(m_form->files()->files().at(0).size, 12);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        // The row under the body names it with its size.
+        QQuickItem *size = nullptr;
+        QTRY_VERIFY((size = inTree(item(QStringLiteral("attachments")), QStringLiteral("attachmentSize"))));
+        QVERIFY(size->isVisible());
+        QCOMPARE(size->property("text").toString(), QStringLiteral("12 B"));
     }
 
     void typedAddressesBecomeChipsAndEnableSend()

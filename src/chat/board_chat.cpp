@@ -18,13 +18,6 @@
 
 namespace tarvexa {
 
-namespace {
-
-// Beyond this many columns the row has no room left at its end and the chat floats over it.
-constexpr int kColumnsBesideChat = 4;
-
-} // namespace
-
 GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<agent::ModelSettings>()> modelSettings)
 {
     AppServices *app = board.app();
@@ -50,33 +43,18 @@ GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<a
     });
 
     PanelState *panels = board.panels();
-    auto place = [chat, panels, &board] {
-        const QList<BoardColumn *> columns = board.shownColumns();
-        qreal used = 0;
-        for (const BoardColumn *column : columns)
-            used += column->width();
-        chat->setColumnsWidth(used);
-        chat->setPlacement(panels->narrow() ? QStringLiteral("sheet")
-                           : columns.size() > kColumnsBesideChat ? QStringLiteral("fixed")
-                                                                 : QStringLiteral("column"));
+    // The board lays the chat out with its columns and says where it goes.
+    auto place = [chat, panels] {
+        chat->setColumnsWidth(panels->chatX());
+        chat->setPlacement(panels->chatPlacement());
     };
     auto follow = [chat, panels, place] {
-        chat->setCanMinimize(panels->narrow());
+        chat->setCanMinimize(panels->chatAsSheet());
         chat->setAutoGreet(panels->autoGreet());
         place();
         chat->setOpen(panels->chatOpen());
     };
-    // Columns change width over the layout animation; the chat beside them moves along.
-    auto watched = std::make_shared<QSet<const BoardColumn *>>();
-    auto watchColumns = [chat, &board, place, watched] {
-        for (BoardColumn *column : board.contents().allColumns()) {
-            if (!watched->contains(column)) {
-                watched->insert(column);
-                QObject::connect(column, &BoardColumn::layoutChanged, chat, place);
-            }
-        }
-    };
-    QObject::connect(&board.contents(), &BoardContents::boardsChanged, chat, watchColumns);
+    QObject::connect(panels, &PanelState::chatPlaceChanged, chat, follow);
     auto preferences = [chat, &board] {
         BoardStartup *startup = board.startup();
         chat->setUserId(board.userId());
@@ -95,7 +73,6 @@ GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<a
     QObject::connect(chat, &GeminiChatPanel::greetSent, panels, &PanelState::greetSent);
     preferences();
     pending();
-    watchColumns();
     follow();
     return chat;
 }

@@ -28,6 +28,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <optional>
 #include <stdexcept>
 
@@ -354,10 +356,12 @@ void BoardPage::relayout()
             column->setLayout(m_rowWidth, false, false, marking && column->slug() != column_kind::kNew);
         m_detailWidth = 0;
         m_rowRightPadding = 0;
+        m_panels->setChatPlace(QStringLiteral("sheet"), 0, m_rowWidth);
         Q_EMIT layoutChanged();
         return;
     }
     const BoardLayout layout = layoutBoard(situation, slotList);
+    placeChat(layout);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         BoardColumn *column = shown.at(i);
         column->setLayout(layout.widths.at(i), layout.minimised.at(i), slotList.at(i).active,
@@ -366,6 +370,26 @@ void BoardPage::relayout()
     m_detailWidth = layout.detailWidth;
     m_rowRightPadding = layout.rightPadding;
     Q_EMIT layoutChanged();
+}
+
+void BoardPage::placeChat(const BoardLayout &layout)
+{
+    switch (layout.chatPlacement) {
+    case ChatPlacement::Sheet:
+        m_panels->setChatPlace(QStringLiteral("sheet"), 0, m_rowWidth);
+        return;
+    case ChatPlacement::Fixed:
+        m_panels->setChatPlace(QStringLiteral("fixed"), m_rowWidth - layout.chatWidth, layout.chatWidth);
+        return;
+    case ChatPlacement::Column: {
+        // Right after the columns and the pane, as the row's last element.
+        qreal end = layout.detailWidth;
+        for (const qreal width : layout.widths)
+            end += width;
+        m_panels->setChatPlace(QStringLiteral("column"), std::min(end, m_rowWidth - layout.chatWidth), layout.chatWidth);
+        return;
+    }
+    }
 }
 
 void BoardPage::onPanelsChanged()

@@ -39,6 +39,7 @@ class PendingSuggestions;
 class PositionSaves;
 class SystemColumns;
 struct BoardData;
+struct BoardLayout;
 struct CardContext;
 
 // The inbox board on route "/": it puts the board's parts together (start-up, loading, system
@@ -157,6 +158,7 @@ private:
     void onStartupPhase();
     void rebuildColumns();
     void relayout();
+    void placeChat(const BoardLayout &layout);
     void onPanelsChanged();
     void resyncGridsLater();
     void makePanelControllers();

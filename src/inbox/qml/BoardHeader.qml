@@ -16,14 +16,19 @@ Rectangle {
     readonly property bool signedIn: board.startup.phase === BoardStartup.Ready
     readonly property bool showGroups: signedIn && board.hasBoards
 
-    implicitHeight: 52
+    // Where both wide groups do not fit side by side, the right one takes a second line.
+    readonly property bool stacked: wideLeft.visible && wideRight.visible
+                                    && wideLeft.implicitWidth + wideRight.implicitWidth + 40 > width
+
+    implicitHeight: stacked ? 92 : 52
     color: app.theme.bgSecondary
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: header.app.theme.borderPrimary }
 
     RowLayout {
+        id: wideLeft
         objectName: "wideLeft"
         visible: !header.board.narrow && header.showGroups
-        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+        anchors { left: parent.left; leftMargin: 12; top: parent.top; topMargin: 10 }
         spacing: 8
         HeaderButton { objectName: "toggleSpam"; app: header.app; text: header.tr.t("inbox.spam"); active: header.board.systemColumns.showSpam
             title: header.tr.t(active ? "inbox.hideSpam" : "inbox.showSpam"); onClicked: header.board.systemColumns.toggle("spam") }
@@ -37,9 +42,10 @@ Rectangle {
     }
 
     RowLayout {
+        id: wideRight
         objectName: "wideRight"
         visible: !header.board.narrow && header.signedIn
-        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+        anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: header.stacked ? 50 : 10 }
         spacing: 8
         HeaderButton { objectName: "toggleComplete"; visible: header.showGroups; app: header.app; text: header.tr.t("inbox.complete"); active: header.board.systemColumns.showComplete
             title: header.tr.t(active ? "inbox.hideComplete" : "inbox.showComplete"); onClicked: header.board.systemColumns.toggle("complete") }

@@ -372,6 +372,20 @@ void BoardPage::relayout()
     Q_EMIT layoutChanged();
 }
 
+int BoardPage::neighbourColumn(int from, int direction) const
+{
+    const auto &shown = m_columns->rows();
+    const int step = direction < 0 ? -1 : 1;
+    for (int index = from + step; index >= 0 && index < shown.size(); index += step) {
+        const BoardColumn *column = shown.at(index);
+        if (m_narrow)
+            return index;
+        if (!column->minimised() && !column->disabled() && column->width() > 0 && column->cards()->count() > 0)
+            return index;
+    }
+    return -1;
+}
+
 void BoardPage::placeChat(const BoardLayout &layout)
 {
     switch (layout.chatPlacement) {

@@ -142,6 +142,10 @@ public:
     Q_INVOKABLE void loadBoardsForReview();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE QString formatEmailDate(const QString &text, bool withTime = false) const;
+    // Where the keyboard goes from the column at `from` in `direction` (-1 left, 1 right): the
+    // nearest shown column with cards the user can reach (none folded away or disabled), or
+    // in the narrow layout the neighbouring tab; -1 when there is none.
+    Q_INVOKABLE int neighbourColumn(int from, int direction) const;
 
 Q_SIGNALS:
     void appChanged();

@@ -48,7 +48,7 @@ Item {
     opacity: placeholder ? 0.5 : 1
     // The swipe frame: the face slides over the action layers and never past the card.
     clip: board.narrow
-    activeFocusOnTab: clickable && !lifted
+    // The column's list is the stop in the Tab order and hands its current card the focus.
     Accessible.role: clickable ? Accessible.Button : Accessible.ListItem
     Accessible.name: sender + ", " + subject
 
@@ -58,8 +58,6 @@ Item {
         else
             card.board.panels.openEmail(card.emailId, card.column.boardId)
     }
-    Keys.onReturnPressed: if (clickable) activate()
-    Keys.onEnterPressed: if (clickable) activate()
 
     HoverHandler { id: hover; enabled: !card.lifted }
 

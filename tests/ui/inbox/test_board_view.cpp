@@ -16,6 +16,7 @@
 #include "inbox/drag/board_drag.h"
 #include "inbox/move_picker.h"
 #include "services/data/table_query.h"
+#include "themes/theme_store.h"
 
 #include <QJsonObject>
 #include <QQuickItem>
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarvexa;
@@ -368,6 +370,88 @@ private slots:
         QVERIFY(!view->board->drag()->active());
         QTest::mouseRelease(view->window, Qt::LeftButton, {}, start + QPoint(60, 200));
         QCOMPARE(column->cards()->rowOf(id), 0);
+    }
+
+    // Tab walks the header's buttons and then the columns, left to right, each with a blue ring
+    // apart from the green of an active toggle; the arrows walk the cards, Enter opens one.
+    void keyboardReachesTheBoard()
+    {
+        auto view = open(QSize(1400, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        QQuickWindow *window = view->window;
+        const QColor ring = view->services->theme.accentBlue();
+        QVERIFY(ring != view->services->theme.accentPrimary() && ring != view->services->theme.borderActive());
+        const auto ringOf = [](QQuickItem *item, const char *name) {
+            QQuickItem *found = findItem(item, QLatin1String(name));
+            return found && found->isVisible() ? found : nullptr;
+        };
+        const auto focused = [&] { return window->activeFocusItem(); };
+
+        QStringList header;
+        for (const char *name : {"toggleSpam", "toggleTrash", "toggleDrafts", "newEmail", "toggleComplete", "toggleSent",
+                                 "chatButton", "voiceButton", "autopilotButton", "filterButton", "settingsButton"}) {
+            QQuickItem *button = view->item(QLatin1String(name));
+            if (shown(button) && button->isEnabled())
+                header.append(QLatin1String(name));
+        }
+        QVERIFY(header.size() >= 8);
+        for (const QString &name : header) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(focused());
+            QCOMPARE(focused()->objectName(), name);
+            QQuickItem *mark = ringOf(focused(), "focusRing");
+            QVERIFY2(mark, qPrintable(name));
+            QCOMPARE(qvariant_cast<QColor>(mark->property("ringColor")), ring);
+        }
+
+        // Then one stop per column that holds cards, each landing on its first card.
+        QList<BoardColumn *> columns;
+        for (BoardColumn *column : view->board->columns()->rows()) {
+            if (column->cards()->count() > 0)
+                columns.append(column);
+        }
+        QVERIFY(columns.size() >= 3);
+        for (BoardColumn *column : columns) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            const QString id = column->cards()->rows().first().id;
+            QVERIFY(focused());
+            QCOMPARE(focused()->objectName(), QStringLiteral("card_") + id);
+            QQuickItem *mark = nullptr;
+            QTRY_VERIFY((mark = ringOf(view->item(QStringLiteral("column_") + column->slug()), "cardFocusRing")));
+            QTRY_VERIFY(mark->mapRectToScene(mark->boundingRect()).contains(focused()->mapRectToScene(focused()->boundingRect())));
+        }
+        // Back again, and back out to the header.
+        for (qsizetype i = columns.size() - 2; i >= 0; --i) {
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focused()->objectName(), QStringLiteral("card_") + columns.at(i)->cards()->rows().first().id);
+        }
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused()->objectName(), header.last());
+
+        // The arrows: down a column, across to the next at the same height, and back.
+        qsizetype at = 0;
+        while (at + 1 < columns.size() && columns.at(at)->cards()->count() < 2)
+            ++at;
+        QVERIFY(at + 1 < columns.size());
+        BoardColumn *second = columns.at(at);
+        BoardColumn *third = columns.at(at + 1);
+        for (qsizetype i = 0; i <= at; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + second->cards()->rows().at(0).id);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + second->cards()->rows().at(1).id);
+        QVERIFY(view->screenshot(QStringLiteral("board-keyboard-focus")));
+        QTest::keyClick(window, Qt::Key_Right);
+        const int across = std::min(1, int(third->cards()->count()) - 1);
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + third->cards()->rows().at(across).id);
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + second->cards()->rows().at(1).id);
+        QTest::keyClick(window, Qt::Key_Up);
+        const QString chosen = second->cards()->rows().at(0).id;
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + chosen);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(view->board->panels()->openedEmailId(), chosen);
     }
 
     // Narrow layout: a swipe to the left opens the move picker without the card's own

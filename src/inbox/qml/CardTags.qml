@@ -1,37 +1,34 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
-// A card's tags: small dots at rest, named chips in the tag colour while the card is hovered.
+// A card's tags: small chips in the tag colour with the name in capitals, always shown, so
+// that they read apart from the unread and draft marks and nothing moves under the pointer.
+// Plain Text, not Label: a column makes many cards at once.
 Row {
     id: tags
 
     property var model: []
-    property bool expanded: false
 
     spacing: 4
     Repeater {
         model: tags.model
         Rectangle {
-            id: tag
+            id: chip
             required property var modelData
+            objectName: "tagChip"
             anchors.verticalCenter: parent.verticalCenter
-            width: tags.expanded ? Math.min(80, chip.implicitWidth + 10) : 8
-            height: tags.expanded ? 16 : 8
+            width: Math.min(80, name.implicitWidth + 10)
+            height: 16
             radius: 4
             color: modelData.color
-            // The name is laid out only while it shows: a column makes many cards at once.
-            Loader {
-                id: chip
+            Text {
+                id: name
                 anchors.centerIn: parent
-                active: tags.expanded
-                sourceComponent: Label {
-                    width: Math.min(implicitWidth, 70)
-                    text: String(tag.modelData.name).toUpperCase()
-                    elide: Text.ElideRight
-                    color: "white"
-                    font.pixelSize: 9
-                    font.weight: Font.DemiBold
-                }
+                width: Math.min(implicitWidth, 70)
+                text: String(chip.modelData.name).toUpperCase()
+                elide: Text.ElideRight
+                color: chip.modelData.ink
+                font.pixelSize: 9
+                font.weight: Font.DemiBold
             }
         }
     }

@@ -454,6 +454,65 @@ private slots:
         QTRY_COMPARE(view->board->panels()->openedEmailId(), chosen);
     }
 
+    // A card's tags are named at rest; the pointer over it moves no text, and its quick
+    // actions take a place of their own instead of covering the excerpt.
+    void hoverMovesNoText()
+    {
+        auto view = open(QSize(1400, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
+        QQuickItem *card = nullptr;
+        QStringList tagNames;
+        for (int row = 0; row < std::min(6, int(column->cards()->count())) && !card; ++row) {
+            const QModelIndex index = column->cards()->index(row);
+            const QVariantList tags = index.data(column->cards()->roleNames().key("tags")).toList();
+            if (tags.isEmpty())
+                continue;
+            const QString id = index.data(column->cards()->roleNames().key("emailId")).toString();
+            QTRY_VERIFY(shown(card = view->item(QStringLiteral("card_") + id)));
+            for (const QVariant &tag : tags)
+                tagNames.append(tag.toMap().value("name").toString().toUpper());
+        }
+        QVERIFY2(card, "no tagged card among the first in New");
+        const auto texts = [&] {
+            QStringList shownTexts;
+            for (const QString &name : {QStringLiteral("sender"), QStringLiteral("subject"), QStringLiteral("snippet"), QStringLiteral("date")}) {
+                QQuickItem *text = findItem(card, name);
+                const QRectF rect = text->mapRectToScene(text->boundingRect());
+                shownTexts.append(QStringLiteral("%1 %2,%3 %4x%5 %6").arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width())
+                                      .arg(rect.height()).arg(text->property("truncated").toBool()));
+            }
+            return shownTexts;
+        };
+        const auto tagTexts = [&] {
+            QStringList names;
+            QQuickItem *tags = findItem(card, QStringLiteral("tags"));
+            for (QQuickItem *chip : tags ? tags->childItems() : QList<QQuickItem *>()) {
+                for (QQuickItem *text : chip->childItems()) {
+                    if (shown(text) && text->inherits("QQuickText"))
+                        names.append(text->property("text").toString());
+                }
+            }
+            return names;
+        };
+        const QStringList atRest = texts();
+        QCOMPARE(tagTexts(), tagNames);
+
+        QTest::mouseMove(view->window, QPoint(2, 2));
+        QTest::mouseMove(view->window, centreOf(card));
+        QQuickItem *actions = nullptr;
+        QTRY_VERIFY((actions = findItem(card, QStringLiteral("quickActions"))));
+        QTRY_VERIFY(actions->opacity() == 1.0 && actions->scale() == 1.0);
+        QCOMPARE(texts(), atRest);
+        QCOMPARE(tagTexts(), tagNames);
+        QQuickItem *snippet = findItem(card, QStringLiteral("snippet"));
+        const QRectF excerpt = snippet->mapRectToScene(QRectF(0, 0, snippet->width(), snippet->property("contentHeight").toReal()));
+        QVERIFY(!actions->mapRectToScene(actions->boundingRect()).intersects(excerpt));
+        for (QQuickItem *chip : findItem(card, QStringLiteral("tags"))->childItems())
+            QVERIFY(!actions->mapRectToScene(actions->boundingRect()).intersects(chip->mapRectToScene(chip->boundingRect())));
+    }
+
     // Narrow layout: a swipe to the left opens the move picker without the card's own
     // column; the backdrop closes it. A swipe to the right trashes the conversation.
     void narrowSwipes()

@@ -316,11 +316,18 @@ void BoardPage::rebuildColumns()
     QList<BoardColumn *> shown;
     for (const data::Board &board : visible.boards)
         shown.append(m_contents->ensureColumn(board));
+    // The narrow layout's tab follows its column when columns come or go before it (the system
+    // columns join at the front when the window turns narrow).
+    const BoardColumn *selected = m_columns->at(m_mobileTabIndex);
+    const QString selectedSlug = selected ? selected->slug() : QString();
     m_columns->setColumns(shown);
+    const int kept = selectedSlug.isEmpty() ? -1 : m_columns->indexOfSlug(selectedSlug);
     if (!m_initialTabChosen && !shown.isEmpty()) {
         m_initialTabChosen = true;
         const int newTab = m_columns->indexOfSlug(column_kind::kNew);
         setMobileTabIndex(newTab >= 0 ? newTab : 0);
+    } else if (kept >= 0) {
+        setMobileTabIndex(kept);
     } else if (m_mobileTabIndex >= shown.size()) {
         setMobileTabIndex(0);
     }

@@ -454,6 +454,22 @@ private slots:
         QTRY_COMPARE(view->board->panels()->openedEmailId(), chosen);
     }
 
+    // A wide window made narrow shows New, not the system column that joins the tabs first.
+    void turningNarrowShowsNew()
+    {
+        auto view = open(QSize(1400, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        BoardColumn *newColumn = view->board->columnBySlug(QStringLiteral("new"));
+        QVERIFY(newColumn->cards()->count() > 0);
+        view->window->resize(420, 820);
+        QTRY_VERIFY(view->board->narrow());
+        QVERIFY(view->board->columns()->at(0)->slug() != QLatin1String("new"));
+        QCOMPARE(view->board->columns()->at(view->board->mobileTabIndex())->slug(), QStringLiteral("new"));
+        QTRY_VERIFY(shown(view->visibleItem(QStringLiteral("card_") + newColumn->cards()->rows().first().id)));
+        QVERIFY(view->screenshot(QStringLiteral("board-turned-narrow")));
+    }
+
     // A card's tags are named at rest; the pointer over it moves no text, and its quick
     // actions take a place of their own instead of covering the excerpt.
     void hoverMovesNoText()

@@ -261,7 +261,7 @@ Item {
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 6
-                            CardTags { objectName: "tags"; model: card.tags; anchors.verticalCenter: parent.verticalCenter }
+                            CardTags { objectName: "tags"; model: card.tags; maxWidth: footer.width; anchors.verticalCenter: parent.verticalCenter }
                             Text {
                                 objectName: "ownerLine"
                                 anchors.verticalCenter: parent.verticalCenter

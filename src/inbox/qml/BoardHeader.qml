@@ -78,7 +78,7 @@ Rectangle {
         spacing: 6
         HeaderButton { objectName: "backButton"; app: header.app; text: "←"; visible: header.board.panels.backVisible
             title: header.tr.t("common.back"); onClicked: header.board.panels.goBack() }
-        HeaderButton { app: header.app; text: "⚙"; title: header.tr.t("settings.title"); onClicked: header.board.openSettings() }
+        HeaderButton { objectName: "narrowSettingsButton"; app: header.app; text: "⚙"; title: header.tr.t("settings.title"); onClicked: header.board.openSettings() }
         HeaderButton { objectName: "writeButton"; visible: header.showGroups; app: header.app; text: header.tr.t("inbox.write"); title: header.tr.t("inbox.composeNewEmail")
             onClicked: header.board.panels.startNewEmail() }
     }
@@ -88,11 +88,12 @@ Rectangle {
         visible: header.board.narrow && header.showGroups
         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 6
-        HeaderButton { app: header.app; text: "⌕"; active: header.board.panels.filterOpen
+        HeaderButton { objectName: "narrowFilterButton"; app: header.app; text: "⌕"; active: header.board.panels.filterOpen
             title: header.board.panels.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
             onClicked: header.board.panels.toggleFilter() }
         HeaderButton {
             id: narrowChat
+            objectName: "narrowChatButton"
             app: header.app; text: "✦"; active: header.board.panels.chatOpen; badge: header.board.suggestions.count
             title: header.tr.t("inbox.openChat"); onClicked: header.board.panels.toggleChat()
             Rectangle {

@@ -454,6 +454,42 @@ private slots:
         QTRY_COMPARE(view->board->panels()->openedEmailId(), chosen);
     }
 
+    // Narrow: Tab walks the header and the column tabs to the shown column's card, every stop
+    // ringed; Left and Right go to the neighbouring tab's column.
+    void keyboardInTheNarrowLayout()
+    {
+        auto view = open(QSize(420, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        QQuickWindow *window = view->window;
+        BoardColumn *newColumn = view->board->columnBySlug(QStringLiteral("new"));
+        QVERIFY(newColumn->cards()->count() > 0);
+        const QString first = QStringLiteral("card_") + newColumn->cards()->rows().first().id;
+        QStringList stops;
+        for (int press = 0; press < 30 && (!window->activeFocusItem() || window->activeFocusItem()->objectName() != first); ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *item = window->activeFocusItem();
+            QVERIFY(item && shown(item));
+            stops.append(item->objectName());
+            if (item->objectName() == first)
+                break;
+            QQuickItem *mark = findItem(item, QStringLiteral("focusRing"));
+            QVERIFY2(mark && mark->isVisible(), qPrintable(item->objectName()));
+        }
+        QVERIFY2(stops.size() > 4 && stops.last() == first, qPrintable(stops.join(u' ')));
+        QCOMPARE(stops.mid(0, 4), (QStringList{"narrowSettingsButton", "writeButton", "narrowFilterButton", "narrowChatButton"}));
+        QVERIFY(stops.contains(QStringLiteral("tab_new")));
+
+        const int at = view->board->mobileTabIndex();
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(view->board->mobileTabIndex(), at - 1);
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(view->board->mobileTabIndex(), at);
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), first);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(view->board->panels()->openedEmailId(), newColumn->cards()->rows().first().id);
+    }
+
     // A wide window made narrow shows New, not the system column that joins the tabs first.
     void turningNarrowShowsNew()
     {

@@ -104,8 +104,6 @@ Q_SIGNALS:
     void cardContextChanged();
     // A column's cards were replaced, or cards came into or left one.
     void columnCardsChanged();
-    // A column's width or place changed (over the layout animation too).
-    void columnsLaidOut();
     // A system column was shown or hidden.
     void systemColumnsChanged();
     // The session check ended: userId(), agentLanguage() and timezone() may have changed.

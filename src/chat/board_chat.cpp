@@ -1,6 +1,5 @@
 #include "chat/board_chat.h"
 
-#include "chat/chat_placement.h"
 #include "suggestions/suggestions_log.h"
 
 #include "board/board_access.h"
@@ -32,17 +31,13 @@ GeminiChatPanel *createBoardChat(BoardAccess &board, std::function<QCoro::Task<a
     });
 
     PanelState *panels = board.panels();
-    auto place = [chat, panels, &board] {
-        chat->placement()->follow(panels->narrow(), board.shownColumns().size(), board.shownColumnsWidth());
-    };
-    auto follow = [chat, panels, place] {
-        chat->setCanMinimize(panels->narrow());
+    // The board lays the chat out with its columns and says where it goes (PanelState).
+    auto follow = [chat, panels] {
+        chat->setCanMinimize(panels->chatAsSheet());
         chat->setAutoGreet(panels->autoGreet());
-        place();
         chat->setOpen(panels->chatOpen());
     };
-    // Columns change width over the layout animation; the chat beside them moves along.
-    QObject::connect(&board, &BoardAccess::columnsLaidOut, chat, place);
+    QObject::connect(panels, &PanelState::chatPlaceChanged, chat, follow);
     auto preferences = [chat, &board] {
         chat->setUserId(board.userId());
         chat->setUserLanguage(board.agentLanguage());

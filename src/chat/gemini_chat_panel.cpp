@@ -2,7 +2,6 @@
 
 #include "chat/chat_log.h"
 #include "chat/chat_message_model.h"
-#include "chat/chat_placement.h"
 #include "chat/empty_answer_report.h"
 #include "chat/loading_phrase.h"
 #include "chat/system_instruction.h"
@@ -43,7 +42,6 @@ GeminiChatPanel::GeminiChatPanel(ChatServices services, SuggestionHighlight *hig
     , m_messages(new ChatMessageModel(this))
     , m_phrase(new LoadingPhrase(m_services.catalog, this))
     , m_suggestions(nullptr)
-    , m_placement(new ChatPlacement(this))
     , m_turns(new ChatTurnQueue([this](Turn turn) { return runTurn(std::move(turn)); },
                                 [this] { return m_chat != nullptr; }, this))
 {

@@ -16,7 +16,6 @@
 #include <memory>
 
 Q_MOC_INCLUDE("chat/chat_message_model.h")
-Q_MOC_INCLUDE("chat/chat_placement.h")
 Q_MOC_INCLUDE("chat/loading_phrase.h")
 Q_MOC_INCLUDE("suggestions/suggestion_manager.h")
 
@@ -24,7 +23,6 @@ namespace tarvexa {
 
 class BackendClient;
 class ChatMessageModel;
-class ChatPlacement;
 class LoadingPhrase;
 class MessageCatalog;
 class PendingAgentMessage;
@@ -69,7 +67,6 @@ class GeminiChatPanel : public QObject
     Q_PROPERTY(bool autoGreet READ autoGreet WRITE setAutoGreet NOTIFY settingsChanged)
     Q_PROPERTY(bool hasPendingSuggestions READ hasPendingSuggestions WRITE setHasPendingSuggestions NOTIFY settingsChanged)
     Q_PROPERTY(bool canMinimize READ canMinimize WRITE setCanMinimize NOTIFY settingsChanged)
-    Q_PROPERTY(tarvexa::ChatPlacement *placement READ placement CONSTANT)
     Q_PROPERTY(tarvexa::ChatMessageModel *messages READ messages CONSTANT)
     Q_PROPERTY(tarvexa::LoadingPhrase *phrase READ phrase CONSTANT)
     Q_PROPERTY(tarvexa::SuggestionManager *suggestions READ suggestions CONSTANT)
@@ -99,7 +96,6 @@ public:
     void setHasPendingSuggestions(bool pending);
     bool canMinimize() const { return m_canMinimize; }
     void setCanMinimize(bool can);
-    ChatPlacement *placement() const { return m_placement; }
 
     ChatMessageModel *messages() const { return m_messages; }
     LoadingPhrase *phrase() const { return m_phrase; }
@@ -165,7 +161,6 @@ private:
     bool m_autoGreet = false;
     bool m_hasPendingSuggestions = false;
     bool m_canMinimize = false;
-    ChatPlacement *m_placement;
     QString m_input;
     bool m_loading = false;
     bool m_connecting = false;

@@ -20,6 +20,21 @@ void PanelState::setNarrow(bool narrow)
     Q_EMIT changed();
 }
 
+void PanelState::setChatPlace(const QString &placement, qreal x, qreal width)
+{
+    if (m_chatPlacement == placement && qFuzzyCompare(m_chatX + 1, x + 1) && qFuzzyCompare(m_chatWidth + 1, width + 1))
+        return;
+    m_chatPlacement = placement;
+    m_chatX = x;
+    m_chatWidth = width;
+    Q_EMIT chatPlaceChanged();
+    // Beside the board there is nothing to minimise: a chat minimised as a sheet shows again.
+    if (m_chatMinimized && !chatAsSheet()) {
+        m_chatMinimized = false;
+        Q_EMIT changed();
+    }
+}
+
 void PanelState::openEmail(const QString &emailId, const QString &boardId)
 {
     if (emailId.isEmpty())
@@ -83,7 +98,7 @@ void PanelState::setComposingNew(bool composing, bool draft)
 
 void PanelState::toggleChat()
 {
-    if (m_narrow && m_chatOpen && m_chatMinimized) {
+    if (chatAsSheet() && m_chatOpen && m_chatMinimized) {
         m_chatMinimized = false;
     } else {
         m_autoGreet = true;
@@ -107,7 +122,7 @@ void PanelState::closeChat()
 
 void PanelState::minimizeChat()
 {
-    if (!m_narrow || !m_chatOpen || m_chatMinimized)
+    if (!chatAsSheet() || !m_chatOpen || m_chatMinimized)
         return;
     m_chatMinimized = true;
     Q_EMIT changed();

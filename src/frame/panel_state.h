@@ -32,6 +32,12 @@ class PanelState : public QObject
     Q_PROPERTY(bool activityOpen READ activityOpen NOTIFY changed)
     Q_PROPERTY(bool backVisible READ backVisible NOTIFY changed)
     Q_PROPERTY(bool narrow READ narrow NOTIFY changed)
+    // Where the board has room for the chat: "column" at the row's end, "fixed" over its right
+    // edge, "sheet" over the window's bottom half; with its left edge and width in the board's
+    // body for the first two.
+    Q_PROPERTY(QString chatPlacement READ chatPlacement NOTIFY chatPlaceChanged)
+    Q_PROPERTY(qreal chatX READ chatX NOTIFY chatPlaceChanged)
+    Q_PROPERTY(qreal chatWidth READ chatWidth NOTIFY chatPlaceChanged)
 public:
     explicit PanelState(QObject *parent = nullptr);
 
@@ -51,6 +57,13 @@ public:
     bool backVisible() const;
     bool narrow() const { return m_narrow; }
     void setNarrow(bool narrow);
+    QString chatPlacement() const { return m_chatPlacement; }
+    qreal chatX() const { return m_chatX; }
+    qreal chatWidth() const { return m_chatWidth; }
+    // The board lays the chat out with its columns.
+    void setChatPlace(const QString &placement, qreal x, qreal width);
+    // The chat as a sheet can be minimised; beside the board it only closes.
+    bool chatAsSheet() const { return m_narrow || m_chatPlacement == QLatin1String("sheet"); }
 
     Q_INVOKABLE void openEmail(const QString &emailId, const QString &boardId);
     Q_INVOKABLE void closeEmail();
@@ -90,6 +103,7 @@ Q_SIGNALS:
     void newEmailRequested();
     // Shift+F (compose) or Ctrl/Cmd+Shift+F (compose with the agent) anywhere in the window.
     void composeShortcut(bool withAgent);
+    void chatPlaceChanged();
 
 private:
     void setComposingNew(bool composing, bool draft = false);
@@ -107,6 +121,9 @@ private:
     bool m_searchActive = false;
     bool m_activityOpen = false;
     bool m_narrow = false;
+    QString m_chatPlacement = QStringLiteral("column");
+    qreal m_chatX = 0;
+    qreal m_chatWidth = 0;
 };
 
 } // namespace tarvexa

@@ -3,9 +3,25 @@
 #include "board/card_context.h"
 #include "board/email_date_format.h"
 
+#include <QColor>
 #include <QVariantMap>
 
 namespace tarvexa {
+
+namespace {
+
+// A tag's name on its own colour: dark on the light colours (yellow, lime, sky), white on
+// the rest, so that every chip reads.
+QString tagInk(const QString &color)
+{
+    const QColor fill = QColor::fromString(color);
+    if (!fill.isValid())
+        return QStringLiteral("#ffffff");
+    const double luma = 0.2126 * fill.redF() + 0.7152 * fill.greenF() + 0.0722 * fill.blueF();
+    return luma > 0.6 ? QStringLiteral("#1e293b") : QStringLiteral("#ffffff");
+}
+
+} // namespace
 
 BoardColumnModel::BoardColumnModel(const CardContext *context, QObject *parent)
     : KeyedRows<data::Email>(parent)
@@ -56,6 +72,7 @@ QVariant BoardColumnModel::data(const QModelIndex &index, int role) const
             QVariantMap entry;
             entry.insert(QStringLiteral("name"), tag.name);
             entry.insert(QStringLiteral("color"), tag.color);
+            entry.insert(QStringLiteral("ink"), tagInk(tag.color));
             tags.append(entry);
         }
         return tags;

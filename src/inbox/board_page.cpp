@@ -29,6 +29,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #include <optional>
 #include <stdexcept>
 
@@ -316,11 +318,18 @@ void BoardPage::rebuildColumns()
     QList<BoardColumn *> shown;
     for (const data::Board &board : visible.boards)
         shown.append(m_contents->ensureColumn(board));
+    // The narrow layout's tab follows its column when columns come or go before it (the system
+    // columns join at the front when the window turns narrow).
+    const BoardColumn *selected = m_columns->at(m_mobileTabIndex);
+    const QString selectedSlug = selected ? selected->slug() : QString();
     m_columns->setColumns(shown);
+    const int kept = selectedSlug.isEmpty() ? -1 : m_columns->indexOfSlug(selectedSlug);
     if (!m_initialTabChosen && !shown.isEmpty()) {
         m_initialTabChosen = true;
         const int newTab = m_columns->indexOfSlug(column_kind::kNew);
         setMobileTabIndex(newTab >= 0 ? newTab : 0);
+    } else if (kept >= 0) {
+        setMobileTabIndex(kept);
     } else if (m_mobileTabIndex >= shown.size()) {
         setMobileTabIndex(0);
     }
@@ -356,10 +365,12 @@ void BoardPage::relayout()
             column->setLayout(m_rowWidth, false, false, marking && column->slug() != column_kind::kNew);
         m_detailWidth = 0;
         m_rowRightPadding = 0;
+        m_panels->setChatPlace(QStringLiteral("sheet"), 0, m_rowWidth);
         Q_EMIT layoutChanged();
         return;
     }
     const BoardLayout layout = layoutBoard(situation, slotList);
+    placeChat(layout);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         BoardColumn *column = shown.at(i);
         column->setLayout(layout.widths.at(i), layout.minimised.at(i), slotList.at(i).active,
@@ -368,6 +379,40 @@ void BoardPage::relayout()
     m_detailWidth = layout.detailWidth;
     m_rowRightPadding = layout.rightPadding;
     Q_EMIT layoutChanged();
+}
+
+int BoardPage::neighbourColumn(int from, int direction) const
+{
+    const auto &shown = m_columns->rows();
+    const int step = direction < 0 ? -1 : 1;
+    for (int index = from + step; index >= 0 && index < shown.size(); index += step) {
+        const BoardColumn *column = shown.at(index);
+        if (m_narrow)
+            return index;
+        if (!column->minimised() && !column->disabled() && column->width() > 0 && column->cards()->count() > 0)
+            return index;
+    }
+    return -1;
+}
+
+void BoardPage::placeChat(const BoardLayout &layout)
+{
+    switch (layout.chatPlacement) {
+    case ChatPlacement::Sheet:
+        m_panels->setChatPlace(QStringLiteral("sheet"), 0, m_rowWidth);
+        return;
+    case ChatPlacement::Fixed:
+        m_panels->setChatPlace(QStringLiteral("fixed"), m_rowWidth - layout.chatWidth, layout.chatWidth);
+        return;
+    case ChatPlacement::Column: {
+        // Right after the columns and the pane, as the row's last element.
+        qreal end = layout.detailWidth;
+        for (const qreal width : layout.widths)
+            end += width;
+        m_panels->setChatPlace(QStringLiteral("column"), std::min(end, m_rowWidth - layout.chatWidth), layout.chatWidth);
+        return;
+    }
+    }
 }
 
 void BoardPage::onPanelsChanged()

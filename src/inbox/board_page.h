@@ -39,6 +39,7 @@ class PendingSuggestions;
 class PositionSaves;
 class SystemColumns;
 struct BoardData;
+struct BoardLayout;
 struct CardContext;
 
 // The inbox board on route "/": it puts the board's parts together (start-up, loading, system
@@ -143,6 +144,10 @@ public:
     Q_INVOKABLE void loadBoardsForReview();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE QString formatEmailDate(const QString &text, bool withTime = false) const;
+    // Where the keyboard goes from the column at `from` in `direction` (-1 left, 1 right): the
+    // nearest shown column with cards the user can reach (none folded away or disabled), or
+    // in the narrow layout the neighbouring tab; -1 when there is none.
+    Q_INVOKABLE int neighbourColumn(int from, int direction) const;
 
 Q_SIGNALS:
     void appChanged();
@@ -159,6 +164,7 @@ private:
     void onStartupPhase();
     void rebuildColumns();
     void relayout();
+    void placeChat(const BoardLayout &layout);
     void onPanelsChanged();
     void resyncGridsLater();
     void makePanelControllers();

@@ -38,7 +38,6 @@ void PageBoardAccess::watch(BoardColumn *column)
     connect(cards, &QAbstractItemModel::modelReset, this, &BoardAccess::columnCardsChanged);
     connect(cards, &QAbstractItemModel::rowsInserted, this, &BoardAccess::columnCardsChanged);
     connect(cards, &QAbstractItemModel::rowsRemoved, this, &BoardAccess::columnCardsChanged);
-    connect(column, &BoardColumn::layoutChanged, this, &BoardAccess::columnsLaidOut);
 }
 
 AppServices *PageBoardAccess::app() const

@@ -12,8 +12,9 @@ void MainWindowHost::attach(QWindow *window)
     if (!window || window->objectName() != QLatin1String(kWindowLabel))
         return;
     m_window = window;
-    // Window managers honour the minimum as a hint only, and some platforms ignore it; the
-    // layouts below 800 x 600 are not designed, so hold the floor ourselves as well.
+    // Window managers honour the minimum as a hint only, and some platforms ignore it; below
+    // the narrow layout's 360 px (and 600 px of height) nothing is laid out, so hold the floor
+    // ourselves as well.
     const auto holdMinimum = [window] {
         const QSize floor = window->minimumSize().expandedTo(window->size());
         if (floor != window->size())

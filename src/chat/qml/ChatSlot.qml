@@ -20,24 +20,25 @@ Item {
     ChatPanel {
         id: panel
         objectName: "chatPanel"
-        visible: slot.chat !== null && !(slot.chat.placement.kind === "sheet" && slot.panels.chatMinimized)
+        visible: slot.chat !== null && !(slot.panels.chatPlacement === "sheet" && slot.panels.chatMinimized)
         app: slot.app
         chat: slot.chat
         states: [
+            // The board's body ends above the sheet, so the sheet covers none of it.
             State {
-                when: slot.chat && slot.chat.placement.kind === "sheet"
+                when: slot.panels && slot.panels.chatPlacement === "sheet"
                 PropertyChanges { target: panel; x: -slot.bodyMargin; width: slot.width + 2 * slot.bodyMargin
-                    height: slot.Window.height / 2; y: slot.height + slot.bodyMargin - height }
+                    height: slot.Window.height / 2; y: slot.height + slot.bodyMargin }
             },
             State {
-                when: slot.chat && slot.chat.placement.kind === "fixed"
-                PropertyChanges { target: panel; width: 320; x: slot.width + slot.bodyMargin - 20 - 320
+                when: slot.panels && slot.panels.chatPlacement === "fixed"
+                PropertyChanges { target: panel; width: slot.panels.chatWidth; x: slot.width + slot.bodyMargin - 20 - width
                     y: 75 - slot.bodyTop; height: slot.height - (75 - slot.bodyTop) - (20 - slot.bodyMargin) }
             },
             State {
-                when: !slot.chat || slot.chat.placement.kind === "column"
-                PropertyChanges { target: panel; width: Math.min(400, Math.max(280, slot.width * 0.2))
-                    x: Math.min(slot.chat ? slot.chat.placement.columnsWidth : 0, slot.width - width); y: 0; height: slot.height }
+                when: !slot.panels || slot.panels.chatPlacement === "column"
+                PropertyChanges { target: panel; width: slot.panels ? slot.panels.chatWidth : 0
+                    x: slot.panels ? slot.panels.chatX : 0; y: 0; height: slot.height }
             }
         ]
     }

@@ -155,7 +155,12 @@ FocusScope {
                     }
                 }
                 HoverHandler { id: optionHover; cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: behaviour.choose(option.index) }
+                // Takes the press for itself: a passive grab would let it on to whatever lies
+                // under the list, and the trigger of the next dropdown would open on release.
+                TapHandler {
+                    gesturePolicy: TapHandler.ReleaseWithinBounds
+                    onTapped: behaviour.choose(option.index)
+                }
             }
         }
     }

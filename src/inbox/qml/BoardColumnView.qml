@@ -14,6 +14,19 @@ Item {
     property bool first: false
     property bool last: false
 
+    // The row this column stands in, which takes the keyboard on to the neighbouring columns;
+    // and this column's place in it.
+    property Item navigator: null
+    property int columnIndex: -1
+
+    // The keyboard lands on the card at `rowY` down the card area (the last when below it),
+    // or, coming by Tab (a negative `rowY`), on the card it last left there.
+    function focusCardAt(rowY) {
+        const index = rowY < 0 ? cards.currentIndex : cards.indexAt(cards.width / 2, cards.contentY + rowY)
+        cards.currentIndex = index >= 0 ? index : cards.count - 1
+        cards.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     objectName: column ? "column_" + column.slug : "column"
     width: column ? column.width : 0
     clip: true
@@ -89,6 +102,28 @@ Item {
             cacheBuffer: 240
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // The column is one stop of the Tab order; the arrows walk its cards (Up and Down
+            // here, Left and Right to the neighbouring columns) and Enter opens the current one.
+            activeFocusOnTab: count > 0
+            highlightFollowsCurrentItem: true
+            highlightMoveDuration: 120
+            highlight: Item {
+                z: 10
+                // On the card's own edge: the list clips whatever lies outside its cards.
+                FocusRing {
+                    objectName: "cardFocusRing"
+                    anchors.margins: 0
+                    visible: cards.activeFocus
+                    radius: 10
+                    ringColor: view.app.theme.accentBlue
+                }
+            }
+            Keys.onLeftPressed: if (view.navigator) view.navigator.leaveColumn(view.columnIndex, -1, currentItem ? currentItem.y - contentY : 0, false)
+            Keys.onRightPressed: if (view.navigator) view.navigator.leaveColumn(view.columnIndex, 1, currentItem ? currentItem.y - contentY : 0, false)
+            Keys.onTabPressed: (event) => { event.accepted = !!view.navigator && view.navigator.leaveColumn(view.columnIndex, 1, -1, true) }
+            Keys.onBacktabPressed: (event) => { event.accepted = !!view.navigator && view.navigator.leaveColumn(view.columnIndex, -1, -1, true) }
+            Keys.onReturnPressed: if (currentItem) currentItem.activate()
+            Keys.onEnterPressed: if (currentItem) currentItem.activate()
             onContentYChanged: if (view.column) view.column.viewportChanged(contentY - originY, height, contentHeight)
             onHeightChanged: if (view.column) view.column.viewportChanged(contentY - originY, height, contentHeight)
             onContentHeightChanged: if (view.column) view.column.viewportChanged(contentY - originY, height, contentHeight)

@@ -16,14 +16,19 @@ Rectangle {
     readonly property bool signedIn: board.startup.phase === BoardStartup.Ready
     readonly property bool showGroups: signedIn && board.hasBoards
 
-    implicitHeight: 52
+    // Where both wide groups do not fit side by side, the right one takes a second line.
+    readonly property bool stacked: wideLeft.visible && wideRight.visible
+                                    && wideLeft.implicitWidth + wideRight.implicitWidth + 40 > width
+
+    implicitHeight: stacked ? 92 : 52
     color: app.theme.bgSecondary
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: header.app.theme.borderPrimary }
 
     RowLayout {
+        id: wideLeft
         objectName: "wideLeft"
         visible: !header.board.narrow && header.showGroups
-        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+        anchors { left: parent.left; leftMargin: 12; top: parent.top; topMargin: 10 }
         spacing: 8
         HeaderButton { objectName: "toggleSpam"; app: header.app; text: header.tr.t("inbox.spam"); active: header.board.systemColumns.showSpam
             title: header.tr.t(active ? "inbox.hideSpam" : "inbox.showSpam"); onClicked: header.board.systemColumns.toggle("spam") }
@@ -37,9 +42,10 @@ Rectangle {
     }
 
     RowLayout {
+        id: wideRight
         objectName: "wideRight"
         visible: !header.board.narrow && header.signedIn
-        anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+        anchors { right: parent.right; rightMargin: 12; top: parent.top; topMargin: header.stacked ? 50 : 10 }
         spacing: 8
         HeaderButton { objectName: "toggleComplete"; visible: header.showGroups; app: header.app; text: header.tr.t("inbox.complete"); active: header.board.systemColumns.showComplete
             title: header.tr.t(active ? "inbox.hideComplete" : "inbox.showComplete"); onClicked: header.board.systemColumns.toggle("complete") }
@@ -72,7 +78,7 @@ Rectangle {
         spacing: 6
         HeaderButton { objectName: "backButton"; app: header.app; text: "←"; visible: header.board.panels.backVisible
             title: header.tr.t("common.back"); onClicked: header.board.panels.goBack() }
-        HeaderButton { app: header.app; text: "⚙"; title: header.tr.t("settings.title"); onClicked: header.board.openSettings() }
+        HeaderButton { objectName: "narrowSettingsButton"; app: header.app; text: "⚙"; title: header.tr.t("settings.title"); onClicked: header.board.openSettings() }
         HeaderButton { objectName: "writeButton"; visible: header.showGroups; app: header.app; text: header.tr.t("inbox.write"); title: header.tr.t("inbox.composeNewEmail")
             onClicked: header.board.panels.startNewEmail() }
     }
@@ -82,11 +88,12 @@ Rectangle {
         visible: header.board.narrow && header.showGroups
         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 6
-        HeaderButton { app: header.app; text: "⌕"; active: header.board.panels.filterOpen
+        HeaderButton { objectName: "narrowFilterButton"; app: header.app; text: "⌕"; active: header.board.panels.filterOpen
             title: header.board.panels.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
             onClicked: header.board.panels.toggleFilter() }
         HeaderButton {
             id: narrowChat
+            objectName: "narrowChatButton"
             app: header.app; text: "✦"; active: header.board.panels.chatOpen; badge: header.board.suggestions.count
             title: header.tr.t("inbox.openChat"); onClicked: header.board.panels.toggleChat()
             Rectangle {

@@ -131,10 +131,15 @@ Rectangle {
         board: controller
     }
 
+    // The chat as a sheet takes the window's bottom half; the board keeps the top half.
+    readonly property bool chatSheetShown: controller.state === BoardController.Ready && controller.panels.chatOpen
+                                           && !controller.panels.chatMinimized && controller.panels.chatPlacement === "sheet"
+
     Item {
         id: body
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
         anchors.margins: 8
+        anchors.bottomMargin: 8 + (page.chatSheetShown ? page.height / 2 : 0)
         visible: header.visible
 
         BoardSkeleton {

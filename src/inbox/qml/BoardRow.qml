@@ -21,12 +21,18 @@ Item {
         cacheBuffer: 400
         rightMargin: row.board.rowRightPadding
         clip: true
+        // The keyboard moves between the columns' cards, not the row's own current item.
+        keyNavigationEnabled: false
         delegate: Row {
             id: slot
             required property BoardColumn column
             required property int index
+            readonly property alias columnView: columnView
             height: list.height
             BoardColumnView {
+                id: columnView
+                navigator: row
+                columnIndex: slot.index
                 height: parent.height
                 app: row.app
                 board: row.board
@@ -108,7 +114,25 @@ Item {
         }
     }
 
+    // The keyboard leaves a column for its neighbour (the board names which); Tab past the
+    // last or before the first goes on in the window's own order. True when it moved.
+    function leaveColumn(from, direction, rowY, byTab) {
+        const to = byTab && row.board.narrow ? -1 : row.board.neighbourColumn(from, direction)
+        if (to < 0)
+            return false
+        if (row.board.narrow)
+            row.board.mobileTabIndex = to
+        else
+            list.positionViewAtIndex(to, ListView.Contain)
+        const target = row.board.narrow ? narrowColumn : list.itemAtIndex(to).columnView
+        target.focusCardAt(rowY)
+        return true
+    }
+
     BoardColumnView {
+        id: narrowColumn
+        navigator: row
+        columnIndex: row.board.mobileTabIndex
         objectName: "narrowColumn"
         anchors.fill: parent
         visible: row.board.narrow && column !== null

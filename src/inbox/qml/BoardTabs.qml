@@ -18,6 +18,7 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     currentIndex: board.mobileTabIndex
+    keyNavigationEnabled: false
     onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Beginning)
 
     delegate: AbstractButton {
@@ -35,6 +36,10 @@ ListView {
             color: tab.selected ? tabs.app.theme.bgActive : tabs.app.theme.bgCard
             border.width: tab.selected ? 2 : 1
             border.color: tab.selected ? tab.column.color : tabs.app.theme.borderPrimary
+        }
+        FocusRing {
+            visible: tab.visualFocus
+            ringColor: tabs.app.theme.accentBlue
         }
         contentItem: Label {
             id: label

@@ -48,7 +48,7 @@ Item {
     opacity: placeholder ? 0.5 : 1
     // The swipe frame: the face slides over the action layers and never past the card.
     clip: board.narrow
-    activeFocusOnTab: clickable && !lifted
+    // The column's list is the stop in the Tab order and hands its current card the focus.
     Accessible.role: clickable ? Accessible.Button : Accessible.ListItem
     Accessible.name: sender + ", " + subject
 
@@ -58,8 +58,6 @@ Item {
         else
             card.board.panels.openEmail(card.emailId, card.column.boardId)
     }
-    Keys.onReturnPressed: if (clickable) activate()
-    Keys.onEnterPressed: if (clickable) activate()
 
     HoverHandler { id: hover; enabled: !card.lifted }
 
@@ -168,11 +166,13 @@ Item {
                 }
                 Rectangle { objectName: "unreadDot"; visible: card.unread; width: 8; height: 8; radius: 4; color: card.app.theme.accentBlue
                     anchors.verticalCenter: parent.verticalCenter }
+                // A pencil, not a second dot: a waiting answer must not read as unread.
                 Loader {
                     active: card.hasDraft
                     visible: active
                     anchors.verticalCenter: parent.verticalCenter
-                    sourceComponent: Rectangle { objectName: "draftDot"; width: 8; height: 8; radius: 4; color: card.app.theme.accentPrimary
+                    sourceComponent: Image { objectName: "draftMark"; source: "../icons/pencil.svg"; sourceSize: Qt.size(12, 12)
+                        Accessible.name: card.app.catalog.tr.t("inbox.hasDraftResponse")
                         HoverHandler { id: draftHover } ToolTip.visible: draftHover.hovered; ToolTip.text: card.app.catalog.tr.t("inbox.hasDraftResponse") }
                 }
             }
@@ -197,7 +197,6 @@ Item {
                     sourceComponent: Text { objectName: "ownerIcon"; text: "@"; color: card.app.theme.textTertiary
                         font.pixelSize: 11; HoverHandler { id: ownerHover } ToolTip.visible: ownerHover.hovered; ToolTip.text: card.owner }
                 }
-                CardTags { objectName: "tags"; model: card.tags; expanded: card.hovered; anchors.verticalCenter: parent.verticalCenter }
                 Text { objectName: "date"; text: card.dateText; color: card.app.theme.textTertiary; font.pixelSize: 11
                     anchors.verticalCenter: parent.verticalCenter }
                 Loader {
@@ -216,20 +215,6 @@ Item {
                 }
             }
             Loader {
-                id: ownerLine
-                anchors { top: sender.bottom; topMargin: active ? 3 : 0; left: parent.left; right: parent.right }
-                active: card.owner !== "" && card.hovered
-                visible: active
-                height: active && item ? item.implicitHeight : 0
-                sourceComponent: Text {
-                    objectName: "ownerLine"
-                    text: card.app.catalog.tr.t("common.owner") + ": " + card.owner
-                    elide: Text.ElideRight
-                    color: card.app.theme.textTertiary
-                    font.pixelSize: 10
-                }
-            }
-            Loader {
                 id: attachment
                 anchors { left: parent.left; verticalCenter: subject.verticalCenter }
                 active: card.hasAttachments
@@ -244,7 +229,7 @@ Item {
             Text {
                 id: subject
                 objectName: "subject"
-                anchors { top: ownerLine.bottom; topMargin: 3; left: attachment.active ? attachment.right : parent.left
+                anchors { top: sender.bottom; topMargin: 3; left: attachment.active ? attachment.right : parent.left
                     leftMargin: attachment.active ? 4 : 0; right: parent.right }
                 text: card.subject
                 elide: Text.ElideRight
@@ -253,7 +238,7 @@ Item {
             }
             Text {
                 objectName: "snippet"
-                anchors { top: subject.bottom; topMargin: 3; left: parent.left; right: parent.right; bottom: parent.bottom }
+                anchors { top: subject.bottom; topMargin: 3; left: parent.left; right: parent.right; bottom: footer.top; bottomMargin: 2 }
                 text: card.snippet
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -262,12 +247,39 @@ Item {
                 font.pixelSize: 11
                 verticalAlignment: Text.AlignTop
             }
+            // The footer line: the tags, and in a shared column the owner while hovered. Its
+            // right end is kept for the quick actions, which never cover the excerpt.
+            Item {
+                id: footer
+                anchors { left: parent.left; right: parent.right; rightMargin: card.board.narrow ? 0 : 56; bottom: parent.bottom }
+                height: 20
+                Loader {
+                    anchors.fill: parent
+                    active: card.tags.length > 0 || card.owner !== ""
+                    sourceComponent: Item {
+                        clip: true
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 6
+                            CardTags { objectName: "tags"; model: card.tags; maxWidth: footer.width; anchors.verticalCenter: parent.verticalCenter }
+                            Text {
+                                objectName: "ownerLine"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: card.owner !== "" && card.hovered
+                                text: card.app.catalog.tr.t("common.owner") + ": " + card.owner
+                                color: card.app.theme.textTertiary
+                                font.pixelSize: 10
+                            }
+                        }
+                    }
+                }
+            }
         }
 
         // The quick actions are made the first time the pointer rests on the card: a column
         // holds many cards, and two buttons each would cost most of a card's making.
         Loader {
-            anchors { right: parent.right; bottom: parent.bottom; margins: 8 }
+            anchors { right: parent.right; bottom: parent.bottom; margins: 9 }
             active: card.actionsWanted
             sourceComponent: Row {
                 id: actions
@@ -281,7 +293,7 @@ Item {
 
                 RoundButton {
                     objectName: card.board.marks.markingMode ? "openButton" : "trashButton"
-                    width: 26; height: 26
+                    width: 22; height: 22
                     text: card.board.marks.markingMode ? "↗" : "✕"
                     ToolTip.visible: hovered
                     ToolTip.text: card.board.marks.markingMode ? card.app.catalog.tr.t("common.open") : card.app.catalog.tr.t("inbox.moveToTrash")
@@ -290,7 +302,7 @@ Item {
                 }
                 RoundButton {
                     objectName: "completeButton"
-                    width: 26; height: 26
+                    width: 22; height: 22
                     text: "✓"
                     ToolTip.visible: hovered
                     ToolTip.text: card.app.catalog.tr.t("inbox.markAsComplete")

@@ -44,6 +44,11 @@ AbstractButton {
         verticalAlignment: Text.AlignVCenter
     }
 
+    FocusRing {
+        visible: button.visualFocus
+        ringColor: button.app.theme.accentBlue
+    }
+
     Rectangle {
         objectName: "badge"
         visible: button.badge > 0

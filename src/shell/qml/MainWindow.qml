@@ -13,6 +13,6 @@ ApplicationWindow {
     visible: false
     width: 1200
     height: 800
-    minimumWidth: 800
+    minimumWidth: 360
     minimumHeight: 600
 }

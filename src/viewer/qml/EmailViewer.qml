@@ -119,14 +119,18 @@ FocusScope {
             }
         }
 
-        // Actions
+        // Actions; the answers wrap onto a second line where the pane is narrow.
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            ViewerButton { objectName: "reply"; app: viewer.app; text: viewer.tr.t("compose.reply"); onClicked: viewer.compose.openReply("reply") }
-            ViewerButton { objectName: "replyAll"; app: viewer.app; text: viewer.tr.t("compose.replyAll"); onClicked: viewer.compose.openReply("reply-all") }
-            ViewerButton { objectName: "forward"; app: viewer.app; text: viewer.tr.t("compose.forward"); onClicked: viewer.compose.openForward() }
-            Item { Layout.fillWidth: true }
+            Flow {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 6
+                ViewerButton { objectName: "reply"; app: viewer.app; text: viewer.tr.t("compose.reply"); onClicked: viewer.compose.openReply("reply") }
+                ViewerButton { objectName: "replyAll"; app: viewer.app; text: viewer.tr.t("compose.replyAll"); onClicked: viewer.compose.openReply("reply-all") }
+                ViewerButton { objectName: "forward"; app: viewer.app; text: viewer.tr.t("compose.forward"); onClicked: viewer.compose.openForward() }
+            }
             ViewerButton { objectName: "trashOpen"; app: viewer.app; image: "trash"; title: "Move to trash"; onClicked: viewer.conversation.trash() }
             ViewerButton { objectName: "completeOpen"; app: viewer.app; image: "check"; title: "Mark as complete"; onClicked: viewer.conversation.complete() }
         }

@@ -31,8 +31,18 @@ Button {
         color: button.down ? button.app.theme.bgActive
              : button.hovered ? button.app.theme.bgHover
              : button.quiet ? "transparent" : button.app.theme.bgCard
-        border.color: button.activeFocus ? button.app.theme.borderActive
-                    : button.quiet ? "transparent" : button.app.theme.borderPrimary
+        border.color: button.quiet ? "transparent" : button.app.theme.borderPrimary
+        // Keyboard focus in blue just outside, apart from the green of a pressed or active look.
+        Rectangle {
+            objectName: "focusRing"
+            visible: button.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 11
+            color: "transparent"
+            border.width: 2
+            border.color: button.app.theme.accentBlue
+        }
     }
     contentItem: Item {
         implicitWidth: button.image !== "" ? button.icon.width : label.implicitWidth

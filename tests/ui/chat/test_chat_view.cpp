@@ -2,7 +2,6 @@
 
 #include "board/column_kind.h"
 #include "chat/board_chat.h"
-#include "chat/chat_placement.h"
 #include "compose/compose_form.h"
 #include "compose/compose_session.h"
 #include "chat/chat_message_model.h"
@@ -153,7 +152,7 @@ private slots:
         view->board->panels()->toggleChat();
         QQuickItem *panel = nullptr;
         QTRY_VERIFY(shown(panel = view->item(QStringLiteral("chatPanel"))));
-        QCOMPARE(view->chat().placement()->kind(), placement);
+        QCOMPARE(view->board->panels()->chatPlacement(), placement);
         QCOMPARE(panel->width(), width);
         const QPointF topRight = panel->mapToScene(QPointF(panel->width(), 0));
         QVERIFY(topRight.x() <= size.width());

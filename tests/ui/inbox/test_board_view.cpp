@@ -16,6 +16,7 @@
 #include "inbox/drag/board_drag.h"
 #include "inbox/move_picker.h"
 #include "services/data/table_query.h"
+#include "themes/theme_store.h"
 
 #include <QJsonObject>
 #include <QQuickItem>
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarvexa;
@@ -375,6 +377,199 @@ private slots:
         QVERIFY(!view->board->drag()->active());
         QTest::mouseRelease(view->window, Qt::LeftButton, {}, start + QPoint(60, 200));
         QCOMPARE(column->cards()->rowOf(id), 0);
+    }
+
+    // Tab walks the header's buttons and then the columns, left to right, each with a blue ring
+    // apart from the green of an active toggle; the arrows walk the cards, Enter opens one.
+    void keyboardReachesTheBoard()
+    {
+        auto view = open(QSize(1400, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        QQuickWindow *window = view->window;
+        const QColor ring = view->services->theme.accentBlue();
+        QVERIFY(ring != view->services->theme.accentPrimary() && ring != view->services->theme.borderActive());
+        const auto ringOf = [](QQuickItem *item, const char *name) {
+            QQuickItem *found = findItem(item, QLatin1String(name));
+            return found && found->isVisible() ? found : nullptr;
+        };
+        const auto focused = [&] { return window->activeFocusItem(); };
+
+        QStringList header;
+        for (const char *name : {"toggleSpam", "toggleTrash", "toggleDrafts", "newEmail", "toggleComplete", "toggleSent",
+                                 "chatButton", "voiceButton", "autopilotButton", "filterButton", "settingsButton"}) {
+            QQuickItem *button = view->item(QLatin1String(name));
+            if (shown(button) && button->isEnabled())
+                header.append(QLatin1String(name));
+        }
+        QVERIFY(header.size() >= 8);
+        for (const QString &name : header) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(focused());
+            QCOMPARE(focused()->objectName(), name);
+            QQuickItem *mark = ringOf(focused(), "focusRing");
+            QVERIFY2(mark, qPrintable(name));
+            QCOMPARE(qvariant_cast<QColor>(mark->property("ringColor")), ring);
+        }
+
+        // Then one stop per column that holds cards, each landing on its first card.
+        QList<BoardColumn *> columns;
+        for (BoardColumn *column : view->board->columns()->rows()) {
+            if (column->cards()->count() > 0)
+                columns.append(column);
+        }
+        QVERIFY(columns.size() >= 3);
+        for (BoardColumn *column : columns) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            const QString id = column->cards()->rows().first().id;
+            QVERIFY(focused());
+            QCOMPARE(focused()->objectName(), QStringLiteral("card_") + id);
+            QQuickItem *mark = nullptr;
+            QTRY_VERIFY((mark = ringOf(view->item(QStringLiteral("column_") + column->slug()), "cardFocusRing")));
+            QTRY_VERIFY(mark->mapRectToScene(mark->boundingRect()).contains(focused()->mapRectToScene(focused()->boundingRect())));
+        }
+        // Back again, and back out to the header.
+        for (qsizetype i = columns.size() - 2; i >= 0; --i) {
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focused()->objectName(), QStringLiteral("card_") + columns.at(i)->cards()->rows().first().id);
+        }
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused()->objectName(), header.last());
+
+        // The arrows: down a column, across to the next at the same height, and back.
+        qsizetype at = 0;
+        while (at + 1 < columns.size() && columns.at(at)->cards()->count() < 2)
+            ++at;
+        QVERIFY(at + 1 < columns.size());
+        BoardColumn *second = columns.at(at);
+        BoardColumn *third = columns.at(at + 1);
+        for (qsizetype i = 0; i <= at; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + second->cards()->rows().at(0).id);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + second->cards()->rows().at(1).id);
+        QVERIFY(view->screenshot(QStringLiteral("board-keyboard-focus")));
+        QTest::keyClick(window, Qt::Key_Right);
+        const int across = std::min(1, int(third->cards()->count()) - 1);
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + third->cards()->rows().at(across).id);
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + second->cards()->rows().at(1).id);
+        QTest::keyClick(window, Qt::Key_Up);
+        const QString chosen = second->cards()->rows().at(0).id;
+        QCOMPARE(focused()->objectName(), QStringLiteral("card_") + chosen);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(view->board->panels()->openedEmailId(), chosen);
+    }
+
+    // Narrow: Tab walks the header and the column tabs to the shown column's card, every stop
+    // ringed; Left and Right go to the neighbouring tab's column.
+    void keyboardInTheNarrowLayout()
+    {
+        auto view = open(QSize(420, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        QQuickWindow *window = view->window;
+        BoardColumn *newColumn = view->board->columnBySlug(QStringLiteral("new"));
+        QVERIFY(newColumn->cards()->count() > 0);
+        const QString first = QStringLiteral("card_") + newColumn->cards()->rows().first().id;
+        QStringList stops;
+        for (int press = 0; press < 30 && (!window->activeFocusItem() || window->activeFocusItem()->objectName() != first); ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *item = window->activeFocusItem();
+            QVERIFY(item && shown(item));
+            stops.append(item->objectName());
+            if (item->objectName() == first)
+                break;
+            QQuickItem *mark = findItem(item, QStringLiteral("focusRing"));
+            QVERIFY2(mark && mark->isVisible(), qPrintable(item->objectName()));
+        }
+        QVERIFY2(stops.size() > 4 && stops.last() == first, qPrintable(stops.join(u' ')));
+        QCOMPARE(stops.mid(0, 4), (QStringList{"narrowSettingsButton", "writeButton", "narrowFilterButton", "narrowChatButton"}));
+        QVERIFY(stops.contains(QStringLiteral("tab_new")));
+
+        const int at = view->board->mobileTabIndex();
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(view->board->mobileTabIndex(), at - 1);
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(view->board->mobileTabIndex(), at);
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), first);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(view->board->panels()->openedEmailId(), newColumn->cards()->rows().first().id);
+    }
+
+    // A wide window made narrow shows New, not the system column that joins the tabs first.
+    void turningNarrowShowsNew()
+    {
+        auto view = open(QSize(1400, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        BoardColumn *newColumn = view->board->columnBySlug(QStringLiteral("new"));
+        QVERIFY(newColumn->cards()->count() > 0);
+        view->window->resize(420, 820);
+        QTRY_VERIFY(view->board->narrow());
+        QVERIFY(view->board->columns()->at(0)->slug() != QLatin1String("new"));
+        QCOMPARE(view->board->columns()->at(view->board->mobileTabIndex())->slug(), QStringLiteral("new"));
+        QTRY_VERIFY(shown(view->visibleItem(QStringLiteral("card_") + newColumn->cards()->rows().first().id)));
+        QVERIFY(view->screenshot(QStringLiteral("board-turned-narrow")));
+    }
+
+    // A card's tags are named at rest; the pointer over it moves no text, and its quick
+    // actions take a place of their own instead of covering the excerpt.
+    void hoverMovesNoText()
+    {
+        auto view = open(QSize(1400, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
+        QQuickItem *card = nullptr;
+        QStringList tagNames;
+        for (int row = 0; row < std::min(6, int(column->cards()->count())) && !card; ++row) {
+            const QModelIndex index = column->cards()->index(row);
+            const QVariantList tags = index.data(column->cards()->roleNames().key("tags")).toList();
+            if (tags.isEmpty())
+                continue;
+            const QString id = index.data(column->cards()->roleNames().key("emailId")).toString();
+            QTRY_VERIFY(shown(card = view->item(QStringLiteral("card_") + id)));
+            for (const QVariant &tag : tags)
+                tagNames.append(tag.toMap().value("name").toString().toUpper());
+        }
+        QVERIFY2(card, "no tagged card among the first in New");
+        const auto texts = [&] {
+            QStringList shownTexts;
+            for (const QString &name : {QStringLiteral("sender"), QStringLiteral("subject"), QStringLiteral("snippet"), QStringLiteral("date")}) {
+                QQuickItem *text = findItem(card, name);
+                const QRectF rect = text->mapRectToScene(text->boundingRect());
+                shownTexts.append(QStringLiteral("%1 %2,%3 %4x%5 %6").arg(name).arg(rect.x()).arg(rect.y()).arg(rect.width())
+                                      .arg(rect.height()).arg(text->property("truncated").toBool()));
+            }
+            return shownTexts;
+        };
+        const auto tagTexts = [&] {
+            QStringList names;
+            QQuickItem *tags = findItem(card, QStringLiteral("tags"));
+            for (QQuickItem *chip : tags ? tags->childItems() : QList<QQuickItem *>()) {
+                for (QQuickItem *text : chip->childItems()) {
+                    if (shown(text) && text->inherits("QQuickText"))
+                        names.append(text->property("text").toString());
+                }
+            }
+            return names;
+        };
+        const QStringList atRest = texts();
+        QCOMPARE(tagTexts(), tagNames);
+
+        QTest::mouseMove(view->window, QPoint(2, 2));
+        QTest::mouseMove(view->window, centreOf(card));
+        QQuickItem *actions = nullptr;
+        QTRY_VERIFY((actions = findItem(card, QStringLiteral("quickActions"))));
+        QTRY_VERIFY(actions->opacity() == 1.0 && actions->scale() == 1.0);
+        QCOMPARE(texts(), atRest);
+        QCOMPARE(tagTexts(), tagNames);
+        QQuickItem *snippet = findItem(card, QStringLiteral("snippet"));
+        const QRectF excerpt = snippet->mapRectToScene(QRectF(0, 0, snippet->width(), snippet->property("contentHeight").toReal()));
+        QVERIFY(!actions->mapRectToScene(actions->boundingRect()).intersects(excerpt));
+        for (QQuickItem *chip : findItem(card, QStringLiteral("tags"))->childItems())
+            QVERIFY(!actions->mapRectToScene(actions->boundingRect()).intersects(chip->mapRectToScene(chip->boundingRect())));
     }
 
     // Narrow layout: a swipe to the left opens the move picker without the card's own

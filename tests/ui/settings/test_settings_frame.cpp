@@ -204,6 +204,57 @@ private slots:
         QCOMPARE(state->value(), QStringLiteral("America/New_York"));
     }
 
+    void aPickOpensNothingUnderIt_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("below");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("interface language") << "languageSelect" << "agentLanguageSelect" << "language";
+        QTest::newRow("agent language") << "agentLanguageSelect" << "timezoneSelect" << "agent_language";
+        QTest::newRow("timezone") << "timezoneSelect" << "timeFormatSelect" << "timezone";
+    }
+
+    // An option lies over the next row's dropdown; a click on it picks it and nothing else.
+    void aPickOpensNothingUnderIt()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, below);
+        QFETCH(QString, column);
+        auto view = open(QStringLiteral("/settings"), QSize(1280, 1200));
+        QTRY_VERIFY(view->visibleItem(below));
+        QQuickItem *upper = view->visibleItem(select);
+        QQuickItem *lower = view->visibleItem(below);
+        auto *upperState = upper->findChild<SelectState *>();
+        auto *lowerState = lower->findChild<SelectState *>();
+        QTRY_VERIFY(upperState->selectedIndex() >= 0);
+
+        // A real pointer: it arrives, presses and lets go where a person's would.
+        QTest::mouseMove(view->window, QPoint(2, 2));
+        QTest::mouseMove(view->window, centreOf(upper));
+        view->click(upper);
+        QTRY_VERIFY(upperState->isOpen());
+        const QRectF lowerRect = lower->mapRectToScene(lower->boundingRect());
+        QQuickItem *option = nullptr;
+        QString picked;
+        for (const QVariant &entry : upperState->options()) {
+            const QString value = entry.toMap().value("value").toString();
+            QQuickItem *candidate = view->visibleItem(QStringLiteral("selectOption_") + value);
+            if (candidate && value != upperState->value() && lowerRect.contains(centreOf(candidate))) {
+                option = candidate;
+                picked = value;
+                break;
+            }
+        }
+        QVERIFY2(option, "no other option lies over the dropdown below");
+        QTest::mouseMove(view->window, centreOf(option));
+        view->click(option);
+        QTRY_COMPARE(view->services->profileRow().value(column).toString(), picked);
+        QVERIFY(!upperState->isOpen());
+        QCOMPARE(upperState->value(), picked);
+        QVERIFY(!lowerState->isOpen());
+        QVERIFY(!view->visibleItem(QStringLiteral("selectList")));
+    }
+
     // Entering the frame checks the session: the user's stored theme is applied, and someone
     // signed out is sent to the inbox address, which leads on to sign-in.
     void enteringTheFrameChecksTheSession()

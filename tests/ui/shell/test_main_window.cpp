@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(shell.window->objectName(), QStringLiteral("main"));
         QCOMPARE(shell.window->title(), QStringLiteral("Tarvexa"));
         QCOMPARE(shell.window->size(), QSize(1200, 800));
-        QCOMPARE(shell.window->minimumSize(), QSize(800, 600));
+        QCOMPARE(shell.window->minimumSize(), QSize(360, 600));
         QCOMPARE(shell.window->maximumSize().width(), (1 << 24) - 1);
         QTRY_VERIFY(shell.window->isVisible());
 
@@ -86,9 +86,9 @@ private slots:
     {
         Shell shell;
         QTRY_VERIFY(shell.window->isVisible());
-        shell.window->setWidth(500);
+        shell.window->setWidth(300);
         shell.window->setHeight(300);
-        QTRY_COMPARE(shell.window->width(), 800);
+        QTRY_COMPARE(shell.window->width(), 360);
         QTRY_COMPARE(shell.window->height(), 600);
     }
 

@@ -57,21 +57,18 @@ class TestPageBoardAccess : public QObject
     }
 
 private slots:
-    // Columns made after a panel connected still tell it when their cards or their width change.
+    // Columns made after a panel connected still tell it when their cards change.
     void laterColumnsAreWatched()
     {
         BoardPage page;
         BoardAccess &access = page.access();
         QSignalSpy cards(&access, &BoardAccess::columnCardsChanged);
-        QSignalSpy laidOut(&access, &BoardAccess::columnsLaidOut);
         BoardColumn *made = page.contents().ensureColumn(board(QStringLiteral("b"), QStringLiteral("clients")));
         made->cards()->setEmails({email(QStringLiteral("e1"), {})});
         QVERIFY(!cards.isEmpty());
         cards.clear();
         made->cards()->setEmails({});
         QVERIFY(!cards.isEmpty());
-        made->setLayout(300, false, true, false);
-        QCOMPARE(laidOut.count(), 1);
     }
 
     // An e-mail read turns read in every column that shows it.

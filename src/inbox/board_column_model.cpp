@@ -37,7 +37,7 @@ QVariant BoardColumnModel::data(const QModelIndex &index, int role) const
     case DateRole:
         return email.date;
     case DateTextRole:
-        return formatEmailDate(email.date, false, m_context->timeFormat);
+        return formatEmailDate(email.date, false, m_context->display);
     case HasAttachmentsRole:
         return email.hasAttachments;
     case UnreadRole:

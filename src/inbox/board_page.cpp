@@ -20,6 +20,8 @@
 #include "inbox/drag/board_drag.h"
 #include "inbox/drag/position_saves.h"
 #include "inbox/email_date_format.h"
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "inbox/move_picker.h"
 #include "inbox/pending_suggestions.h"
 #include "inbox/system_columns.h"
@@ -114,8 +116,22 @@ void BoardPage::setApp(AppServices *app)
     else
         m_data = app && app->auth ? std::make_shared<BoardData>(*app->auth) : nullptr;
     m_actions->setServices(m_data, app ? app->backend : nullptr);
+    followDisplayFormats();
     makePanelControllers();
     Q_EMIT appChanged();
+}
+
+void BoardPage::followDisplayFormats()
+{
+    DisplayFormats *formats = m_app && m_app->catalog ? m_app->catalog->formats() : nullptr;
+    if (!formats)
+        return;
+    auto adopt = [this, formats] {
+        m_contents->editContext().display = formats->conventions();
+        m_contents->contextChanged();
+    };
+    connect(formats, &DisplayFormats::changed, this, adopt);
+    m_contents->editContext().display = formats->conventions();
 }
 
 void BoardPage::readAhead()
@@ -443,7 +459,7 @@ void BoardPage::openSettings()
 
 QString BoardPage::formatEmailDate(const QString &text, bool withTime) const
 {
-    return tarvexa::formatEmailDate(text, withTime, m_contents->context().timeFormat);
+    return tarvexa::formatEmailDate(text, withTime, m_contents->context().display);
 }
 
 } // namespace tarvexa

@@ -39,7 +39,7 @@ QVariant ReviewListModel::data(const QModelIndex &index, int role) const
     case CountRole:
         return int(group.emails.size());
     case DateTextRole:
-        return formatEmailDate(latest.date, false, m_timeFormat);
+        return formatEmailDate(latest.date, false, m_display);
     case SubjectRole:
         return latest.subject.isEmpty() ? QStringLiteral("(No subject)") : latest.subject;
     case SnippetRole:
@@ -79,9 +79,9 @@ void ReviewListModel::setViewing(const QString &threadId, const QString &emailId
     redrawMarks();
 }
 
-void ReviewListModel::setTimeFormat(const QString &format)
+void ReviewListModel::setDisplay(const DisplayConventions &display)
 {
-    m_timeFormat = format;
+    m_display = display;
     if (!m_groups.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_groups.size()) - 1), {DateTextRole});
 }

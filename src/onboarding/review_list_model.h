@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/display_formats.h"
 #include "onboarding/review_groups.h"
 
 #include <QAbstractListModel>
@@ -30,7 +31,8 @@ public:
     const onboarding::ReviewGroup *group(int row) const;
     void setMarked(const QSet<QString> *marked);
     void setViewing(const QString &threadId, const QString &emailId);
-    void setTimeFormat(const QString &format);
+    // Zone, clock and language of the dates shown.
+    void setDisplay(const DisplayConventions &display);
     // Marks or the viewed conversation changed: every card redraws those two roles.
     void redrawMarks();
 
@@ -42,7 +44,7 @@ private:
     const QSet<QString> *m_marked = nullptr;
     QString m_viewingThread;
     QString m_viewingEmail;
-    QString m_timeFormat = QStringLiteral("24h");
+    DisplayConventions m_display;
 };
 
 } // namespace tarvexa

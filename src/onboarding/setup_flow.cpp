@@ -59,9 +59,13 @@ SetupFlow::SetupFlow(BoardAccess &board, QObject *parent)
     m_reviewList->setMarked(&m_marked);
     m_reviewThread->setMarked(&m_marked);
     BoardContents &contents = board.contents();
-    setUserTimeFormat(contents.context().timeFormat);
-    connect(&contents, &BoardContents::cardContextChanged, this,
-            [this] { setUserTimeFormat(m_board.contents().context().timeFormat); });
+    auto followContext = [this] {
+        setUserTimeFormat(m_board.contents().context().timeFormat);
+        m_reviewList->setDisplay(m_board.contents().context().display);
+        m_reviewThread->setDisplay(m_board.contents().context().display);
+    };
+    followContext();
+    connect(&contents, &BoardContents::cardContextChanged, this, followContext);
 }
 
 SetupFlow::~SetupFlow()
@@ -120,8 +124,6 @@ void SetupFlow::setUserTimeFormat(const QString &format)
     if (m_timeFormat == value)
         return;
     m_timeFormat = value;
-    m_reviewList->setTimeFormat(value);
-    m_reviewThread->setTimeFormat(value);
     Q_EMIT userTimeFormatChanged();
 }
 

@@ -152,7 +152,7 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
     m_thread.clear();
     m_executions.clear();
     m_entries->clear();
-    m_entries->setTimeFormat(m_board.contents().context().timeFormat);
+    m_entries->setDisplay(m_board.contents().context().display);
     m_entries->setOwners(m_board.contents().context().emailOwners);
     m_loading = true;
     m_board.panels()->openEmail(email.id, boardId);

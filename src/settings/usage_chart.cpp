@@ -23,7 +23,7 @@ constexpr std::array kKinds = {UsageKind::Base, UsageKind::Agent, UsageKind::Aut
 
 } // namespace
 
-QVariantMap usageChart(const QJsonObject &monthlyReport)
+QVariantMap usageChart(const QJsonObject &monthlyReport, const MessageCatalog *catalog)
 {
     QStringList priced;
     for (const QJsonValue &model : monthlyReport.value(QLatin1String("models")).toArray()) {
@@ -62,9 +62,9 @@ QVariantMap usageChart(const QJsonObject &monthlyReport)
                                     {QStringLiteral("color"), colorOf(model)}};
         }
         max = std::max(max, total);
-        bars << QVariantMap{{QStringLiteral("label"), usageMonthLabel(month.value(QLatin1String("month")).toString())},
+        bars << QVariantMap{{QStringLiteral("label"), usageMonthLabel(month.value(QLatin1String("month")).toString(), catalog)},
                             {QStringLiteral("total"), total},
-                            {QStringLiteral("totalText"), formatCost(total)},
+                            {QStringLiteral("totalText"), formatCost(total, catalog)},
                             {QStringLiteral("segments"), segments}};
     }
 
@@ -75,6 +75,8 @@ QVariantMap usageChart(const QJsonObject &monthlyReport)
     }
     return QVariantMap{{QStringLiteral("months"), bars},
                        {QStringLiteral("max"), max},
+                       // The top of the scale, a tenth above the dearest month.
+                       {QStringLiteral("scaleText"), formatCost(max > 0 ? max * 1.1 : 1.0, catalog)},
                        {QStringLiteral("legend"), legend}};
 }
 

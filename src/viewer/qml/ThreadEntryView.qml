@@ -78,7 +78,7 @@ Column {
                 Label { text: entry.sender; font.weight: Font.DemiBold; color: entry.app.theme.textPrimary; elide: Text.ElideRight; Layout.maximumWidth: 240 }
                 Label {
                     visible: entry.autopilot
-                    text: "Autopilot"
+                    text: entry.tr.t("viewer.autopilot")
                     font.pixelSize: 11
                     color: "white"
                     leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
@@ -163,7 +163,7 @@ Column {
                         objectName: "attachment:" + modelData.filename
                         app: entry.app
                         text: "↓  " + modelData.filename + "  " + modelData.sizeText
-                        title: "Download " + modelData.filename
+                        title: entry.tr.t("viewer.download", { name: modelData.filename })
                         onClicked: {
                             saveDialog.attachmentId = modelData.attachmentId
                             saveDialog.currentFolder = entry.conversation.downloadFolder()

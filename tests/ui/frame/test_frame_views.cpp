@@ -1,5 +1,6 @@
 #include "frame/router.h"
 #include "frame/sync_progress_store.h"
+#include "i18n/message_catalog.h"
 #include "services/backend/http_response.h"
 #include "fixtures/sandbox_instance.h"
 
@@ -76,7 +77,9 @@ private slots:
         sync.connectTo(email, token);
         QTRY_VERIFY(sync.connected());
 
-        auto engine = load(QStringLiteral("SyncPanelHost.qml"), {{QStringLiteral("sync"), QVariant::fromValue(&sync)}});
+        MessageCatalog catalog({QStringLiteral("en")}, MessageCatalog::builtInTables());
+        auto engine = load(QStringLiteral("SyncPanelHost.qml"), {{QStringLiteral("sync"), QVariant::fromValue(&sync)},
+                                                                 {QStringLiteral("catalog"), QVariant::fromValue(&catalog)}});
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
         QVERIFY(window);
         auto *panel = window->findChild<QQuickItem *>(QStringLiteral("panel"));
@@ -88,14 +91,14 @@ private slots:
                            {"push", QJsonObject{{"stage", "tagging"}, {"percentage", 55},
                                                 {"message", "Tagging 55 of 100 emails"}}}});
         QTRY_VERIFY(panel->property("shown").toBool());
-        QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Syncing Emails...")));
+        QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Syncing emails...")));
         QVERIFY(visibleTexts(panel).contains(QStringLiteral("Tagging 55 of 100 emails")));
         QTest::qWait(400); // let the entry animation finish before the picture
         saveScreenshot(window, QStringLiteral("sync-panel-tagging"));
 
         m_sandbox.request("POST", QStringLiteral("/__sandbox/sync"),
                           {{"email", email}, {"push", QJsonObject{{"stage", "complete"}}}});
-        QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Sync Complete")));
+        QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Sync complete")));
         QVERIFY(visibleTexts(panel).contains(QStringLiteral("✅")));
         QTest::qWait(400);
         saveScreenshot(window, QStringLiteral("sync-panel-complete"));

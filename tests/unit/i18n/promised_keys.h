@@ -11,9 +11,9 @@ struct PromisedGroup
 inline constexpr PromisedGroup kPromisedKeys[] = {
     {"common",
      "save cancel delete edit close open loading error success back next search noResults "
-     "confirm yes no emails email settings owner moveTo saving tryAgain ok"},
+     "confirm yes no emails email settings owner moveTo saving tryAgain ok pageUnavailable"},
     {"auth",
-     "login logout loginWithGoogle loggingIn notAuthenticated sessionNotKept"},
+     "login logout loginWithGoogle loggingIn notAuthenticated sessionNotKept sessionNotKeptDenied"},
     {"onboarding",
      "title subtitle interfaceLanguage interfaceLanguageDesc agentLanguage agentLanguageDesc "
      "timeDisplay timeDisplayDesc 12hour 24hour initialSync initialSyncDesc startSyncing "
@@ -29,14 +29,14 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "stopVoiceAgent startVoiceAgent loadingBoards settingUpWorkspace starting syncInfo "
      "oneFinalStep reviewInstructions latestEmails cannotReach loadFailed retryingSoon "
      "setupRequired setupRequiredDesc markAsComplete voiceNotSupported autopilotActivity write "
-     "replied hasDraftResponse"},
+     "replied threadCount markedAbove markedBelow hasDraftResponse"},
     {"compose",
      "newEmail reply replyAll forward editDraft deleteDraft dontSave saveDraft saving to cc "
      "bcc subject addRecipients addCc addBcc writeMessage dropFiles attach send sending "
      "sendAndComplete loadingConversation noContent showFullEmail addTag agent submitAI giveAI "
      "invalidAddress sendAs remove bodyDescription sendAgain unsentFound restore discardUnsent"},
     {"viewer",
-     "downloaded downloadFailed"},
+     "downloaded from cc bcc copyAddress download removeTag autopilot downloadFailed"},
     {"boards",
      "title new onHold action respond complete sent trash spam drafts moveToBoard createBoard "
      "editBoard deleteBoard boardName boardColor boardDescription systemBoards customBoards "
@@ -60,8 +60,8 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "saveChanges saving examples examplesDescription addExample addExamplePlaceholder "
      "dosAndDonts do dont addDo addDont add enterRule enterExample deleteExampleConfirm "
      "deleteRuleConfirm teams teamsDesc account email plan planDesc emailProvider "
-     "emailProviderDesc costsEstimate interfaceLanguage interfaceLanguageDesc agentLanguage "
-     "agentLanguageDesc timezone timezoneDesc timeFormat timeFormatDesc auto preferences "
+     "emailProviderDesc costsEstimate priceNotSet agentUsageColumn autopilotUsageColumn triageUsageColumn total costPerMonth showDailyBreakdown hideDailyBreakdown loadingDailyBreakdown noDailyData loadingUsage usageFailed noUsage comingSoon interfaceLanguage interfaceLanguageDesc agentLanguage "
+     "agentLanguageDesc timezone timezoneDesc timeFormat timeFormatDesc auto autoDetect preferences "
      "connectedAccount backToInbox providerGoogle providerMicrosoft providerYahoo providerSmtp "
      "usageStatistics month errorLoadingTonality"},
     {"themes",

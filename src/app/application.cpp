@@ -138,7 +138,9 @@ Application::Application(AppConfig config, QObject *parent)
     m_sessionStorage = std::make_unique<WindowSessionStorage>();
     m_sessionState = std::make_unique<SessionState>(m_auth.get());
     connect(m_sessionStore.get(), &SessionStore::memoryOnlyNotice, m_sessionState.get(),
-            [state = m_sessionState.get()] { state->setMemoryOnly(true); });
+            [state = m_sessionState.get()](SessionStore::MemoryOnlyReason reason) {
+                state->setMemoryOnly(true, reason == SessionStore::MemoryOnlyReason::AccessDenied);
+            });
     m_sync = std::make_unique<SyncProgressStore>(
         SyncProgressStore::webSocketBase(m_config.backendBaseUrl),
         [backend = m_backend.get()] { return SyncApi(*backend).progress(); });

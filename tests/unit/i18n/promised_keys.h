@@ -13,11 +13,11 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "save cancel delete edit close open loading error success back next search noResults "
      "confirm yes no emails email settings owner moveTo saving tryAgain ok pageUnavailable"},
     {"auth",
-     "login logout loginWithGoogle loggingIn notAuthenticated sessionNotKept sessionNotKeptDenied"},
+     "login logout loginWithGoogle loggingIn notAuthenticated password sessionNotKept sessionNotKeptDenied"},
     {"onboarding",
      "title subtitle interfaceLanguage interfaceLanguageDesc agentLanguage agentLanguageDesc "
      "timeDisplay timeDisplayDesc 12hour 24hour initialSync initialSyncDesc startSyncing "
-     "starting loadingConfig failedToLoad failedToStart"},
+     "starting loadingConfig failedToLoad failedToStart viewing"},
     {"inbox",
      "title noEmails noEmailsInBoard selectEmailToView markAsRead markAsUnread archive "
      "moveToTrash star unstar reply replyAll forward compose send sending saveDraft discard to "

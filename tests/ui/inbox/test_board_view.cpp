@@ -7,6 +7,9 @@
 #include "inbox/board_column_model.h"
 #include "inbox/board_loader.h"
 #include "inbox/board_page.h"
+#include "inbox/email_date_format.h"
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "htmlview/html_view_engine.h"
 #include "viewer/open_conversation.h"
 #include "frame/panel_registry.h"
@@ -260,6 +263,38 @@ private slots:
         QVERIFY(reopen());
         QTest::mouseClick(view->window, Qt::BackButton, {}, QPoint(700, 400));
         QTRY_VERIFY(view->board->panels()->openedEmailId().isEmpty());
+    }
+
+    // A card's date follows the account's zone and clock and the interface language as soon as
+    // any of them changes, without a reload. Kiritimati and Pago Pago are 25 hours apart, so
+    // the same message always reads differently in them.
+    void cardDatesFollowZoneClockAndLanguage()
+    {
+        auto view = open(QSize(1400, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
+        QTRY_VERIFY(column->cards()->count() > 0);
+        const data::Email email = column->cards()->rows().first();
+        QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + email.id)));
+        QQuickItem *date = findItem(view->item(QStringLiteral("card_") + email.id), QStringLiteral("date"));
+        QVERIFY(date);
+
+        MessageCatalog &catalog = view->services->catalog;
+        DisplayFormats *formats = catalog.formats();
+        struct Step { const char *zone; const char *clock; const char *language; };
+        QStringList shownTexts;
+        for (const Step &step : {Step{"Pacific/Kiritimati", "24h", "en"}, Step{"Pacific/Pago_Pago", "24h", "en"},
+                                 Step{"Pacific/Pago_Pago", "12h", "sv"}}) {
+            formats->setTimeZone(QString::fromLatin1(step.zone));
+            formats->setClockFormat(QString::fromLatin1(step.clock));
+            catalog.setLocale(QString::fromLatin1(step.language));
+            const QString expected = formatEmailDate(email.date, false, formats->conventions());
+            QTRY_COMPARE(date->property("text").toString(), expected);
+            shownTexts << expected;
+        }
+        QVERIFY2(shownTexts.at(0) != shownTexts.at(1), qPrintable(shownTexts.join(u'|')));
+        QVERIFY2(shownTexts.at(1) != shownTexts.at(2), qPrintable(shownTexts.join(u'|')));
     }
 
     // Every state that is not the board says why and offers a way on: the services cannot be

@@ -282,7 +282,9 @@ void Application::buildRoot()
     m_root.reset(window);
     m_host->attach(window);
     m_windowBuilt = true;
-    if (m_readAhead->isSettled())
+    // A window built after the hold ran out opens at once: the reads may still wait for a
+    // keychain prompt, and nothing else would open it before they settle.
+    if (m_readAhead->isSettled() || m_holdOver)
         openRoot();
 }
 
@@ -303,7 +305,10 @@ void Application::startReadAhead()
 {
     m_readAhead->start();
     // A keychain that asks its user for a password must not hold the window back.
-    QTimer::singleShot(kMaxReadAheadHold, this, &Application::openRoot);
+    QTimer::singleShot(kMaxReadAheadHold, this, [this] {
+        m_holdOver = true;
+        openRoot();
+    });
 }
 
 void Application::openRoot()

@@ -27,11 +27,11 @@ QVariant BoardColumnModel::data(const QModelIndex &index, int role) const
     case SenderRole:
         return !email.fromName.isEmpty()    ? email.fromName
                : !email.fromEmail.isEmpty() ? email.fromEmail
-                                            : QStringLiteral("Unknown");
+                                            : m_context->unknownSender;
     case FromEmailRole:
         return email.fromEmail;
     case SubjectRole:
-        return email.subject.isEmpty() ? QStringLiteral("(No subject)") : email.subject;
+        return email.subject.isEmpty() ? m_context->noSubject : email.subject;
     case SnippetRole:
         return email.snippet;
     case DateRole:

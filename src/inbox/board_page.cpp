@@ -126,12 +126,18 @@ void BoardPage::followDisplayFormats()
     DisplayFormats *formats = m_app && m_app->catalog ? m_app->catalog->formats() : nullptr;
     if (!formats)
         return;
-    auto adopt = [this, formats] {
-        m_contents->editContext().display = formats->conventions();
-        m_contents->contextChanged();
+    // The language is one of the formats' conventions: a change of it arrives here too.
+    auto take = [this, formats] {
+        CardContext &context = m_contents->editContext();
+        context.display = formats->conventions();
+        context.unknownSender = m_app->catalog->t(QStringLiteral("inbox.unknownSender"));
+        context.noSubject = m_app->catalog->t(QStringLiteral("inbox.subjectMissing"));
     };
-    connect(formats, &DisplayFormats::changed, this, adopt);
-    m_contents->editContext().display = formats->conventions();
+    connect(formats, &DisplayFormats::changed, this, [this, take] {
+        take();
+        m_contents->contextChanged();
+    });
+    take();
 }
 
 void BoardPage::readAhead()

@@ -28,6 +28,9 @@ struct CardContext
     QString timeFormat = QStringLiteral("24h");
     // Zone, clock and language of the date on each card (the catalog's, copied when they change).
     DisplayConventions display;
+    // Shown for a message without sender or subject, in the interface language.
+    QString unknownSender = QStringLiteral("Unknown");
+    QString noSubject = QStringLiteral("(No subject)");
 
     bool isMarked(const QString &emailId, const QString &threadKey) const
     {

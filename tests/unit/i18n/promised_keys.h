@@ -29,7 +29,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "stopVoiceAgent startVoiceAgent loadingBoards settingUpWorkspace starting syncInfo "
      "oneFinalStep reviewInstructions latestEmails cannotReach loadFailed retryingSoon "
      "setupRequired setupRequiredDesc markAsComplete voiceNotSupported autopilotActivity write "
-     "replied threadCount markedAbove markedBelow hasDraftResponse"},
+     "replied threadCount markedAbove markedBelow unknownSender subjectMissing hasDraftResponse"},
     {"compose",
      "newEmail reply replyAll forward editDraft deleteDraft dontSave saveDraft saving to cc "
      "bcc subject addRecipients addCc addBcc writeMessage dropFiles attach send sending "

@@ -33,6 +33,8 @@ public:
     void setViewing(const QString &threadId, const QString &emailId);
     // Zone, clock and language of the dates shown.
     void setDisplay(const DisplayConventions &display);
+    // What a conversation without sender or subject shows, in the interface language.
+    void setFallbacks(const QString &unknownSender, const QString &noSubject);
     // Marks or the viewed conversation changed: every card redraws those two roles.
     void redrawMarks();
 
@@ -45,6 +47,8 @@ private:
     QString m_viewingThread;
     QString m_viewingEmail;
     DisplayConventions m_display;
+    QString m_unknownSender = QStringLiteral("Unknown");
+    QString m_noSubject = QStringLiteral("(No subject)");
 };
 
 } // namespace tarvexa

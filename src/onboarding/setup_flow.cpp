@@ -1,6 +1,7 @@
 #include "onboarding/setup_flow.h"
 
 #include "frame/app_services.h"
+#include "i18n/message_catalog.h"
 #include "inbox/board_access.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
@@ -62,6 +63,7 @@ SetupFlow::SetupFlow(BoardAccess &board, QObject *parent)
     auto followContext = [this] {
         setUserTimeFormat(m_board.contents().context().timeFormat);
         m_reviewList->setDisplay(m_board.contents().context().display);
+        m_reviewList->setFallbacks(m_board.contents().context().unknownSender, m_board.contents().context().noSubject);
         m_reviewThread->setDisplay(m_board.contents().context().display);
     };
     followContext();
@@ -115,6 +117,9 @@ QString SetupFlow::markedText() const
 
 QString SetupFlow::conversationsText() const
 {
+    AppServices *app = m_board.app();
+    if (app && app->catalog)
+        return app->catalog->t(QStringLiteral("onboarding.conversationCount"), {{QStringLiteral("count"), m_reviewList->rowCount()}});
     return QStringLiteral("%1 conversations").arg(m_reviewList->rowCount());
 }
 

@@ -93,7 +93,7 @@ QString OpenConversation::subject() const
 {
     if (!m_opened)
         return {};
-    return m_opened->subject.isEmpty() ? QStringLiteral("(No subject)") : m_opened->subject;
+    return m_opened->subject.isEmpty() ? m_board.contents().context().noSubject : m_opened->subject;
 }
 
 QVariantList OpenConversation::allTags() const

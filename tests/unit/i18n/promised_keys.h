@@ -17,7 +17,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
     {"onboarding",
      "title subtitle interfaceLanguage interfaceLanguageDesc agentLanguage agentLanguageDesc "
      "timeDisplay timeDisplayDesc 12hour 24hour initialSync initialSyncDesc startSyncing "
-     "starting loadingConfig failedToLoad failedToStart viewing"},
+     "starting loadingConfig failedToLoad failedToStart viewing conversationCount"},
     {"inbox",
      "title noEmails noEmailsInBoard selectEmailToView markAsRead markAsUnread archive "
      "moveToTrash star unstar reply replyAll forward compose send sending saveDraft discard to "

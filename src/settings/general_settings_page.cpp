@@ -83,6 +83,7 @@ void GeneralSettingsPage::setApp(AppServices *app)
         connect(m_app->catalog, &MessageCatalog::localeChanged, this,
                 &GeneralSettingsPage::timeFormatOptionsChanged);
         connect(m_app->catalog, &MessageCatalog::localeChanged, this, &GeneralSettingsPage::usageStateChanged);
+        connect(m_app->catalog, &MessageCatalog::localeChanged, this, &GeneralSettingsPage::profileChanged);
     }
     m_usage->setCatalog(app ? app->catalog : nullptr);
     QPointer<AppServices> guarded = app;
@@ -103,7 +104,7 @@ QString GeneralSettingsPage::providerLabelKey() const
 
 QString GeneralSettingsPage::planText() const
 {
-    return planBadgeText(m_planFailed, m_planName);
+    return planBadgeText(m_planFailed, m_planName, m_app ? m_app->catalog : nullptr);
 }
 
 bool GeneralSettingsPage::writing() const

@@ -59,7 +59,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "vocabularyRulesPlaceholder formattingAndGrammar formattingAndGrammarPlaceholder "
      "saveChanges saving examples examplesDescription addExample addExamplePlaceholder "
      "dosAndDonts do dont addDo addDont add enterRule enterExample deleteExampleConfirm "
-     "deleteRuleConfirm teams teamsDesc account email plan planDesc emailProvider "
+     "deleteRuleConfirm teams teamsDesc account email plan planDesc planError noPlan emailProvider "
      "emailProviderDesc costsEstimate priceNotSet agentUsageColumn autopilotUsageColumn triageUsageColumn total costPerMonth showDailyBreakdown hideDailyBreakdown loadingDailyBreakdown noDailyData loadingUsage usageFailed noUsage comingSoon interfaceLanguage interfaceLanguageDesc agentLanguage "
      "agentLanguageDesc timezone timezoneDesc timeFormat timeFormatDesc auto autoDetect preferences "
      "connectedAccount backToInbox providerGoogle providerMicrosoft providerYahoo providerSmtp "

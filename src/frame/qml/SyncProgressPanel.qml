@@ -83,7 +83,7 @@ Item {
                 }
                 Label {
                     id: title
-                    text: panel.tr.t(panel.complete ? "inbox.syncComplete" : "inbox.syncingEmails")
+                    text: panel.tr.t(panel.complete ? "inbox.syncCompleteTitle" : "inbox.syncingTitle")
                     color: panel.textColor
                     font.weight: Font.DemiBold
                 }

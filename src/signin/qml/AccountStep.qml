@@ -37,7 +37,7 @@ Column {
         AccountTab {
             objectName: "logInTab"
             app: step.app
-            text: step.app.catalog.tr.t("auth.login")
+            text: step.app.catalog.tr.t("auth.logInTab")
             onClicked: step.controller.creatingAccount = false
         }
     }

@@ -91,14 +91,14 @@ private slots:
                            {"push", QJsonObject{{"stage", "tagging"}, {"percentage", 55},
                                                 {"message", "Tagging 55 of 100 emails"}}}});
         QTRY_VERIFY(panel->property("shown").toBool());
-        QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Syncing emails...")));
+        QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Syncing Emails...")));
         QVERIFY(visibleTexts(panel).contains(QStringLiteral("Tagging 55 of 100 emails")));
         QTest::qWait(400); // let the entry animation finish before the picture
         saveScreenshot(window, QStringLiteral("sync-panel-tagging"));
 
         m_sandbox.request("POST", QStringLiteral("/__sandbox/sync"),
                           {{"email", email}, {"push", QJsonObject{{"stage", "complete"}}}});
-        QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Sync complete")));
+        QTRY_VERIFY(visibleTexts(panel).contains(QStringLiteral("Sync Complete")));
         QVERIFY(visibleTexts(panel).contains(QStringLiteral("✅")));
         QTest::qWait(400);
         saveScreenshot(window, QStringLiteral("sync-panel-complete"));

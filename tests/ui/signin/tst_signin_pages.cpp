@@ -246,7 +246,7 @@ private slots:
 
         QTRY_VERIFY(host.visibleTexts().contains(QStringLiteral("Authentication Error")));
         QVERIFY(host.visibleTexts().contains(QStringLiteral("Consent was refused")));
-        QVERIFY(host.visibleTexts().contains(QStringLiteral("Try again")));
+        QVERIFY(host.visibleTexts().contains(QStringLiteral("Try Again")));
         QVERIFY(!host.visibleTexts().contains(QStringLiteral("Completing sign in...")));
         QVERIFY(host.screenshot(QStringLiteral("callback-error")));
 

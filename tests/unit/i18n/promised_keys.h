@@ -13,7 +13,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "save cancel delete edit close open loading error success back next search noResults "
      "confirm yes no emails email settings owner moveTo saving tryAgain ok pageUnavailable"},
     {"auth",
-     "login logout loginWithGoogle loggingIn notAuthenticated password sessionNotKept sessionNotKeptDenied"},
+     "login logout logoutButton loginWithGoogle loggingIn notAuthenticated password logInTab tryAgainLink sessionNotKept sessionNotKeptDenied"},
     {"onboarding",
      "title subtitle interfaceLanguage interfaceLanguageDesc agentLanguage agentLanguageDesc "
      "timeDisplay timeDisplayDesc 12hour 24hour initialSync initialSyncDesc startSyncing "
@@ -22,7 +22,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "title noEmails noEmailsInBoard selectEmailToView markAsRead markAsUnread archive "
      "moveToTrash star unstar reply replyAll forward compose send sending saveDraft discard to "
      "cc bcc subject from date attachments noSubject draft drafts sent trash spam complete "
-     "syncingEmails syncComplete newEmail emailThread showMore showLess loadingEmails "
+     "syncingEmails syncComplete syncCompleteTitle syncingTitle newEmail emailThread showMore showLess loadingEmails "
      "selectEmailsToReview selectEmailsDesc selected continueToInbox skipAndContinue "
      "processing aiTagging aiTaggingProgress hideSpam showSpam hideTrash showTrash hideDrafts "
      "showDrafts composeNewEmail hideComplete showComplete hideSent showSent openChat "

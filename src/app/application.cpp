@@ -138,7 +138,9 @@ Application::Application(AppConfig config, QObject *parent)
     m_sessionStorage = std::make_unique<WindowSessionStorage>();
     m_sessionState = std::make_unique<SessionState>(m_auth.get());
     connect(m_sessionStore.get(), &SessionStore::memoryOnlyNotice, m_sessionState.get(),
-            [state = m_sessionState.get()] { state->setMemoryOnly(true); });
+            [state = m_sessionState.get()](SessionStore::MemoryOnlyReason reason) {
+                state->setMemoryOnly(true, reason == SessionStore::MemoryOnlyReason::AccessDenied);
+            });
     m_sync = std::make_unique<SyncProgressStore>(
         SyncProgressStore::webSocketBase(m_config.backendBaseUrl),
         [backend = m_backend.get()] { return SyncApi(*backend).progress(); });
@@ -280,7 +282,9 @@ void Application::buildRoot()
     m_root.reset(window);
     m_host->attach(window);
     m_windowBuilt = true;
-    if (m_readAhead->isSettled())
+    // A window built after the hold ran out opens at once: the reads may still wait for a
+    // keychain prompt, and nothing else would open it before they settle.
+    if (m_readAhead->isSettled() || m_holdOver)
         openRoot();
 }
 
@@ -301,7 +305,10 @@ void Application::startReadAhead()
 {
     m_readAhead->start();
     // A keychain that asks its user for a password must not hold the window back.
-    QTimer::singleShot(kMaxReadAheadHold, this, &Application::openRoot);
+    QTimer::singleShot(kMaxReadAheadHold, this, [this] {
+        m_holdOver = true;
+        openRoot();
+    });
 }
 
 void Application::openRoot()

@@ -83,6 +83,8 @@ private:
     std::unique_ptr<QWindow> m_root;
     BoardReadAhead *m_readAhead = nullptr;
     bool m_windowBuilt = false;
+    // The longest wait for the board's reads before "/" opens has passed.
+    bool m_holdOver = false;
     bool m_rootOpened = false;
     QString m_pendingEmail;
     QString m_pendingPassword;

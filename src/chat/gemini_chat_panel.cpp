@@ -6,6 +6,7 @@
 #include "chat/loading_phrase.h"
 #include "chat/system_instruction.h"
 #include "frame/pending_agent_message.h"
+#include "i18n/display_formats.h"
 #include "i18n/message_catalog.h"
 #include "services/agent/mcp_connection.h"
 #include "services/backend/activity_api.h"
@@ -194,7 +195,8 @@ QCoro::Task<void> GeminiChatPanel::connectTask()
         if (!current())
             co_return;
         chat::InstructionContext context;
-        context.now = m_services.clock();
+        // The model is told the user's date and time, in the zone the account is set to.
+        context.now = m_services.clock().toTimeZone(DisplayConventions::zoneFromSetting(m_userTimezone));
         context.userId = m_userId;
         context.userTimezone = m_userTimezone;
         context.userLanguage = m_userLanguage;

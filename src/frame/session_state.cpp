@@ -25,12 +25,21 @@ void SessionState::follow()
     Q_EMIT changed();
 }
 
-void SessionState::setMemoryOnly(bool memoryOnly)
+void SessionState::setMemoryOnly(bool memoryOnly, bool keychainRefused)
 {
-    if (m_memoryOnly == memoryOnly)
+    const bool refused = memoryOnly && keychainRefused;
+    if (m_memoryOnly == memoryOnly && m_keychainRefused == refused)
         return;
     m_memoryOnly = memoryOnly;
+    m_keychainRefused = refused;
     Q_EMIT memoryOnlyChanged();
+}
+
+QString SessionState::memoryOnlyTextKey() const
+{
+    if (!m_memoryOnly)
+        return {};
+    return m_keychainRefused ? QStringLiteral("auth.sessionNotKeptDenied") : QStringLiteral("auth.sessionNotKept");
 }
 
 } // namespace tarvexa

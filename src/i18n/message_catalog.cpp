@@ -1,6 +1,7 @@
 #include "i18n/message_catalog.h"
 
 #include "i18n/catalog_table.h"
+#include "i18n/display_formats.h"
 #include "i18n/placeholder_text.h"
 
 #include <QLocale>
@@ -40,6 +41,7 @@ MessageCatalog::MessageCatalog(const QStringList &languageTags, const TableFiles
     , m_locale(localeFromLanguageTags(languageTags))
     , m_tableFiles(tables)
 {
+    m_formats = new DisplayFormats(this);
 }
 
 void MessageCatalog::setLocale(const QString &code)

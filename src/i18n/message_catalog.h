@@ -8,7 +8,11 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("i18n/display_formats.h")
+
 namespace tarvexa {
+
+class DisplayFormats;
 
 // Every user-visible text of the interface, by key ("group.key", "chat.loading.tool"), in the
 // active language, with English behind it for whatever the active table lacks.
@@ -32,6 +36,8 @@ class MessageCatalog : public QObject
     QML_UNCREATABLE("Created by the application and handed to the views")
     Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)
     Q_PROPERTY(tarvexa::MessageCatalog *tr READ self NOTIFY localeChanged)
+    // Dates, times and amounts in the interface language and the account's zone and clock.
+    Q_PROPERTY(tarvexa::DisplayFormats *formats READ formats CONSTANT)
 public:
     // Locale code → table file. Only codes listed here can be chosen with setLocale.
     using TableFiles = QMap<QString, QString>;
@@ -66,6 +72,7 @@ public:
     Q_INVOKABLE bool contains(const QString &key, const QString &locale = {}) const;
 
     MessageCatalog *self() { return this; }
+    DisplayFormats *formats() const { return m_formats; }
 
 Q_SIGNALS:
     void localeChanged();
@@ -81,6 +88,7 @@ private:
     // Loaded on first use; a table that failed to load stays empty so it is not read again.
     mutable QHash<QString, Table> m_tables;
     mutable QSet<QString> m_warnedKeys;
+    DisplayFormats *m_formats = nullptr;
 };
 
 } // namespace tarvexa

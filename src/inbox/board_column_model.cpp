@@ -43,17 +43,17 @@ QVariant BoardColumnModel::data(const QModelIndex &index, int role) const
     case SenderRole:
         return !email.fromName.isEmpty()    ? email.fromName
                : !email.fromEmail.isEmpty() ? email.fromEmail
-                                            : QStringLiteral("Unknown");
+                                            : m_context->unknownSender;
     case FromEmailRole:
         return email.fromEmail;
     case SubjectRole:
-        return email.subject.isEmpty() ? QStringLiteral("(No subject)") : email.subject;
+        return email.subject.isEmpty() ? m_context->noSubject : email.subject;
     case SnippetRole:
         return email.snippet;
     case DateRole:
         return email.date;
     case DateTextRole:
-        return formatEmailDate(email.date, false, m_context->timeFormat);
+        return formatEmailDate(email.date, false, m_context->display);
     case HasAttachmentsRole:
         return email.hasAttachments;
     case UnreadRole:

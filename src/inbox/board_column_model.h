@@ -25,9 +25,9 @@ public:
     enum Role {
         EmailIdRole = Qt::UserRole + 1,
         ThreadKeyRole,        // thread id, or the e-mail id when it has none
-        SenderRole,           // from_name, else from_email, else "Unknown"
+        SenderRole,           // from_name, else from_email, else the context's unknownSender
         FromEmailRole,
-        SubjectRole,          // subject, else "(No subject)"
+        SubjectRole,          // subject, else the context's noSubject
         SnippetRole,          // may be empty
         DateRole,             // the raw ISO date
         DateTextRole,         // formatEmailDate of the date in the user's clock format

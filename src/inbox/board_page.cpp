@@ -20,6 +20,9 @@
 #include "inbox/card_marks.h"
 #include "inbox/drag/board_drag.h"
 #include "inbox/drag/position_saves.h"
+#include "board/email_date_format.h"
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "inbox/move_picker.h"
 #include "inbox/page_board_access.h"
 #include "inbox/pending_suggestions.h"
@@ -118,8 +121,28 @@ void BoardPage::setApp(AppServices *app)
     else
         m_data = app && app->auth ? std::make_shared<BoardData>(*app->auth) : nullptr;
     m_actions->setServices(m_data, app ? app->backend : nullptr);
+    followDisplayFormats();
     makePanelControllers();
     Q_EMIT appChanged();
+}
+
+void BoardPage::followDisplayFormats()
+{
+    DisplayFormats *formats = m_app && m_app->catalog ? m_app->catalog->formats() : nullptr;
+    if (!formats)
+        return;
+    // The language is one of the formats' conventions: a change of it arrives here too.
+    auto take = [this, formats] {
+        CardContext &context = m_contents->editContext();
+        context.display = formats->conventions();
+        context.unknownSender = m_app->catalog->t(QStringLiteral("inbox.unknownSender"));
+        context.noSubject = m_app->catalog->t(QStringLiteral("inbox.subjectMissing"));
+    };
+    connect(formats, &DisplayFormats::changed, this, [this, take] {
+        take();
+        m_contents->contextChanged();
+    });
+    take();
 }
 
 void BoardPage::readAhead()
@@ -490,7 +513,7 @@ void BoardPage::openSettings()
 
 QString BoardPage::formatEmailDate(const QString &text, bool withTime) const
 {
-    return tarvexa::formatEmailDate(text, withTime, m_contents->context().timeFormat);
+    return tarvexa::formatEmailDate(text, withTime, m_contents->context().display);
 }
 
 } // namespace tarvexa

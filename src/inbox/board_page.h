@@ -169,6 +169,8 @@ private:
     void resyncGridsLater();
     void makePanelControllers();
     void readAhead();
+    // Card dates follow the catalog's zone, clock and language, and are drawn again on a change.
+    void followDisplayFormats();
 
     QPointer<AppServices> m_app;
     BoardContents *m_contents;

@@ -7,6 +7,7 @@
 #include "frame/retry_backoff.h"
 #include "frame/router.h"
 #include "frame/sign_out.h"
+#include "i18n/display_formats.h"
 #include "i18n/message_catalog.h"
 #include "services/auth/auth_client.h"
 #include "services/backend/account_api.h"
@@ -126,6 +127,10 @@ QCoro::Task<void> BoardStartup::check()
                       : !status->language.isEmpty()    ? status->language
                                                        : QString::fromLatin1("en");
     m_timezone = status->timezone.isEmpty() ? QString::fromLatin1("Europe/Stockholm") : status->timezone;
+    if (app->catalog) {
+        app->catalog->formats()->setTimeZone(m_timezone);
+        app->catalog->formats()->setClockFormat(m_timeFormat);
+    }
     readAutopilot();
     const bool setupDone = status->onboardingInitialFormComplete && status->onboardingSetNewEmailsComplete;
     m_retry->reset();

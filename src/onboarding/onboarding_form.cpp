@@ -43,6 +43,9 @@ OnboardingForm::OnboardingForm(AppServices *app, QObject *parent)
     : QObject(parent)
     , m_app(app)
 {
+    // The time zone list names "auto" in the interface language, which the form itself may change.
+    if (m_app && m_app->catalog)
+        connect(m_app->catalog, &MessageCatalog::localeChanged, this, &OnboardingForm::preferencesChanged);
 }
 
 OnboardingForm::~OnboardingForm() = default;
@@ -162,7 +165,10 @@ QVariantList OnboardingForm::timezoneChoices() const
 {
     QVariantList list;
     for (const auto &choice : onboarding::timezoneChoices())
-        list.append(QVariantMap{{QStringLiteral("value"), choice.value}, {QStringLiteral("label"), choice.label}});
+        list.append(QVariantMap{{QStringLiteral("value"), choice.value},
+                                {QStringLiteral("label"), choice.value == u"auto" && m_app && m_app->catalog
+                                                              ? m_app->catalog->t(QStringLiteral("settings.autoDetect"))
+                                                              : choice.label}});
     return list;
 }
 

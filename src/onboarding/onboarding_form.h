@@ -56,7 +56,7 @@ class OnboardingForm : public QObject
     Q_PROPERTY(QString agentLanguage READ agentLanguage NOTIFY preferencesChanged)
     Q_PROPERTY(QString timeFormat READ timeFormat WRITE setTimeFormat NOTIFY preferencesChanged)
     Q_PROPERTY(QString timezone READ timezone WRITE setTimezone NOTIFY preferencesChanged)
-    Q_PROPERTY(QVariantList timezoneChoices READ timezoneChoices CONSTANT)
+    Q_PROPERTY(QVariantList timezoneChoices READ timezoneChoices NOTIFY preferencesChanged)
     Q_PROPERTY(QString fetchLimitText READ fetchLimitText WRITE setFetchLimitText NOTIFY preferencesChanged)
     Q_PROPERTY(int fetchLimit READ fetchLimit NOTIFY preferencesChanged)
     Q_PROPERTY(bool fetchLimitValid READ fetchLimitValid NOTIFY preferencesChanged)

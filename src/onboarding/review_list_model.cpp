@@ -35,13 +35,13 @@ QVariant ReviewListModel::data(const QModelIndex &index, int role) const
     case SenderRole:
         return !latest.fromName.isEmpty()    ? latest.fromName
                : !latest.fromEmail.isEmpty() ? latest.fromEmail
-                                             : QStringLiteral("Unknown");
+                                             : m_unknownSender;
     case CountRole:
         return int(group.emails.size());
     case DateTextRole:
-        return formatEmailDate(latest.date, false, m_timeFormat);
+        return formatEmailDate(latest.date, false, m_display);
     case SubjectRole:
-        return latest.subject.isEmpty() ? QStringLiteral("(No subject)") : latest.subject;
+        return latest.subject.isEmpty() ? m_noSubject : latest.subject;
     case SnippetRole:
         return latest.snippet;
     case MarkedRole:
@@ -79,9 +79,17 @@ void ReviewListModel::setViewing(const QString &threadId, const QString &emailId
     redrawMarks();
 }
 
-void ReviewListModel::setTimeFormat(const QString &format)
+void ReviewListModel::setFallbacks(const QString &unknownSender, const QString &noSubject)
 {
-    m_timeFormat = format;
+    m_unknownSender = unknownSender;
+    m_noSubject = noSubject;
+    if (!m_groups.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_groups.size()) - 1), {SenderRole, SubjectRole});
+}
+
+void ReviewListModel::setDisplay(const DisplayConventions &display)
+{
+    m_display = display;
     if (!m_groups.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_groups.size()) - 1), {DateTextRole});
 }

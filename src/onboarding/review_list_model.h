@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/display_formats.h"
 #include "onboarding/review_groups.h"
 
 #include <QAbstractListModel>
@@ -30,7 +31,10 @@ public:
     const onboarding::ReviewGroup *group(int row) const;
     void setMarked(const QSet<QString> *marked);
     void setViewing(const QString &threadId, const QString &emailId);
-    void setTimeFormat(const QString &format);
+    // Zone, clock and language of the dates shown.
+    void setDisplay(const DisplayConventions &display);
+    // What a conversation without sender or subject shows, in the interface language.
+    void setFallbacks(const QString &unknownSender, const QString &noSubject);
     // Marks or the viewed conversation changed: every card redraws those two roles.
     void redrawMarks();
 
@@ -42,7 +46,9 @@ private:
     const QSet<QString> *m_marked = nullptr;
     QString m_viewingThread;
     QString m_viewingEmail;
-    QString m_timeFormat = QStringLiteral("24h");
+    DisplayConventions m_display;
+    QString m_unknownSender = QStringLiteral("Unknown");
+    QString m_noSubject = QStringLiteral("(No subject)");
 };
 
 } // namespace tarvexa

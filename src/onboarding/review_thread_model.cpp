@@ -40,7 +40,7 @@ QVariant ReviewThreadModel::data(const QModelIndex &index, int role) const
     case PositionRole:
         return total > 1 ? QStringLiteral("(%1/%2)").arg(index.row() + 1).arg(total) : QString();
     case DateTextRole:
-        return formatEmailDate(email.date, true, m_timeFormat);
+        return formatEmailDate(email.date, true, m_display);
     case ToTextRole:
         return email.toEmails.isEmpty() ? QString() : QStringLiteral("To: ") + email.toEmails.join(QStringLiteral(", "));
     case IsHtmlRole:
@@ -91,9 +91,11 @@ void ReviewThreadModel::setMarked(const QSet<QString> *marked)
     m_marked = marked;
 }
 
-void ReviewThreadModel::setTimeFormat(const QString &format)
+void ReviewThreadModel::setDisplay(const DisplayConventions &display)
 {
-    m_timeFormat = format;
+    m_display = display;
+    if (!m_shown.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_shown.size()) - 1), {DateTextRole});
 }
 
 void ReviewThreadModel::redrawMarks()

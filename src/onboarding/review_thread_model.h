@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/display_formats.h"
 #include "services/data/email.h"
 
 #include <QAbstractListModel>
@@ -32,7 +33,8 @@ public:
     void setThread(const QList<data::Email> &thread);
     void clear();
     void setMarked(const QSet<QString> *marked);
-    void setTimeFormat(const QString &format);
+    // Zone, clock and language of the dates shown.
+    void setDisplay(const DisplayConventions &display);
     void redrawMarks();
     Q_INVOKABLE void toggleExpanded(const QString &emailId);
 
@@ -43,7 +45,7 @@ private:
     QList<data::Email> m_shown;
     QSet<QString> m_expanded;
     const QSet<QString> *m_marked = nullptr;
-    QString m_timeFormat = QStringLiteral("24h");
+    DisplayConventions m_display;
 };
 
 } // namespace tarvexa

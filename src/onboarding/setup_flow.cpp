@@ -4,6 +4,7 @@
 #include "board/board_data.h"
 #include "board/card_context.h"
 #include "frame/app_services.h"
+#include "i18n/message_catalog.h"
 #include "onboarding/onboarding_form.h"
 #include "onboarding/onboarding_log.h"
 #include "onboarding/review_groups.h"
@@ -56,9 +57,15 @@ SetupFlow::SetupFlow(BoardAccess &board, QObject *parent)
     connect(&m_reviewRebuild, &QTimer::timeout, this, &SetupFlow::rebuildReview);
     m_reviewList->setMarked(&m_marked);
     m_reviewThread->setMarked(&m_marked);
-    setUserTimeFormat(board.cardContext().timeFormat);
-    connect(&board, &BoardAccess::cardContextChanged, this,
-            [this] { setUserTimeFormat(m_board.cardContext().timeFormat); });
+    auto followContext = [this] {
+        const CardContext &context = m_board.cardContext();
+        setUserTimeFormat(context.timeFormat);
+        m_reviewList->setDisplay(context.display);
+        m_reviewList->setFallbacks(context.unknownSender, context.noSubject);
+        m_reviewThread->setDisplay(context.display);
+    };
+    followContext();
+    connect(&board, &BoardAccess::cardContextChanged, this, followContext);
     // Columns arrive in several pieces, and new ones may be made on the way.
     connect(&board, &BoardAccess::boardsChanged, &m_reviewRebuild, qOverload<>(&QTimer::start));
     connect(&board, &BoardAccess::columnCardsChanged, &m_reviewRebuild, qOverload<>(&QTimer::start));
@@ -111,6 +118,9 @@ QString SetupFlow::markedText() const
 
 QString SetupFlow::conversationsText() const
 {
+    AppServices *app = m_board.app();
+    if (app && app->catalog)
+        return app->catalog->t(QStringLiteral("onboarding.conversationCount"), {{QStringLiteral("count"), m_reviewList->rowCount()}});
     return QStringLiteral("%1 conversations").arg(m_reviewList->rowCount());
 }
 
@@ -120,8 +130,6 @@ void SetupFlow::setUserTimeFormat(const QString &format)
     if (m_timeFormat == value)
         return;
     m_timeFormat = value;
-    m_reviewList->setTimeFormat(value);
-    m_reviewThread->setTimeFormat(value);
     Q_EMIT userTimeFormatChanged();
 }
 

@@ -1,5 +1,7 @@
 #include "settings/account_badges.h"
 
+#include "i18n/message_catalog.h"
+
 namespace tarvexa {
 
 namespace {
@@ -24,12 +26,15 @@ ProviderBadge providerBadge(const QString &mailProvider)
     return {icon("smtp"), {}, mailProvider};
 }
 
-QString planBadgeText(bool failed, const std::optional<QString> &planName)
+QString planBadgeText(bool failed, const std::optional<QString> &planName, const MessageCatalog *catalog)
 {
+    auto text = [catalog](const char *key, const char *english) {
+        return catalog ? catalog->t(QLatin1String(key)) : QString::fromLatin1(english);
+    };
     if (failed || !planName)
-        return QStringLiteral("Error loading plan");
+        return text("settings.planError", "Error loading plan");
     if (planName->isEmpty())
-        return QStringLiteral("No plan");
+        return text("settings.noPlan", "No plan");
     return planName->left(1).toUpper() + planName->mid(1);
 }
 

@@ -6,6 +6,8 @@
 
 namespace tarvexa {
 
+class MessageCatalog;
+
 // How the connected mail service is shown: its icon and either a catalog key or, for an
 // unknown service, the stored value itself.
 struct ProviderBadge
@@ -19,6 +21,7 @@ ProviderBadge providerBadge(const QString &mailProvider);
 
 // The plan badge: "Error loading plan" when the plan could not be read or none was found,
 // else the name with a capital first letter, or "No plan" for an empty name.
-QString planBadgeText(bool failed, const std::optional<QString> &planName);
+QString planBadgeText(bool failed, const std::optional<QString> &planName,
+                      const MessageCatalog *catalog = nullptr);
 
 } // namespace tarvexa

@@ -2,6 +2,7 @@
 
 #include "core/app_identity.h"
 #include "frame/app_services.h"
+#include "i18n/display_formats.h"
 #include "i18n/message_catalog.h"
 #include "services/auth/auth_client.h"
 #include "services/backend/account_api.h"
@@ -81,7 +82,10 @@ void GeneralSettingsPage::setApp(AppServices *app)
     if (m_app && m_app->catalog) {
         connect(m_app->catalog, &MessageCatalog::localeChanged, this,
                 &GeneralSettingsPage::timeFormatOptionsChanged);
+        connect(m_app->catalog, &MessageCatalog::localeChanged, this, &GeneralSettingsPage::usageStateChanged);
+        connect(m_app->catalog, &MessageCatalog::localeChanged, this, &GeneralSettingsPage::profileChanged);
     }
+    m_usage->setCatalog(app ? app->catalog : nullptr);
     QPointer<AppServices> guarded = app;
     m_usage->setDailyLoader([this, guarded](QString month) { return readDays(guarded, m_userId, std::move(month)); });
     Q_EMIT appChanged();
@@ -100,7 +104,7 @@ QString GeneralSettingsPage::providerLabelKey() const
 
 QString GeneralSettingsPage::planText() const
 {
-    return planBadgeText(m_planFailed, m_planName);
+    return planBadgeText(m_planFailed, m_planName, m_app ? m_app->catalog : nullptr);
 }
 
 bool GeneralSettingsPage::writing() const
@@ -108,14 +112,19 @@ bool GeneralSettingsPage::writing() const
     return m_writes && m_writes->inFlight();
 }
 
+QString GeneralSettingsPage::text(const char *key) const
+{
+    return m_app && m_app->catalog ? m_app->catalog->t(QLatin1String(key)) : QString::fromLatin1(key);
+}
+
 QString GeneralSettingsPage::usageNotice() const
 {
     if (m_usageLoading)
-        return QStringLiteral("Loading usage data...");
+        return text("settings.loadingUsage");
     if (!m_usageError.isEmpty())
-        return m_usageError;
+        return text("settings.usageFailed");
     if (!m_usage->hasMonths())
-        return QStringLiteral("No usage data available yet.");
+        return text("settings.noUsage");
     return {};
 }
 
@@ -126,7 +135,7 @@ QVariantList GeneralSettingsPage::languageOptions() const
 
 QVariantList GeneralSettingsPage::timezoneOptions() const
 {
-    return preference_options::timeZones();
+    return preference_options::timeZones(m_app ? m_app->catalog : nullptr);
 }
 
 QVariantList GeneralSettingsPage::timeFormatOptions() const
@@ -184,6 +193,9 @@ QCoro::Task<void> GeneralSettingsPage::loadAccount()
         co_return;
     m_userId = userId;
     applyProfileRow(row);
+    // The row is what the account stores; what the program shows follows it from here on.
+    if (!row.isEmpty())
+        showDatesAsChosen();
     Q_EMIT preferencesChanged();
 
     std::optional<QString> planName;
@@ -242,6 +254,14 @@ QCoro::Task<void> GeneralSettingsPage::loadUsage()
     Q_EMIT usageStateChanged();
 }
 
+void GeneralSettingsPage::showDatesAsChosen()
+{
+    if (!m_app || !m_app->catalog)
+        return;
+    m_app->catalog->formats()->setTimeZone(m_timezone);
+    m_app->catalog->formats()->setClockFormat(m_timeFormat);
+}
+
 void GeneralSettingsPage::choose(const QString &column, const QString &value)
 {
     if (column == QLatin1String("language"))
@@ -257,6 +277,8 @@ void GeneralSettingsPage::choose(const QString &column, const QString &value)
     Q_EMIT preferencesChanged();
     if (column == QLatin1String("language") && m_app && m_app->catalog)
         m_app->catalog->setLocale(value);
+    if (column == QLatin1String("timezone") || column == QLatin1String("time_format"))
+        showDatesAsChosen();
     if (m_writes)
         m_writes->write(m_userId, column, value);
 }

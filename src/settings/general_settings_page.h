@@ -49,7 +49,7 @@ class GeneralSettingsPage : public QObject
     // What the usage section says instead of the table; empty when the table shows.
     Q_PROPERTY(QString usageNotice READ usageNotice NOTIFY usageStateChanged)
     Q_PROPERTY(QVariantList languageOptions READ languageOptions CONSTANT)
-    Q_PROPERTY(QVariantList timezoneOptions READ timezoneOptions CONSTANT)
+    Q_PROPERTY(QVariantList timezoneOptions READ timezoneOptions NOTIFY timeFormatOptionsChanged)
     Q_PROPERTY(QVariantList timeFormatOptions READ timeFormatOptions NOTIFY timeFormatOptionsChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
 public:
@@ -99,6 +99,9 @@ private:
     QCoro::Task<void> loadAccount();
     QCoro::Task<void> loadUsage();
     void applyProfileRow(const QJsonObject &row);
+    QString text(const char *key) const;
+    // Dates everywhere take the page's zone and clock at once, before the write is stored.
+    void showDatesAsChosen();
 
     QPointer<AppServices> m_app;
     std::shared_ptr<SettingsData> m_data;

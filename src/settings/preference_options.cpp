@@ -1,5 +1,6 @@
 #include "settings/preference_options.h"
 
+#include "i18n/display_formats.h"
 #include "i18n/message_catalog.h"
 
 #include <QVariantMap>
@@ -26,10 +27,9 @@ QVariantList languages()
             option(QStringLiteral("sv"), QStringLiteral("Svenska"))};
 }
 
-QVariantList timeZones()
+QVariantList timeZones(const MessageCatalog *catalog)
 {
     static const char *const zones[][2] = {
-        {"auto", "Auto-detect"},
         {"UTC", "UTC"},
         {"Europe/London", "London (GMT/BST)"},
         {"Europe/Stockholm", "Stockholm (CET/CEST)"},
@@ -44,7 +44,8 @@ QVariantList timeZones()
         {"Asia/Singapore", "Singapore (SGT)"},
         {"Australia/Sydney", "Sydney (AEST/AEDT)"},
     };
-    QVariantList list;
+    QVariantList list{option(QStringLiteral("auto"), text(catalog, QStringLiteral("settings.autoDetect"),
+                                                          QStringLiteral("Auto-detect")))};
     for (const auto &zone : zones)
         list << option(QString::fromLatin1(zone[0]), QString::fromLatin1(zone[1]));
     return list;
@@ -52,12 +53,18 @@ QVariantList timeZones()
 
 QVariantList timeFormats(const MessageCatalog *catalog)
 {
+    // Each clock shows half past two in the afternoon the way it will show times.
+    DisplayConventions clock = catalog ? catalog->formats()->conventions() : DisplayConventions();
+    clock.zone = QTimeZone::utc();
+    const QDateTime example(QDate(2000, 1, 1), QTime(14, 30), QTimeZone::utc());
+    auto sample = [&](bool twelveHour) {
+        clock.twelveHour = twelveHour;
+        return QStringLiteral(" (%1)").arg(formatClockTime(example, clock));
+    };
     return {option(QStringLiteral("24h"),
-                   text(catalog, QStringLiteral("onboarding.24hour"), QStringLiteral("24-hour"))
-                       + QStringLiteral(" (14:30)")),
+                   text(catalog, QStringLiteral("onboarding.24hour"), QStringLiteral("24-hour")) + sample(false)),
             option(QStringLiteral("12h"),
-                   text(catalog, QStringLiteral("onboarding.12hour"), QStringLiteral("12-hour"))
-                       + QStringLiteral(" (2:30 PM)"))};
+                   text(catalog, QStringLiteral("onboarding.12hour"), QStringLiteral("12-hour")) + sample(true))};
 }
 
 } // namespace tarvexa::preference_options

@@ -11,8 +11,8 @@ namespace preference_options {
 
 // "en" English, "sv" Svenska: fixed labels, the same in every language.
 QVariantList languages();
-// The 14 time zones, "auto" first.
-QVariantList timeZones();
+// The 14 time zones, "auto" first (its label in the catalog's language).
+QVariantList timeZones(const MessageCatalog *catalog);
 // 24- and 12-hour with an example time; the words follow the catalog's language.
 QVariantList timeFormats(const MessageCatalog *catalog);
 

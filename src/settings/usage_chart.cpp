@@ -21,7 +21,7 @@ constexpr std::array kSeriesColors = {"#6366F1", "#10B981", "#F59E0B", "#EF4444"
 
 } // namespace
 
-QVariantMap usageChart(const QJsonObject &monthlyReport)
+QVariantMap usageChart(const QJsonObject &monthlyReport, const MessageCatalog *catalog)
 {
     QStringList priced;
     for (const QJsonValue &model : monthlyReport.value(QLatin1String("models")).toArray()) {
@@ -60,9 +60,9 @@ QVariantMap usageChart(const QJsonObject &monthlyReport)
                                     {QStringLiteral("color"), colorOf(model)}};
         }
         max = std::max(max, total);
-        bars << QVariantMap{{QStringLiteral("label"), usageMonthLabel(month.value(QLatin1String("month")).toString())},
+        bars << QVariantMap{{QStringLiteral("label"), usageMonthLabel(month.value(QLatin1String("month")).toString(), catalog)},
                             {QStringLiteral("total"), total},
-                            {QStringLiteral("totalText"), formatCost(total)},
+                            {QStringLiteral("totalText"), formatCost(total, catalog)},
                             {QStringLiteral("segments"), segments}};
     }
 
@@ -73,6 +73,8 @@ QVariantMap usageChart(const QJsonObject &monthlyReport)
     }
     return QVariantMap{{QStringLiteral("months"), bars},
                        {QStringLiteral("max"), max},
+                       // The top of the scale, a tenth above the dearest month.
+                       {QStringLiteral("scaleText"), formatCost(max > 0 ? max * 1.1 : 1.0, catalog)},
                        {QStringLiteral("legend"), legend}};
 }
 

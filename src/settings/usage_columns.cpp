@@ -1,5 +1,7 @@
 #include "settings/usage_columns.h"
 
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "settings/model_price_table.h"
 
 #include <QJsonArray>
@@ -11,8 +13,6 @@ namespace tarvexa {
 
 namespace {
 
-constexpr std::array kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // A cell shows a cost where the period has a record for the model, and for the kinds other
 // than base only when that kind was used.
@@ -21,6 +21,11 @@ bool cellShown(const QJsonObject &models, const UsageColumn &column)
     if (!models.contains(column.model))
         return false;
     return column.kind == UsageKind::Base || hasUsage(models.value(column.model).toObject(), column.kind);
+}
+
+DisplayConventions conventionsOf(const MessageCatalog *catalog)
+{
+    return catalog ? catalog->formats()->conventions() : DisplayConventions();
 }
 
 // 1-12 from the "MM" part, 0 when it is no month.
@@ -33,20 +38,23 @@ int monthNumber(const QString &text)
 
 } // namespace
 
-QString UsageColumn::header() const
+QString UsageColumn::header(const MessageCatalog *catalog) const
 {
     const QString name = ModelPriceTable::displayName(model);
+    auto prefixed = [&](const char *key, QLatin1StringView english) {
+        return catalog ? catalog->t(QLatin1String(key), {{QStringLiteral("name"), name}}) : english + name;
+    };
     switch (kind) {
     case UsageKind::Base:
         return name;
     case UsageKind::Agent:
-        return QStringLiteral("Agent: ") + name;
+        return prefixed("settings.agentUsageColumn", QLatin1StringView("Agent: "));
     case UsageKind::Autopilot:
-        return QStringLiteral("Autopilot: ") + name;
+        return prefixed("settings.autopilotUsageColumn", QLatin1StringView("Autopilot: "));
     case UsageKind::Triage:
         break;
     }
-    return QStringLiteral("Triage: ") + name;
+    return prefixed("settings.triageUsageColumn", QLatin1StringView("Triage: "));
 }
 
 QList<UsageColumn> selectUsageColumns(const QJsonObject &monthlyReport)
@@ -79,28 +87,31 @@ double usageRowTotal(const QJsonObject &models, const QList<UsageColumn> &column
     return total;
 }
 
-QStringList usageRowCells(const QJsonObject &models, const QList<UsageColumn> &columns)
+QStringList usageRowCells(const QJsonObject &models, const QList<UsageColumn> &columns,
+                          const MessageCatalog *catalog)
 {
     QStringList cells;
     for (const UsageColumn &column : columns) {
         cells << (cellShown(models, column)
-                      ? formatCost(usageCost(models.value(column.model).toObject(), column.model, column.kind))
+                      ? formatCost(usageCost(models.value(column.model).toObject(), column.model, column.kind), catalog)
                       : QStringLiteral("-"));
     }
-    cells << formatCost(usageRowTotal(models, columns));
+    cells << formatCost(usageRowTotal(models, columns), catalog);
     return cells;
 }
 
-QString usageMonthLabel(const QString &month)
+QString usageMonthLabel(const QString &month, const MessageCatalog *catalog)
 {
     const QStringList parts = month.split(QLatin1Char('-'));
     const int number = parts.size() == 2 ? monthNumber(parts.at(1)) : 0;
-    if (number == 0)
+    bool yearOk = false;
+    const int year = number ? parts.at(0).toInt(&yearOk) : 0;
+    if (!yearOk)
         return month;
-    return QLatin1String(kMonthNames.at(number - 1)) + QLatin1Char(' ') + parts.at(0);
+    return formatMonthOfYear(year, number, conventionsOf(catalog));
 }
 
-QString usageDayLabel(const QString &date)
+QString usageDayLabel(const QString &date, const MessageCatalog *catalog)
 {
     const QStringList parts = date.split(QLatin1Char('-'));
     const int number = parts.size() == 3 ? monthNumber(parts.at(1)) : 0;
@@ -108,7 +119,8 @@ QString usageDayLabel(const QString &date)
     const int day = number ? parts.at(2).toInt(&dayOk) : 0;
     if (!dayOk || day < 1 || day > 31)
         return date;
-    return QLatin1String(kMonthNames.at(number - 1)) + QLatin1Char(' ') + QString::number(day);
+    const QDate shown(parts.at(0).toInt(), number, day);
+    return shown.isValid() ? formatShortDate(shown, conventionsOf(catalog)) : date;
 }
 
 } // namespace tarvexa

@@ -1,5 +1,7 @@
 #include "settings/usage_cost.h"
 
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "settings/model_price_table.h"
 
 #include <QJsonValue>
@@ -68,12 +70,13 @@ std::optional<double> usageCost(const QJsonObject &record, const QString &model,
     return cost;
 }
 
-QString formatCost(std::optional<double> cost)
+QString formatCost(std::optional<double> cost, const MessageCatalog *catalog)
 {
     if (!cost)
-        return QStringLiteral("Price not set");
+        return catalog ? catalog->t(QStringLiteral("settings.priceNotSet")) : QStringLiteral("Price not set");
     const double amount = *cost;
-    return QLatin1Char('$') + QString::number(amount, 'f', amount < 0.01 ? 4 : 2);
+    const DisplayConventions conventions = catalog ? catalog->formats()->conventions() : DisplayConventions();
+    return formatDollars(amount, amount < 0.01 ? 4 : 2, conventions);
 }
 
 } // namespace tarvexa

@@ -8,6 +8,8 @@
 
 namespace tarvexa {
 
+class MessageCatalog;
+
 // The four groups of token counts in a usage record.
 enum class UsageKind { Base, Agent, Autopilot, Triage };
 inline constexpr std::array kUsageKinds = {UsageKind::Base, UsageKind::Agent, UsageKind::Autopilot, UsageKind::Triage};
@@ -19,7 +21,8 @@ bool hasUsage(const QJsonObject &record, UsageKind kind);
 // Only the base kind is billed at the cache prices.
 std::optional<double> usageCost(const QJsonObject &record, const QString &model, UsageKind kind);
 
-// "Price not set" without a cost; four decimals under a cent, else two; with a dollar sign.
-QString formatCost(std::optional<double> cost);
+// "Price not set" without a cost; four decimals under a cent, else two; in dollars written the
+// interface language's way. Without a catalog: English.
+QString formatCost(std::optional<double> cost, const MessageCatalog *catalog = nullptr);
 
 } // namespace tarvexa

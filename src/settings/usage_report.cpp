@@ -1,5 +1,7 @@
 #include "settings/usage_report.h"
 
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "settings/settings_log.h"
 #include "settings/usage_chart.h"
 
@@ -14,11 +16,32 @@ UsageReport::UsageReport(QObject *parent)
 {
 }
 
+void UsageReport::setCatalog(MessageCatalog *catalog)
+{
+    if (m_catalog == catalog)
+        return;
+    if (m_catalog) {
+        disconnect(m_catalog, nullptr, this, nullptr);
+        disconnect(m_catalog->formats(), nullptr, this, nullptr);
+    }
+    m_catalog = catalog;
+    if (catalog) {
+        connect(catalog, &MessageCatalog::localeChanged, this, &UsageReport::redrawTexts);
+        connect(catalog->formats(), &DisplayFormats::changed, this, &UsageReport::redrawTexts);
+    }
+    redrawTexts();
+}
+
 void UsageReport::setReport(const QJsonObject &monthly)
 {
     m_report = monthly;
     m_columns = selectUsageColumns(monthly);
-    m_chart = usageChart(monthly);
+    redrawTexts();
+}
+
+void UsageReport::redrawTexts()
+{
+    m_chart = usageChart(m_report, m_catalog);
     Q_EMIT reportChanged();
     rebuildRows();
 }
@@ -27,7 +50,7 @@ QStringList UsageReport::columnHeaders() const
 {
     QStringList headers;
     for (const UsageColumn &column : m_columns)
-        headers << column.header();
+        headers << column.header(m_catalog);
     return headers;
 }
 
@@ -83,8 +106,8 @@ void UsageReport::rebuildRows()
         rows << QVariantMap{
             {QStringLiteral("type"), QStringLiteral("month")},
             {QStringLiteral("month"), month},
-            {QStringLiteral("label"), usageMonthLabel(month)},
-            {QStringLiteral("cells"), usageRowCells(monthEntry.value(QLatin1String("models")).toObject(), m_columns)},
+            {QStringLiteral("label"), usageMonthLabel(month, m_catalog)},
+            {QStringLiteral("cells"), usageRowCells(monthEntry.value(QLatin1String("models")).toObject(), m_columns, m_catalog)},
             {QStringLiteral("expanded"), expanded},
         };
         if (!expanded)
@@ -103,8 +126,8 @@ void UsageReport::rebuildRows()
             const QJsonObject dayEntry = day.toObject();
             rows << QVariantMap{
                 {QStringLiteral("type"), QStringLiteral("day")},
-                {QStringLiteral("label"), usageDayLabel(dayEntry.value(QLatin1String("date")).toString())},
-                {QStringLiteral("cells"), usageRowCells(dayEntry.value(QLatin1String("models")).toObject(), m_columns)},
+                {QStringLiteral("label"), usageDayLabel(dayEntry.value(QLatin1String("date")).toString(), m_catalog)},
+                {QStringLiteral("cells"), usageRowCells(dayEntry.value(QLatin1String("models")).toObject(), m_columns, m_catalog)},
             };
         }
     }

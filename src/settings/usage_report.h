@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
@@ -15,6 +16,8 @@
 #include <functional>
 
 namespace tarvexa {
+
+class MessageCatalog;
 
 // The usage table of the General page: the monthly report, its columns, which months are
 // expanded and the daily reports read for them. Lives as long as the page.
@@ -39,6 +42,8 @@ public:
     explicit UsageReport(QObject *parent = nullptr);
 
     void setDailyLoader(DailyLoader loader) { m_loader = std::move(loader); }
+    // Labels, money and headers in the catalog's language, redrawn when it or the formats change.
+    void setCatalog(MessageCatalog *catalog);
     void setReport(const QJsonObject &monthly);
     const QJsonObject &report() const { return m_report; }
     const QList<UsageColumn> &columns() const { return m_columns; }
@@ -60,8 +65,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> loadDays(QString month);
     void rebuildRows();
+    void redrawTexts();
 
     DailyLoader m_loader;
+    QPointer<MessageCatalog> m_catalog;
     QJsonObject m_report;
     QList<UsageColumn> m_columns;
     QSet<QString> m_expanded;

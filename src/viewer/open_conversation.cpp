@@ -108,7 +108,7 @@ QString OpenConversation::subject() const
 {
     if (!m_opened)
         return {};
-    return m_opened->subject.isEmpty() ? QStringLiteral("(No subject)") : m_opened->subject;
+    return m_opened->subject.isEmpty() ? m_board.cardContext().noSubject : m_opened->subject;
 }
 
 QVariantList OpenConversation::allTags() const
@@ -167,7 +167,7 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
     m_thread.clear();
     m_executions.clear();
     m_entries->clear();
-    m_entries->setTimeFormat(m_board.cardContext().timeFormat);
+    m_entries->setDisplay(m_board.cardContext().display);
     m_entries->setOwners(m_board.cardContext().emailOwners);
     m_loading = true;
     m_board.panels()->openEmail(email.id, boardId);

@@ -51,7 +51,7 @@ QVariant ThreadEntryModel::data(const QModelIndex &index, int role) const
     case OwnerRole:
         return m_owners.value(email.id);
     case DateTextRole:
-        return formatEmailDate(email.date, true, m_timeFormat);
+        return formatEmailDate(email.date, true, m_display);
     case ToTextRole:
         return email.toEmails.join(QStringLiteral(", "));
     case IsHtmlRole:
@@ -170,11 +170,11 @@ void ThreadEntryModel::setExecutions(const QList<QJsonObject> &executions)
     redraw({ExecutionsRole});
 }
 
-void ThreadEntryModel::setTimeFormat(const QString &format)
+void ThreadEntryModel::setDisplay(const DisplayConventions &display)
 {
-    if (m_timeFormat == format)
+    if (display == m_display)
         return;
-    m_timeFormat = format;
+    m_display = display;
     redraw({DateTextRole});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/display_formats.h"
 #include "services/data/email.h"
 #include "services/data/tag.h"
 
@@ -58,7 +59,8 @@ public:
     void setTags(const QHash<QString, QList<data::Tag>> &tags);
     void setOwners(const QHash<QString, QString> &owners);
     void setExecutions(const QList<QJsonObject> &executions);
-    void setTimeFormat(const QString &format);
+    // Zone, clock and language of the dates shown.
+    void setDisplay(const DisplayConventions &display);
     void markRead(const QString &emailId);
     Q_INVOKABLE void toggleExpanded(const QString &emailId);
     bool expanded(const QString &emailId) const;
@@ -76,7 +78,7 @@ private:
     QHash<QString, QList<data::Tag>> m_tags;
     QHash<QString, QString> m_owners;
     QList<QJsonObject> m_executions;
-    QString m_timeFormat = QStringLiteral("24h");
+    DisplayConventions m_display;
 };
 
 } // namespace tarvexa

@@ -54,6 +54,7 @@ Item {
 
     SyncProgressPanel {
         sync: root.app.sync
+        tr: root.app.catalog.tr
         signedIn: root.app.session.signedIn
         darkTheme: root.app.theme.isDark
         cardColor: root.app.theme.bgCard

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tarvexa.Frame
 
-// Said once, where the user sees it: without a system keychain the sign-in ends with the
-// program. Closed, it stays closed for the rest of the run.
+// Said once, where the user sees it: without a keychain that can be used the sign-in ends with
+// the program, and why (refused or missing). Closed, it stays closed for the rest of the run.
 Rectangle {
     id: banner
 
@@ -22,7 +22,7 @@ Rectangle {
         spacing: 12
         Label {
             Layout.fillWidth: true
-            text: banner.app.catalog.tr.t("auth.sessionNotKept")
+            text: banner.app.catalog.tr.t(banner.app.session.memoryOnlyTextKey || "auth.sessionNotKept")
             wrapMode: Text.Wrap
             color: banner.app.theme.textPrimary
         }

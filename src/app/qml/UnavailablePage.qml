@@ -18,7 +18,7 @@ Item {
             font.weight: Font.DemiBold
         }
         Label {
-            text: "This page is not available in this version."
+            text: page.app.catalog.tr.t("common.pageUnavailable")
             color: page.app.theme.textSecondary
         }
         Button {

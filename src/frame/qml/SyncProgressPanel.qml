@@ -7,6 +7,8 @@ Item {
     id: panel
 
     required property SyncProgressStore sync
+    // The catalog's `tr` (`var`, so that the texts follow the locale).
+    required property var tr
     property bool signedIn: false
     property bool darkTheme: false
     property color cardColor: "#ffffff"
@@ -81,7 +83,7 @@ Item {
                 }
                 Label {
                     id: title
-                    text: panel.complete ? "Sync Complete" : "Syncing Emails..."
+                    text: panel.tr.t(panel.complete ? "inbox.syncCompleteTitle" : "inbox.syncingTitle")
                     color: panel.textColor
                     font.weight: Font.DemiBold
                 }

@@ -180,14 +180,14 @@ Item {
             anchors { top: cards.top; horizontalCenter: cards.horizontalCenter; topMargin: 4 }
             objectName: "markedAbove"
             count: view.column ? view.column.markedAbove : 0
-            text: "↑ " + count + " more marked"
+            text: view.app.catalog.tr.t("inbox.markedAbove", { count: count })
             color: view.board.marks.levitateColor
         }
         MarkedBadge {
             anchors { bottom: cards.bottom; horizontalCenter: cards.horizontalCenter; bottomMargin: 4 }
             objectName: "markedBelow"
             count: view.column ? view.column.markedBelow : 0
-            text: "↓ " + count + " more marked"
+            text: view.app.catalog.tr.t("inbox.markedBelow", { count: count })
             color: view.board.marks.levitateColor
         }
     }

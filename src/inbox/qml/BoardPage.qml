@@ -77,7 +77,7 @@ Rectangle {
         visible: controller.state === BoardController.Unreachable
         app: page.app
         title: page.tr.t("inbox.cannotReach")
-        body: page.tr.t(controller.startup.failureKey)
+        body: controller.startup.failureKey !== "" ? page.tr.t(controller.startup.failureKey) : ""
         retry: controller.startup.retry
         onTryAgain: controller.startup.retryNow()
         onSignOut: controller.startup.signOut()
@@ -155,7 +155,7 @@ Rectangle {
             visible: controller.state === BoardController.Failed
             app: page.app
             title: page.tr.t("inbox.loadFailed")
-            body: page.tr.t(controller.loader.loadErrorKey)
+            body: controller.loader.loadErrorKey !== "" ? page.tr.t(controller.loader.loadErrorKey) : ""
             retry: controller.loader.retry
             offerSignOut: false
             onTryAgain: controller.loader.retryNow()

@@ -210,7 +210,7 @@ Item {
                         font.pixelSize: 11
                         HoverHandler { id: countHover }
                         ToolTip.visible: countHover.hovered
-                        ToolTip.text: card.threadCount + " emails in thread"
+                        ToolTip.text: card.app.catalog.tr.t("inbox.threadCount", { count: card.threadCount })
                     }
                 }
             }

@@ -45,7 +45,7 @@ Item {
             id: heading
             objectName: "movePickerHeading"
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-            text: picker.app.catalog.tr.contains("common.moveTo") ? picker.app.catalog.tr.t("common.moveTo") : "Move to…"
+            text: picker.app.catalog.tr.t("common.moveTo")
             color: picker.app.theme.textPrimary
             font.pixelSize: 16
             font.weight: Font.DemiBold

@@ -114,7 +114,7 @@ Rectangle {
         implicitWidth: 72
         app: card.app
         selected: card.viewing
-        text: card.viewing ? "Viewing" : "Open"
+        text: card.viewing ? card.app.catalog.tr.t("onboarding.viewing") : card.app.catalog.tr.t("common.open")
         onClicked: card.flow.showConversation(card.index)
     }
 }

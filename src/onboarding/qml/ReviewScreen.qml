@@ -112,7 +112,7 @@ Item {
             objectName: "threadLoading"
             anchors.centerIn: parent
             visible: screen.flow && screen.flow.hasReviewSelection && screen.flow.reviewThreadLoading
-            text: "Loading..."
+            text: screen.tr.t("common.loading")
             color: screen.app.theme.textMuted
             font.pixelSize: 14
         }
@@ -157,7 +157,7 @@ Item {
             objectName: "continueToInbox"
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             app: screen.app
-            text: "Continue to Inbox →"
+            text: screen.tr.t("inbox.continueToInbox") + " →"
             onClicked: screen.flow.continueToInbox()
         }
     }

@@ -40,15 +40,34 @@ KeychainSessionStore::KeychainSessionStore(const QString &service, const QString
 {
 }
 
+SessionStore::MemoryOnlyReason KeychainSessionStore::reasonOf(int keychainError)
+{
+    switch (keychainError) {
+    // A cancelled unlock prompt leaves the collection locked, which the secret service
+    // reports as a denial; a wallet the user refused to open is one too.
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return MemoryOnlyReason::AccessDenied;
+    default:
+        return MemoryOnlyReason::KeychainUnavailable;
+    }
+}
+
 void KeychainSessionStore::fallBackToMemory(int keychainError)
 {
     if (m_memoryOnly)
         return;
     m_memoryOnly = true;
-    qCWarning(lcAuth, "No system keychain available (error %d); the session is kept in memory only "
-                      "and will not survive a restart",
-              keychainError);
-    Q_EMIT memoryOnlyNotice();
+    const MemoryOnlyReason reason = reasonOf(keychainError);
+    if (reason == MemoryOnlyReason::AccessDenied)
+        qCWarning(lcAuth, "The system keychain refused access (error %d); the session is kept in memory "
+                          "only and will not survive a restart",
+                  keychainError);
+    else
+        qCWarning(lcAuth, "No system keychain available (error %d); the session is kept in memory only "
+                          "and will not survive a restart",
+                  keychainError);
+    Q_EMIT memoryOnlyNotice(reason);
 }
 
 QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load()

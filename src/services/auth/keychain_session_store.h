@@ -11,6 +11,9 @@ class KeychainSessionStore : public SessionStore
 {
     Q_OBJECT
 public:
+    // A keychain error (QKeychain::Error) as the user would understand it.
+    static MemoryOnlyReason reasonOf(int keychainError);
+
     KeychainSessionStore(const QString &service, const QString &key, QObject *parent = nullptr);
 
     QCoro::Task<std::optional<QByteArray>> load() override;

@@ -16,6 +16,11 @@ class SessionStore : public QObject
 public:
     using QObject::QObject;
 
+    // Why a session lives in memory only: the keychain refused (the user denied access or
+    // cancelled its unlock prompt), or there is none that answers.
+    enum class MemoryOnlyReason { KeychainUnavailable, AccessDenied };
+    Q_ENUM(MemoryOnlyReason)
+
     virtual QCoro::Task<std::optional<QByteArray>> load() = 0;
     virtual QCoro::Task<void> save(QByteArray session) = 0;
     virtual QCoro::Task<void> clear() = 0;
@@ -23,9 +28,9 @@ public:
     virtual bool isPersistent() const = 0;
 
 Q_SIGNALS:
-    // Emitted once when no system keychain can be reached and the session will not survive a
-    // restart; the interface may tell the user.
-    void memoryOnlyNotice();
+    // Emitted once when the keychain cannot be used and the session will not survive a
+    // restart; the interface may tell the user, and why.
+    void memoryOnlyNotice(tarvexa::SessionStore::MemoryOnlyReason reason);
 };
 
 } // namespace tarvexa

@@ -24,7 +24,7 @@ Item {
         Text {
             objectName: "comingNote"
             width: parent.width
-            text: "This page is coming soon."
+            text: page.tr.t("settings.comingSoon")
             color: page.app.theme.textSecondary
             font.pixelSize: 14
             wrapMode: Text.Wrap

@@ -214,6 +214,7 @@ Flickable {
                                          : usageLayout.width
                         theme: page.theme
                         usage: page.controller.usage
+                        tr: page.tr
                         monthHeader: page.tr.t("settings.month")
                     }
                     UsageChart {
@@ -221,6 +222,7 @@ Flickable {
                         width: page.wide ? 320 : usageLayout.width
                         theme: page.theme
                         report: page.controller.usage.chart
+                        tr: page.tr
                     }
                 }
             }

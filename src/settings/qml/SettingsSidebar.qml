@@ -61,7 +61,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
         theme: sidebar.app.theme
         icon: "exit"
-        label: "Logout"
+        label: sidebar.tr.t("auth.logoutButton")
         onClicked: sidebar.logout()
     }
 }

@@ -64,7 +64,7 @@ Rectangle {
                 compact: true
                 theme: bar.app.theme
                 icon: "exit"
-                label: "Logout"
+                label: bar.tr.t("auth.logoutButton")
                 onClicked: bar.logout()
             }
         }

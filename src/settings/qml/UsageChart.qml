@@ -8,7 +8,9 @@ Column {
 
     required property ThemeStore theme
     // UsageReport.chart: "months", "max", "legend".
-    property var report: ({ months: [], max: 0, legend: [] })
+    property var report: ({ months: [], max: 0, scaleText: "", legend: [] })
+    // The catalog's `tr`: `var`, so that bindings follow the locale.
+    required property var tr
     property real plotHeight: 180
 
     readonly property var months: report.months || []
@@ -17,7 +19,7 @@ Column {
     spacing: 12
 
     Text {
-        text: "Cost per month"
+        text: chart.tr.t("settings.costPerMonth")
         color: chart.theme.textSecondary
         font.pixelSize: 12
         font.weight: Font.DemiBold
@@ -46,7 +48,7 @@ Column {
         }
         Text {
             anchors { right: parent.right; bottom: parent.top; bottomMargin: -14 }
-            text: "$" + chart.scaleMax.toFixed(2)
+            text: chart.report.scaleText || ""
             color: chart.theme.textTertiary
             font.pixelSize: 10
         }

@@ -10,7 +10,9 @@ Flickable {
 
     required property ThemeStore theme
     required property UsageReport usage
-    property string monthHeader: "Month"
+    // The catalog's `tr`: `var`, so that bindings follow the locale.
+    required property var tr
+    property string monthHeader: tr.t("settings.month")
 
     readonly property int labelWidth: 130
     readonly property int cellWidth: 132
@@ -67,7 +69,7 @@ Flickable {
                 rightPadding: 12
                 horizontalAlignment: Text.AlignRight
                 verticalAlignment: Text.AlignVCenter
-                text: "Total"
+                text: table.tr.t("settings.total")
                 color: table.theme.textSecondary
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -95,8 +97,8 @@ Flickable {
                     anchors.fill: parent
                     leftPadding: 40
                     verticalAlignment: Text.AlignVCenter
-                    text: line.modelData.type === "loading" ? "Loading daily breakdown..."
-                                                           : "No daily data available for this month"
+                    text: table.tr.t(line.modelData.type === "loading" ? "settings.loadingDailyBreakdown"
+                                                                      : "settings.noDailyData")
                     color: table.theme.textTertiary
                     font.pixelSize: 12
                     font.italic: true
@@ -136,7 +138,7 @@ Flickable {
                                 id: tip
                                 visible: expandHover.hovered
                                 delay: 400
-                                text: line.modelData.expanded ? "Hide daily breakdown" : "Show daily breakdown"
+                                text: table.tr.t(line.modelData.expanded ? "settings.hideDailyBreakdown" : "settings.showDailyBreakdown")
                             }
                         }
                         Text {
@@ -161,8 +163,8 @@ Flickable {
                             horizontalAlignment: Text.AlignRight
                             verticalAlignment: Text.AlignVCenter
                             text: modelData
-                            color: modelData === "-" || modelData === "Price not set" ? table.theme.textTertiary
-                                                                                      : table.theme.textPrimary
+                            color: modelData === "-" || modelData === table.tr.t("settings.priceNotSet") ? table.theme.textTertiary
+                                                                                                         : table.theme.textPrimary
                             font.pixelSize: line.isDay ? 12 : 13
                             font.weight: isTotal ? Font.DemiBold : Font.Normal
                         }

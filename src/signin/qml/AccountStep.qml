@@ -37,7 +37,7 @@ Column {
         AccountTab {
             objectName: "logInTab"
             app: step.app
-            text: "Log In"
+            text: step.app.catalog.tr.t("auth.logInTab")
             onClicked: step.controller.creatingAccount = false
         }
     }
@@ -46,7 +46,7 @@ Column {
         objectName: "accountEmail"
         width: parent.width
         app: step.app
-        label: "Email Address"
+        label: step.app.catalog.tr.t("smtp.email")
         text: step.controller.accountEmail
         input.inputMethodHints: Qt.ImhEmailCharactersOnly
         onTextChanged: step.controller.accountEmail = text
@@ -56,7 +56,7 @@ Column {
         objectName: "accountPassword"
         width: parent.width
         app: step.app
-        label: "Password"
+        label: step.app.catalog.tr.t("auth.password")
         echoMode: TextInput.Password
         text: step.controller.accountPassword
         onTextChanged: step.controller.accountPassword = text

@@ -77,7 +77,7 @@ Item {
             shell: page.app.shell
             href: "/login"
             target: ""
-            text: "Try Again"
+            text: page.app.catalog.tr.t("auth.tryAgainLink")
             color: page.app.theme.accentBlue
             font.pixelSize: 14
             activeFocusOnTab: true

@@ -126,7 +126,7 @@ Item {
                     text: "Login with Yahoo"
                     iconSource: page.app.shell.assetUrl("/assets/integration_icons/yahoo.svg")
                     buttonEnabled: false
-                    tooltip: "Not available in beta"
+                    tooltip: page.app.catalog.tr.t("integrations.notAvailableInBeta")
                 }
                 ProviderButton {
                     objectName: "smtp"

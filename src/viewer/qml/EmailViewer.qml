@@ -45,7 +45,7 @@ FocusScope {
             objectName: "copy:" + copy.address
             app: viewer.app
             quiet: true
-            title: "Copy email"
+            title: viewer.tr.t("viewer.copyAddress")
             image: viewer.conversation.copiedAddresses.indexOf(copy.address) >= 0 ? "check" : "copy"
             icon.width: 13
             icon.height: 13
@@ -87,16 +87,16 @@ FocusScope {
                 objectName: "viewerDontSave"
                 app: viewer.app
                 visible: viewer.askingToClose
-                text: "Don't Save"
-                title: "Don't save"
+                text: viewer.tr.t("compose.dontSave")
+                title: text
                 onClicked: viewer.compose.discardCompose()
             }
             ViewerButton {
                 objectName: "viewerSaveDraft"
                 app: viewer.app
                 visible: viewer.askingToClose
-                text: viewer.compose && viewer.compose.saving ? "Saving..." : "Save Draft"
-                title: "Save draft"
+                text: viewer.compose && viewer.compose.saving ? viewer.tr.t("common.saving") : viewer.tr.t("compose.saveDraft")
+                title: viewer.tr.t("compose.saveDraft")
                 enabled: !!viewer.compose && !viewer.compose.saving
                 onClicked: viewer.compose.saveDraft()
             }
@@ -105,14 +105,14 @@ FocusScope {
         Flow {
             Layout.fillWidth: true
             spacing: 6
-            Label { text: "From:"; color: viewer.app.theme.textSecondary }
+            Label { text: viewer.tr.t("viewer.from"); color: viewer.app.theme.textSecondary }
             CopyAddress { address: viewer.conversation.fromEmail }
-            Label { visible: viewer.conversation.ccEmails.length > 0; text: "|  CC:"; color: viewer.app.theme.textSecondary }
+            Label { visible: viewer.conversation.ccEmails.length > 0; text: "|  " + viewer.tr.t("viewer.cc"); color: viewer.app.theme.textSecondary }
             Repeater {
                 model: viewer.conversation.ccEmails
                 CopyAddress { required property string modelData; address: modelData }
             }
-            Label { visible: viewer.conversation.bccEmails.length > 0; text: "|  BCC:"; color: viewer.app.theme.textSecondary }
+            Label { visible: viewer.conversation.bccEmails.length > 0; text: "|  " + viewer.tr.t("viewer.bcc"); color: viewer.app.theme.textSecondary }
             Repeater {
                 model: viewer.conversation.bccEmails
                 CopyAddress { required property string modelData; address: modelData }
@@ -131,8 +131,8 @@ FocusScope {
                 ViewerButton { objectName: "replyAll"; app: viewer.app; text: viewer.tr.t("compose.replyAll"); onClicked: viewer.compose.openReply("reply-all") }
                 ViewerButton { objectName: "forward"; app: viewer.app; text: viewer.tr.t("compose.forward"); onClicked: viewer.compose.openForward() }
             }
-            ViewerButton { objectName: "trashOpen"; app: viewer.app; image: "trash"; title: "Move to trash"; onClicked: viewer.conversation.trash() }
-            ViewerButton { objectName: "completeOpen"; app: viewer.app; image: "check"; title: "Mark as complete"; onClicked: viewer.conversation.complete() }
+            ViewerButton { objectName: "trashOpen"; app: viewer.app; image: "trash"; title: viewer.tr.t("inbox.moveToTrash"); onClicked: viewer.conversation.trash() }
+            ViewerButton { objectName: "completeOpen"; app: viewer.app; image: "check"; title: viewer.tr.t("inbox.markAsComplete"); onClicked: viewer.conversation.complete() }
         }
 
         Flickable {

@@ -43,9 +43,9 @@ Flow {
                     padding: 0
                     background: null
                     contentItem: Label { text: "×"; color: tagRow.app.theme.textSecondary; horizontalAlignment: Text.AlignHCenter }
-                    Accessible.name: "Remove tag " + modelData.name
+                    Accessible.name: tagRow.app.catalog.tr.t("viewer.removeTag", { name: modelData.name })
                     ToolTip.visible: hovered
-                    ToolTip.text: "Remove " + modelData.name
+                    ToolTip.text: tagRow.app.catalog.tr.t("viewer.removeTag", { name: modelData.name })
                     onClicked: tagRow.conversation.removeTag(modelData.id, tagRow.emailId)
                 }
             }

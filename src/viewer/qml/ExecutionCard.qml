@@ -22,7 +22,7 @@ Rectangle {
         wrapMode: Text.Wrap
         font.pixelSize: 12
         color: card.app.theme.textSecondary
-        text: "Autopilot · " + String(card.execution.tool_name || "").replace(/_/g, " ")
-              + (card.execution.executed_at ? " · " + new Date(card.execution.executed_at).toLocaleString(Qt.locale(), Locale.ShortFormat) : "")
+        text: card.app.catalog.tr.t("viewer.autopilot") + " · " + String(card.execution.tool_name || "").replace(/_/g, " ")
+              + (card.execution.executed_at ? " · " + card.app.catalog.formats.f.dateTime(card.execution.executed_at) : "")
     }
 }

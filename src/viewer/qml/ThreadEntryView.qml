@@ -77,7 +77,7 @@ Column {
                 Label { text: entry.sender; font.weight: Font.DemiBold; color: entry.app.theme.textPrimary; elide: Text.ElideRight; Layout.maximumWidth: 240 }
                 Label {
                     visible: entry.autopilot
-                    text: "Autopilot"
+                    text: entry.tr.t("viewer.autopilot")
                     font.pixelSize: 11
                     color: "white"
                     leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
@@ -162,7 +162,7 @@ Column {
                         objectName: "attachment:" + modelData.filename
                         app: entry.app
                         text: "↓  " + modelData.filename + "  " + modelData.sizeText
-                        title: "Download " + modelData.filename
+                        title: entry.tr.t("viewer.download", { name: modelData.filename })
                         onClicked: entry.conversation.saveAttachment(entry.emailId, modelData.attachmentId)
                     }
                 }

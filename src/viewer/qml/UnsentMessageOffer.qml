@@ -33,7 +33,7 @@ Rectangle {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: offer.app.theme.textPrimary
-            text: offer.tr.t("compose.unsentFound", { subject: offer.compose && offer.compose.unsentSubject !== "" ? offer.compose.unsentSubject : "(No subject)" })
+            text: offer.tr.t("compose.unsentFound", { subject: offer.compose && offer.compose.unsentSubject !== "" ? offer.compose.unsentSubject : offer.tr.t("inbox.noSubject") })
         }
         ViewerButton {
             objectName: "dropUnsent"

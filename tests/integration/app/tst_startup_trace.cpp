@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,7 +114,61 @@ private slots:
         QVERIFY(at.value(QStringLiteral("boards-read")) <= at.value(QStringLiteral("load-finished")));
     }
 
+    // A keychain that takes its time (an unlock prompt the user has not answered yet) does not
+    // keep the window away: it is shown while the session read is still waiting. The session
+    // bus here starts a secret service that never comes up, so the read waits for as long as
+    // the test looks.
+    void windowShowsWhileTheKeychainIsStillAnswering()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("no dbus-daemon to run a session bus on");
+        QTemporaryDir home(m_home.filePath(QStringLiteral("keychain-XXXXXX")));
+        QVERIFY(home.isValid());
+        const QDir dir(home.path());
+        QVERIFY(dir.mkpath(QStringLiteral("services")));
+        writeFile(dir.filePath(QStringLiteral("services/org.freedesktop.secrets.service")),
+                  "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/sleep 45\n");
+        writeFile(dir.filePath(QStringLiteral("bus.conf")),
+                  "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                  "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                  "<servicedir>" + dir.filePath(QStringLiteral("services")).toUtf8() + "</servicedir>"
+                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        QProcess bus;
+        bus.start(daemon, {QStringLiteral("--config-file=") + dir.filePath(QStringLiteral("bus.conf")),
+                           QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
+        QVERIFY(bus.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine(), 10000);
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+
+        QProcess app;
+        QProcessEnvironment env = appEnvironment(home.path(), QStringLiteral("1"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(TARVEXA_APP_BIN), {QStringLiteral("--config"), writeSettings(home.path())});
+        QVERIFY(app.waitForStarted(10000));
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("tarvexa-startup: window-shown")
+                                     || app.state() != QProcess::Running,
+                                 20000);
+        QCOMPARE(app.state(), QProcess::Running);
+        QVERIFY2(!errors.contains("tarvexa-startup: session-read"), errors.constData());
+        app.terminate();
+        QVERIFY(app.waitForFinished(10000));
+        bus.terminate();
+        QVERIFY(bus.waitForFinished(10000));
+    }
+
 private:
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+
     // How often the pending suggestions were counted so far; -1 when the sandbox cannot say.
     qint64 suggestionCounts()
     {

@@ -7,6 +7,7 @@
 #include "services/auth/project_ref.h"
 
 #include <QSignalSpy>
+#include <qt6keychain/keychain.h>
 #include <QTest>
 
 using tarvexa::testing::awaitTask;
@@ -49,7 +50,29 @@ private slots:
         QVERIFY(!awaitTask(store.load()));
 
         QCOMPARE(notices.size(), 1);
+        // No bus at all is a missing keychain, not one that refused.
+        QCOMPARE(notices.constFirst().constFirst().value<SessionStore::MemoryOnlyReason>(),
+                 SessionStore::MemoryOnlyReason::KeychainUnavailable);
         QVERIFY(!store.isPersistent());
+    }
+
+    // What the banner says follows QtKeychain's error: a refusal (the user denied access or
+    // cancelled the unlock prompt) is not a missing keychain.
+    void reasonOfKeychainErrors_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<SessionStore::MemoryOnlyReason>("reason");
+        using Reason = SessionStore::MemoryOnlyReason;
+        QTest::newRow("prompt cancelled, collection still locked") << int(QKeychain::AccessDenied) << Reason::AccessDenied;
+        QTest::newRow("user denied") << int(QKeychain::AccessDeniedByUser) << Reason::AccessDenied;
+        QTest::newRow("no backend") << int(QKeychain::NoBackendAvailable) << Reason::KeychainUnavailable;
+        QTest::newRow("not implemented") << int(QKeychain::NotImplemented) << Reason::KeychainUnavailable;
+        QTest::newRow("no service on the bus") << int(QKeychain::OtherError) << Reason::KeychainUnavailable;
+    }
+    void reasonOfKeychainErrors()
+    {
+        QFETCH(int, error);
+        QTEST(KeychainSessionStore::reasonOf(error), "reason");
     }
 };
 

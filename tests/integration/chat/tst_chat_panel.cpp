@@ -120,6 +120,19 @@ private slots:
         QVERIFY(chat.connectionError().isEmpty());
     }
 
+    // The model hears the date and time of the user's zone, not the machine's: 00:05 on the 6th
+    // at +01:00 is 18:05 on the 5th in New York.
+    void theInstructionTellsTheTimeInTheUsersZone()
+    {
+        Session s(m_sandbox, apiKey());
+        s.chat->setUserTimezone(QStringLiteral("America/New_York"));
+        QVERIFY(s.openAndConnect());
+        const QString instruction = s.chat->systemInstructionText();
+        QVERIFY2(instruction.contains(QStringLiteral("Todays date is: 2025-01-05\n")), qPrintable(instruction));
+        QVERIFY2(instruction.contains(QStringLiteral("The time now is: 18:05\n")), qPrintable(instruction));
+        QVERIFY2(instruction.contains(QStringLiteral("The users timezone is: America/New_York\n")), qPrintable(instruction));
+    }
+
     // The tools are listed, the instruction carries the user and the local date, and a question
     // about the boards runs a tool before the model answers in text; the turn is accounted.
     void turnRunsToolsUntilText()

@@ -166,6 +166,9 @@ private slots:
         QVERIFY(form->canSubmit());
         form->chooseInterfaceLanguage(QStringLiteral("sv"));
         QCOMPARE(board->services->catalog.locale(), QStringLiteral("sv"));
+        // The time zone list names "auto" in the language just chosen.
+        QCOMPARE(form->timezoneChoices().constFirst().toMap().value(QStringLiteral("label")).toString(),
+                 QStringLiteral("Identifiera automatiskt"));
         QCOMPARE(form->agentLanguage(), QStringLiteral("sv"));
         form->chooseAgentLanguage(QStringLiteral("en"));
         QCOMPARE(form->interfaceLanguage(), QStringLiteral("sv"));

@@ -1,6 +1,7 @@
 #include "settings_services.h"
 
 #include "fixtures/sandbox_instance.h"
+#include "i18n/display_formats.h"
 #include "settings/general_settings_page.h"
 #include "settings/usage_report.h"
 
@@ -106,6 +107,9 @@ private slots:
         page.choose(QStringLiteral("time_format"), QStringLiteral("12h"));
         QCOMPARE(page.timezone(), QStringLiteral("Asia/Tokyo"));
         QCOMPARE(page.timeFormat(), QStringLiteral("12h"));
+        // Dates everywhere follow both picks at once, stored or not.
+        QCOMPARE(opened.services->catalog.formats()->timeZone(), QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(opened.services->catalog.formats()->clockFormat(), QStringLiteral("12h"));
         QTRY_VERIFY_WITH_TIMEOUT(!page.writing(), 10000);
 
         QJsonObject row = opened.services->profileRow();

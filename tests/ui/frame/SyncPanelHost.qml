@@ -4,6 +4,7 @@ import Tarvexa.Frame
 Window {
     id: host
     required property SyncProgressStore sync
+    required property var catalog
     width: 420
     height: 260
     visible: true
@@ -11,6 +12,7 @@ Window {
     SyncProgressPanel {
         objectName: "panel"
         sync: host.sync
+        tr: host.catalog.tr
         signedIn: true
     }
 }

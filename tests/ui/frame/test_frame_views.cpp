@@ -1,5 +1,6 @@
 #include "frame/router.h"
 #include "frame/sync_progress_store.h"
+#include "i18n/message_catalog.h"
 #include "services/backend/http_response.h"
 #include "fixtures/sandbox_instance.h"
 #include "fixtures/still_picture.h"
@@ -77,7 +78,9 @@ private slots:
         sync.connectTo(email, token);
         QTRY_VERIFY(sync.connected());
 
-        auto engine = load(QStringLiteral("SyncPanelHost.qml"), {{QStringLiteral("sync"), QVariant::fromValue(&sync)}});
+        MessageCatalog catalog({QStringLiteral("en")}, MessageCatalog::builtInTables());
+        auto engine = load(QStringLiteral("SyncPanelHost.qml"), {{QStringLiteral("sync"), QVariant::fromValue(&sync)},
+                                                                 {QStringLiteral("catalog"), QVariant::fromValue(&catalog)}});
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
         QVERIFY(window);
         auto *panel = window->findChild<QQuickItem *>(QStringLiteral("panel"));

@@ -1,12 +1,16 @@
 #include "board_services.h"
 
 #include "fixtures/board_window.h"
+#include "fixtures/english_texts.h"
 #include "fixtures/sandbox_instance.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_loader.h"
 #include "inbox/board_page.h"
+#include "board/email_date_format.h"
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "htmlview/html_view_engine.h"
 #include "viewer/open_conversation.h"
 #include "frame/panel_registry.h"
@@ -264,6 +268,76 @@ private slots:
         QVERIFY(reopen());
         QTest::mouseClick(view->window, Qt::BackButton, {}, QPoint(700, 400));
         QTRY_VERIFY(view->board->panels()->openedEmailId().isEmpty());
+    }
+
+    // A card's date follows the account's zone and clock and the interface language as soon as
+    // any of them changes, without a reload. Kiritimati and Pago Pago are 25 hours apart, so
+    // the same message always reads differently in them.
+    void cardDatesFollowZoneClockAndLanguage()
+    {
+        auto view = open(QSize(1400, 820));
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
+        QTRY_VERIFY(column->cards()->count() > 0);
+        const data::Email email = column->cards()->rows().first();
+        QTRY_VERIFY(shown(view->item(QStringLiteral("card_") + email.id)));
+        QQuickItem *date = findItem(view->item(QStringLiteral("card_") + email.id), QStringLiteral("date"));
+        QVERIFY(date);
+
+        MessageCatalog &catalog = view->services->catalog;
+        DisplayFormats *formats = catalog.formats();
+        struct Step { const char *zone; const char *clock; const char *language; };
+        QStringList shownTexts;
+        for (const Step &step : {Step{"Pacific/Kiritimati", "24h", "en"}, Step{"Pacific/Pago_Pago", "24h", "en"},
+                                 Step{"Pacific/Pago_Pago", "12h", "sv"}}) {
+            formats->setTimeZone(QString::fromLatin1(step.zone));
+            formats->setClockFormat(QString::fromLatin1(step.clock));
+            catalog.setLocale(QString::fromLatin1(step.language));
+            const QString expected = formatEmailDate(email.date, false, formats->conventions());
+            QTRY_COMPARE(date->property("text").toString(), expected);
+            shownTexts << expected;
+        }
+        QVERIFY2(shownTexts.at(0) != shownTexts.at(1), qPrintable(shownTexts.join(u'|')));
+        QVERIFY2(shownTexts.at(1) != shownTexts.at(2), qPrintable(shownTexts.join(u'|')));
+    }
+
+    // A Swedish user sees no English: the board, a card under the pointer and the open e-mail
+    // show only catalog texts and Swedish dates.
+    void aSwedishUserSeesNoEnglish()
+    {
+        auto view = open(QSize(1400, 820), {}, {}, [](BoardServices &services) {
+            data::TableQuery user(QStringLiteral("users"));
+            user.eq(QStringLiteral("email"), services.email);
+            QJsonObject swedish;
+            swedish.insert(QStringLiteral("language"), QStringLiteral("sv"));
+            awaitTask(services.tables.update(std::move(user), std::move(swedish)));
+        });
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        QCOMPARE(view->services->catalog.locale(), QStringLiteral("sv"));
+        const EnglishTexts english;
+        QQuickItem *root = view->window->contentItem();
+        QVERIFY(EnglishTexts::shownTexts(root).size() > 20);
+        QVERIFY2(english.under(root).isEmpty(), qPrintable(english.under(root).join(u'\n')));
+
+        BoardColumn *column = view->board->columnBySlug(QStringLiteral("new"));
+        QTRY_VERIFY(column->cards()->count() > 0);
+        const QString id = column->cards()->rows().first().id;
+        QQuickItem *card = view->item(QStringLiteral("card_") + id);
+        QTRY_VERIFY(shown(card));
+        QTest::mouseMove(view->window, QPoint(5, 5));
+        QTest::mouseMove(view->window, centreOf(card));
+        QTRY_VERIFY(card->property("hovered").toBool());
+        QVERIFY2(english.under(root).isEmpty(), qPrintable(english.under(root).join(u'\n')));
+
+        view->board->panels()->openEmail(id, column->boardId());
+        QTRY_VERIFY(shown(view->item(QStringLiteral("closeEmail"))));
+        QObject *conversation = view->board->panels()->controller(QStringLiteral("conversation"));
+        QVERIFY(conversation);
+        QTRY_VERIFY(!conversation->property("loading").toBool());
+        QTRY_VERIFY2(english.under(root).isEmpty(), qPrintable(english.under(root).join(u'\n')));
+        QVERIFY(view->screenshot(QStringLiteral("board-email-open-sv")));
     }
 
     // Every state that is not the board says why and offers a way on: the services cannot be

@@ -1,6 +1,7 @@
 #include "settings_services.h"
 
 #include "controls/select_state.h"
+#include "fixtures/english_texts.h"
 #include "fixtures/page_window.h"
 #include "fixtures/sandbox_instance.h"
 
@@ -158,6 +159,36 @@ private slots:
         view->window->resize(420, 900);
         QTRY_VERIFY(view->visibleItem("nav_/settings") && view->visibleItem("nav_/settings")->height() <= 32);
         view->save(QStringLiteral("general-narrow"));
+    }
+
+    // A Swedish user sees no English on the General page: its sections, the usage table with a
+    // month opened, the chart, the time zone list, and a page that is not built yet.
+    void aSwedishUserSeesNoEnglish()
+    {
+        auto view = open(QStringLiteral("/settings"), QSize(1440, 1100), true,
+                         [](SettingsServices &services) { services.catalog.setLocale(QStringLiteral("sv")); });
+        QTRY_VERIFY(view->visibleItem("usageTable"));
+        QTRY_VERIFY(view->visibleItem("usageBarStack"));
+        const EnglishTexts english;
+        QQuickItem *root = view->window->contentItem();
+        QVERIFY(EnglishTexts::shownTexts(root).size() > 20);
+        QVERIFY2(english.under(root).isEmpty(), qPrintable(english.under(root).join(u'\n')));
+
+        QQuickItem *expand = findVisibleItem(view->visibleItem("usageTable"), QStringLiteral("expand"));
+        QVERIFY(expand);
+        view->click(expand);
+        QTRY_VERIFY(findVisibleItem(view->visibleItem("usageTable"), QStringLiteral("usage_day")));
+        QVERIFY2(english.under(root).isEmpty(), qPrintable(english.under(root).join(u'\n')));
+
+        view->click(view->visibleItem("timezoneSelect"));
+        QTRY_VERIFY(view->visibleItem("selectOption_auto"));
+        QVERIFY2(english.under(root).isEmpty(), qPrintable(english.under(root).join(u'\n')));
+        view->save(QStringLiteral("general-swedish-open"));
+        QTest::keyClick(view->window, Qt::Key_Escape);
+
+        view->services->router.navigate(QStringLiteral("/settings/boards"));
+        QTRY_VERIFY(view->visibleItem("comingNote"));
+        QVERIFY2(english.under(root).isEmpty(), qPrintable(english.under(root).join(u'\n')));
     }
 
     // Arrow keys move the shown value without storing it; Escape leaves it; Enter stores it.

@@ -11,32 +11,32 @@ struct PromisedGroup
 inline constexpr PromisedGroup kPromisedKeys[] = {
     {"common",
      "save cancel delete edit close open loading error success back next search noResults "
-     "confirm yes no emails email settings owner moveTo saving tryAgain ok"},
+     "confirm yes no emails email settings owner moveTo saving tryAgain ok pageUnavailable"},
     {"auth",
-     "login logout loginWithGoogle loggingIn notAuthenticated sessionNotKept"},
+     "login logout logoutButton loginWithGoogle loggingIn notAuthenticated password logInTab tryAgainLink sessionNotKept sessionNotKeptDenied"},
     {"onboarding",
      "title subtitle interfaceLanguage interfaceLanguageDesc agentLanguage agentLanguageDesc "
      "timeDisplay timeDisplayDesc 12hour 24hour initialSync initialSyncDesc startSyncing "
-     "starting loadingConfig failedToLoad failedToStart"},
+     "starting loadingConfig failedToLoad failedToStart viewing conversationCount"},
     {"inbox",
      "title noEmails noEmailsInBoard selectEmailToView markAsRead markAsUnread archive "
      "moveToTrash star unstar reply replyAll forward compose send sending saveDraft discard to "
      "cc bcc subject from date attachments noSubject draft drafts sent trash spam complete "
-     "syncingEmails syncComplete newEmail emailThread showMore showLess loadingEmails "
+     "syncingEmails syncComplete syncCompleteTitle syncingTitle newEmail emailThread showMore showLess loadingEmails "
      "selectEmailsToReview selectEmailsDesc selected continueToInbox skipAndContinue "
      "processing aiTagging aiTaggingProgress hideSpam showSpam hideTrash showTrash hideDrafts "
      "showDrafts composeNewEmail hideComplete showComplete hideSent showSent openChat "
      "stopVoiceAgent startVoiceAgent loadingBoards settingUpWorkspace starting syncInfo "
      "oneFinalStep reviewInstructions latestEmails cannotReach loadFailed retryingSoon "
      "setupRequired setupRequiredDesc markAsComplete voiceNotSupported autopilotActivity write "
-     "replied hasDraftResponse"},
+     "replied threadCount markedAbove markedBelow unknownSender subjectMissing hasDraftResponse"},
     {"compose",
      "newEmail reply replyAll forward editDraft deleteDraft dontSave saveDraft saving to cc "
      "bcc subject addRecipients addCc addBcc writeMessage dropFiles attach send sending "
      "sendAndComplete loadingConversation noContent showFullEmail addTag agent submitAI giveAI "
      "invalidAddress sendAs remove bodyDescription sendAgain unsentFound restore discardUnsent"},
     {"viewer",
-     "downloaded downloadFailed"},
+     "downloaded from cc bcc copyAddress download removeTag autopilot downloadFailed"},
     {"boards",
      "title new onHold action respond complete sent trash spam drafts moveToBoard createBoard "
      "editBoard deleteBoard boardName boardColor boardDescription systemBoards customBoards "
@@ -59,9 +59,9 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "vocabularyRulesPlaceholder formattingAndGrammar formattingAndGrammarPlaceholder "
      "saveChanges saving examples examplesDescription addExample addExamplePlaceholder "
      "dosAndDonts do dont addDo addDont add enterRule enterExample deleteExampleConfirm "
-     "deleteRuleConfirm teams teamsDesc account email plan planDesc emailProvider "
-     "emailProviderDesc costsEstimate interfaceLanguage interfaceLanguageDesc agentLanguage "
-     "agentLanguageDesc timezone timezoneDesc timeFormat timeFormatDesc auto preferences "
+     "deleteRuleConfirm teams teamsDesc account email plan planDesc planError noPlan emailProvider "
+     "emailProviderDesc costsEstimate priceNotSet agentUsageColumn autopilotUsageColumn triageUsageColumn total costPerMonth showDailyBreakdown hideDailyBreakdown loadingDailyBreakdown noDailyData loadingUsage usageFailed noUsage comingSoon interfaceLanguage interfaceLanguageDesc agentLanguage "
+     "agentLanguageDesc timezone timezoneDesc timeFormat timeFormatDesc auto autoDetect preferences "
      "connectedAccount backToInbox providerGoogle providerMicrosoft providerYahoo providerSmtp "
      "usageStatistics month errorLoadingTonality"},
     {"themes",

@@ -1,3 +1,4 @@
+#include "i18n/display_formats.h"
 #include "i18n/message_catalog.h"
 
 #include <QQmlComponent>
@@ -118,6 +119,29 @@ private slots:
         catalog.setLocale(QStringLiteral("sv"));
         QCOMPARE(view->property("shown").toString(), catalog.t(QStringLiteral("common.cancel")));
         QVERIFY(view->property("shown").toString() != english);
+    }
+
+    // A date or amount bound through `formats.f` follows the language, the zone and the clock.
+    void formatsFollowEverySetting()
+    {
+        MessageCatalog catalog({QStringLiteral("en")}, MessageCatalog::builtInTables());
+        DisplayFormats *formats = catalog.formats();
+        formats->setTimeZone(QStringLiteral("UTC"));
+        const auto view = load(R"(
+    property string when: catalog.formats.f.dateTime("2025-01-04T20:05:00Z")
+    property string cost: catalog.formats.f.dollars(1234.5, 2))", &catalog);
+        QVERIFY(view);
+        QCOMPARE(view->property("when").toString(), QStringLiteral("Jan 4, 20:05"));
+        QCOMPARE(view->property("cost").toString(), QStringLiteral("$1,234.50"));
+        formats->setClockFormat(QStringLiteral("12h"));
+        QCOMPARE(view->property("when").toString(), QStringLiteral("Jan 4, 8:05 PM"));
+        formats->setTimeZone(QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(view->property("when").toString(), QStringLiteral("Jan 5, 5:05 AM"));
+        catalog.setLocale(QStringLiteral("sv"));
+        QCOMPARE(view->property("when").toString(), QStringLiteral("5 jan. 5:05 fm"));
+        QCOMPARE(view->property("cost").toString(), QStringLiteral("1\u00a0234,50\u00a0US$"));
+        // An unreadable date is shown as it came.
+        QCOMPARE(formats->dateTime(QStringLiteral("soon")), QStringLiteral("soon"));
     }
 
     // The settings page and onboarding switch the language from QML.

@@ -90,7 +90,7 @@ private slots:
 
     void timeZonesAndFormats()
     {
-        const QVariantList zones = preference_options::timeZones();
+        const QVariantList zones = preference_options::timeZones(nullptr);
         QCOMPARE(zones.size(), 14);
         QCOMPARE(zones.first().toMap().value("value").toString(), QStringLiteral("auto"));
         QCOMPARE(zones.first().toMap().value("label").toString(), QStringLiteral("Auto-detect"));

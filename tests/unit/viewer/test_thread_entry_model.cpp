@@ -175,8 +175,10 @@ private slots:
             model.setOwners({{QStringLiteral("b"), QStringLiteral("owner@example.org")}});
             QCOMPARE(role(model, 1, ThreadEntryModel::OwnerRole).toString(), QStringLiteral("owner@example.org"));
         } else if (change == u"time format") {
-            model.setTimeFormat(QStringLiteral("12h"));
-            model.setTimeFormat(QStringLiteral("12h"));   // the same again redraws nothing
+            DisplayConventions twelveHour;
+            twelveHour.twelveHour = true;
+            model.setDisplay(twelveHour);
+            model.setDisplay(twelveHour);   // the same again redraws nothing
         } else if (change == u"read") {
             QVERIFY(!role(model, 1, ThreadEntryModel::ReadRole).toBool());
             model.markRead(QStringLiteral("b"));

@@ -11,6 +11,7 @@
 #include "onboarding/review_thread_model.h"
 #include "onboarding/setup_flow.h"
 #include "services/data/email.h"
+#include "signin/mail_server_form.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -124,34 +125,35 @@ private slots:
         QVERIFY(form);
 
         // Mail server: the address comes from the session, a test must pass before connecting.
+        MailServerForm *server = form->server();
         QTRY_COMPARE_WITH_TIMEOUT(form->step(), OnboardingForm::Step::Smtp, 10000);
-        QCOMPARE(form->username(), board->services->email);
-        form->setPassword(QStringLiteral("app-password"));
-        form->testConnection();
-        QCOMPARE(form->serverError(), QStringLiteral("Please fill in all required fields"));
-        form->connectAndContinue();
-        QCOMPARE(form->serverError(), QStringLiteral("Please test your connection first"));
-        form->applyPreset(QStringLiteral("Gmail"));
-        QCOMPARE(form->imapHost(), QStringLiteral("imap.gmail.com"));
-        form->testConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasTestResult(), 10000);
-        QVERIFY(!form->testSucceeded());
-        QVERIFY(!form->canConnect());
-        QCOMPARE(form->imapStatusText(), QStringLiteral("IMAP: ✗"));
-        QVERIFY(!form->testErrors().isEmpty());
+        QCOMPARE(server->username(), board->services->email);
+        server->setPassword(QStringLiteral("app-password"));
+        server->testConnection();
+        QCOMPARE(server->errorText(), QStringLiteral("Please fill in all required fields"));
+        server->connectAndContinue();
+        QCOMPARE(server->errorText(), QStringLiteral("Please test your connection first"));
+        server->applyPreset(QStringLiteral("Gmail"));
+        QCOMPARE(server->imapHost(), QStringLiteral("imap.gmail.com"));
+        server->testConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasTestResult(), 10000);
+        QVERIFY(!server->testSucceeded());
+        QVERIFY(!server->canConnect());
+        QCOMPARE(server->imapStatusText(), QStringLiteral("IMAP: ✗"));
+        QVERIFY(!server->testErrors().isEmpty());
 
-        form->setImapHost(QStringLiteral("imap.sandbox.tarvexa.test"));
-        form->setSmtpHost(QStringLiteral("smtp.sandbox.tarvexa.test"));
-        form->testConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasTestResult(), 10000);
-        QVERIFY(form->testSucceeded());
-        QVERIFY(form->canConnect());
-        QCOMPARE(form->smtpStatusText(), QStringLiteral("SMTP: ✓"));
-        form->setSmtpPort(465);   // a tested field changed: test again first
-        QVERIFY(!form->canConnect());
-        form->testConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(form->canConnect(), 10000);
-        form->connectAndContinue();
+        server->setImapHost(QStringLiteral("imap.sandbox.tarvexa.test"));
+        server->setSmtpHost(QStringLiteral("smtp.sandbox.tarvexa.test"));
+        server->testConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasTestResult(), 10000);
+        QVERIFY(server->testSucceeded());
+        QVERIFY(server->canConnect());
+        QCOMPARE(server->smtpStatusText(), QStringLiteral("SMTP: ✓"));
+        server->setSmtpPort(465);   // a tested field changed: test again first
+        QVERIFY(!server->canConnect());
+        server->testConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(server->canConnect(), 10000);
+        server->connectAndContinue();
         QTRY_COMPARE_WITH_TIMEOUT(form->step(), OnboardingForm::Step::Settings, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(form->configLoaded() && !form->configLoading(), 10000);
 

@@ -10,6 +10,7 @@
 #include "onboarding/onboarding_form.h"
 #include "onboarding/review_list_model.h"
 #include "onboarding/setup_flow.h"
+#include "signin/mail_server_form.h"
 #include "themes/theme_store.h"
 
 #include <QGuiApplication>
@@ -101,15 +102,16 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(shown(view->item(QStringLiteral("mailServerStep"))), 15000);
         OnboardingForm *form = flow->form();
-        form->setServerSettingsShown(true);
-        form->setImapHost(QStringLiteral("imap.sandbox.tarvexa.test"));
-        form->setSmtpHost(QStringLiteral("smtp.sandbox.tarvexa.test"));
-        form->setPassword(QStringLiteral("app-password"));
-        form->testConnection();
+        MailServerForm *server = form->server();
+        server->setServerSettingsShown(true);
+        server->setImapHost(QStringLiteral("imap.sandbox.tarvexa.test"));
+        server->setSmtpHost(QStringLiteral("smtp.sandbox.tarvexa.test"));
+        server->setPassword(QStringLiteral("app-password"));
+        server->testConnection();
         QTRY_VERIFY_WITH_TIMEOUT(shown(view->item(QStringLiteral("testResult"))), 10000);
         QVERIFY(view->screenshot(QStringLiteral("onboarding-server-") + suffix));
 
-        form->connectAndContinue();
+        server->connectAndContinue();
         QTRY_VERIFY_WITH_TIMEOUT(shown(view->item(QStringLiteral("preferences"))), 10000);
         QVERIFY(!shown(view->item(QStringLiteral("mailServerStep"))));
         QVERIFY(shown(view->item(QStringLiteral("timezone"))));

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTest>
 
 using namespace tarvexa;
@@ -44,7 +45,18 @@ class TestOnboardingView : public QObject
         QCOMPARE(status, 200);
     }
 
-    std::unique_ptr<View> open(const QString &theme, const QString &locale, QSize size)
+    // As the backend does for the account's own calls.
+    QJsonObject backend(View &view, const QByteArray &method, const QString &path)
+    {
+        const auto session = awaitTask(view.services->auth.getSession());
+        return m_sandbox->request(method, path, {}, nullptr, false,
+                                  {{"Authorization", "Bearer " + session->accessToken.toUtf8()},
+                                   {"apikey", m_sandbox->anonKey().toUtf8()}});
+    }
+
+    // A new password account on its first run, signed in; `prepare` runs before the page opens.
+    std::unique_ptr<View> open(const QString &theme, const QString &locale, QSize size,
+                               const std::function<void(View &)> &prepare = {})
     {
         auto view = std::make_unique<View>(*m_sandbox);
         view->panels->add(QStringLiteral("setup"), QUrl(QStringLiteral("qrc:/Tarvexa/Onboarding/qml/SetupView.qml")));
@@ -59,6 +71,8 @@ class TestOnboardingView : public QObject
         if (status != 201)
             qFatal("cannot create user");
         awaitTask(view->services->auth.signInWithEmail(view->services->email, QStringLiteral("look-pass-1")));
+        if (prepare)
+            prepare(*view);
         QString error;
         if (!view->show(size, &error))
             qFatal("%s", qPrintable(error));
@@ -143,6 +157,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->board->state(), BoardPage::PageState::Ready, 20000);
         QTRY_VERIFY(shown(view->item(QStringLiteral("boardRow"))) || size.width() <= 480);
         QVERIFY(!shown(view->item(QStringLiteral("setupSlot"))));
+    }
+
+    // The board the setup hands over to is the board of any later start: its header has
+    // every control, in either layout, without a restart.
+    void boardAfterSetupHasItsControls_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("controls");
+
+        QTest::newRow("wide") << QSize(1280, 860)
+                              << QStringList{"settingsButton", "newEmail", "filterButton", "chatButton", "toggleSpam",
+                                             "toggleTrash", "toggleDrafts", "toggleComplete", "toggleSent"};
+        QTest::newRow("narrow") << QSize(420, 860) << QStringList{"narrowLeft", "writeButton", "narrowRight"};
+    }
+
+    void boardAfterSetupHasItsControls()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QStringList, controls);
+        control({{"step_ms", 20}, {"paused", false}});
+        // Mail server, preferences and the first fetch are behind the account: the review is next.
+        auto view = open(QStringLiteral("light"), QStringLiteral("en"), size, [this](View &v) {
+            backend(v, "POST", QStringLiteral("/auth/complete-initial-form"));
+            backend(v, "POST", QStringLiteral("/sync/initial-fetch?fetch_limit=20"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(shown(view->item(QStringLiteral("reviewScreen"))), 20000);
+        for (const QString &name : controls)
+            QVERIFY2(!shown(view->visibleItem(name)), qPrintable(name));
+
+        QQuickItem *proceed = view->item(QStringLiteral("continueToInbox"));
+        QTRY_VERIFY(shown(proceed));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(proceed));
+        QTRY_COMPARE_WITH_TIMEOUT(view->board->state(), BoardPage::PageState::Ready, 20000);
+        QVERIFY(!shown(view->item(QStringLiteral("setupSlot"))));
+        for (const QString &name : controls)
+            QTRY_VERIFY2(shown(view->visibleItem(name)), qPrintable(name));
+        QVERIFY(view->screenshot(QStringLiteral("onboarding-board-") + QString::fromLatin1(QTest::currentDataTag())));
+        control({{"step_ms", 400}});
     }
 };
 

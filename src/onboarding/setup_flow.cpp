@@ -1,6 +1,7 @@
 #include "onboarding/setup_flow.h"
 
 #include "frame/app_services.h"
+#include "frame/sync_progress_store.h"
 #include "inbox/board_access.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
@@ -58,6 +59,14 @@ SetupFlow::SetupFlow(BoardAccess &board, QObject *parent)
     connect(&m_reviewRebuild, &QTimer::timeout, this, &SetupFlow::rebuildReview);
     m_reviewList->setMarked(&m_marked);
     m_reviewThread->setMarked(&m_marked);
+    // The sync channel tells at once that the first fetch moved on (the corner card shows it);
+    // reading the status then keeps this card's figures with it instead of a poll behind.
+    if (AppServices *app = board.app(); app && app->sync) {
+        connect(app->sync, &SyncProgressStore::progressChanged, this, [this] {
+            if (m_mode == Mode::Syncing)
+                pollFetch();
+        });
+    }
     BoardContents &contents = board.contents();
     setUserTimeFormat(contents.context().timeFormat);
     connect(&contents, &BoardContents::cardContextChanged, this,
@@ -256,6 +265,7 @@ QCoro::Task<void> SetupFlow::pollFetch()
     AppServices *app = m_board.app();
     if (!app || !app->backend)
         co_return;
+    const quint64 read = ++m_fetchReadsStarted;
     QJsonObject status;
     try {
         status = (co_await AccountApi(*app->backend).status()).raw;
@@ -264,8 +274,10 @@ QCoro::Task<void> SetupFlow::pollFetch()
             qCWarning(lcOnboarding) << "Failed to poll progress:" << error.what();
         co_return;
     }
-    if (!self)
+    // Reads overlap: an answer overtaken by a later one must not put the figures back.
+    if (!self || read < m_fetchReadApplied)
         co_return;
+    m_fetchReadApplied = read;
     // A late answer still updates the numbers; only a running poll moves the flow on.
     applyFetchNumbers(status);
     if (status.value(QLatin1String("initial_fetch_complete")).toBool() && m_mode == Mode::Syncing) {

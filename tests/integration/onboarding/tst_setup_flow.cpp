@@ -3,6 +3,7 @@
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
+#include "frame/sync_progress_store.h"
 #include "i18n/message_catalog.h"
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
@@ -10,6 +11,7 @@
 #include "onboarding/review_list_model.h"
 #include "onboarding/review_thread_model.h"
 #include "onboarding/setup_flow.h"
+#include "services/backend/sync_api.h"
 #include "services/data/email.h"
 #include "signin/mail_server_form.h"
 
@@ -92,6 +94,13 @@ class TestSetupFlow : public QObject
     {
         int status = 0;
         m_sandbox.request("POST", QStringLiteral("/__sandbox/onboarding"), {{"step_ms", stepMs}}, &status);
+        QCOMPARE(status, 200);
+    }
+
+    void pauseFetches(bool paused)
+    {
+        int status = 0;
+        m_sandbox.request("POST", QStringLiteral("/__sandbox/onboarding"), {{"paused", paused}}, &status);
         QCOMPARE(status, 200);
     }
 
@@ -253,6 +262,45 @@ private slots:
         board->flow()->start();
         QTRY_COMPARE_WITH_TIMEOUT(board->flow()->mode(), SetupFlow::Mode::Syncing, 10000);
         QVERIFY(board->flow()->fetchPolling());
+        setPace(400);
+    }
+
+    // The first fetch's card and the corner card read the same moment: the card's figures
+    // follow each message of the sync channel instead of trailing it by a poll.
+    void fetchFiguresKeepUpWithTheSyncChannel()
+    {
+        setPace(60000);
+        std::unique_ptr<SyncProgressStore> sync;
+        auto board = openNewUser([&](Board &b) {
+            backend(b, "POST", QStringLiteral("/auth/complete-initial-form"));
+            backend(b, "POST", QStringLiteral("/sync/initial-fetch?fetch_limit=240"));
+            BackendClient *client = &b.services->backend;
+            sync = std::make_unique<SyncProgressStore>(SyncProgressStore::webSocketBase(m_sandbox.backendUrl()),
+                                                       [client] { return SyncApi(*client).progress(); });
+            sync->connectTo(b.services->email, awaitTask(b.services->auth.getSession())->accessToken);
+            b.services->app.sync = sync.get();
+        });
+        SetupFlow *flow = board->flow();
+        // No poll comes in time: only the channel can move the figures.
+        flow->setPollIntervals(60000, 60000);
+        flow->start();
+        QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Syncing, 10000);
+        QTRY_VERIFY(sync->connected());
+        QCOMPARE(flow->fetchProgress(), 0);
+
+        auto corner = [&] { return sync->progress() ? sync->progress()->value("current").toInteger() : 0; };
+        setPace(150);
+        QTRY_VERIFY_WITH_TIMEOUT(corner() >= 60, 10000);
+        pauseFetches(true);
+        QTRY_COMPARE(flow->fetchProgress(), corner());
+        QVERIFY(flow->fetchProgress() < 240);
+        QCOMPARE(flow->fetchText(), QStringLiteral("%1 / 240 emails (%2%)").arg(corner()).arg(qRound(corner() * 100.0 / 240)));
+        QCOMPARE(sync->message(), QStringLiteral("Fetched %1 of 240 emails").arg(corner()));
+
+        // The channel's last word ends the fetch here too, without waiting for a poll.
+        pauseFetches(false);
+        QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Reviewing, 10000);
+        QCOMPARE(flow->fetchProgress(), 240);
         setPace(400);
     }
 

@@ -201,6 +201,7 @@ private slots:
         // The review list: loaded conversations, none from the columns that need nothing.
         QTRY_VERIFY_WITH_TIMEOUT(flow->reviewList()->rowCount() > 0, 20000);
         QVERIFY(flow->reviewList()->rowCount() <= 100);
+        QCOMPARE(flow->conversationsText(), QStringLiteral("%1 conversations").arg(flow->reviewList()->rowCount()));
         const QSet<QString> excluded{"trash", "spam", "sent", "drafts", "pre-process"};
         QHash<QString, QString> slugById;
         for (const data::Board &b : board->page->contents().boards())

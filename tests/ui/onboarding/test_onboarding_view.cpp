@@ -4,16 +4,20 @@
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
+#include "frame/sync_progress_store.h"
 #include "htmlview/html_view_engine.h"
 #include "i18n/message_catalog.h"
 #include "inbox/board_page.h"
 #include "onboarding/onboarding_form.h"
 #include "onboarding/review_list_model.h"
 #include "onboarding/setup_flow.h"
+#include "services/backend/sync_api.h"
 #include "signin/mail_server_form.h"
 #include "themes/theme_store.h"
 
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -194,6 +198,67 @@ private slots:
         for (const QString &name : controls)
             QTRY_VERIFY2(shown(view->visibleItem(name)), qPrintable(name));
         QVERIFY(view->screenshot(QStringLiteral("onboarding-board-") + QString::fromLatin1(QTest::currentDataTag())));
+        control({{"step_ms", 400}});
+    }
+
+    // The frame's sync card says "Sync Complete" just as the review opens: it must leave the
+    // way on to the board in sight, and give the corner back once it has gone.
+    void continueStaysClearOfTheSyncCard_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 860);
+        QTest::newRow("narrow") << QSize(420, 860);
+    }
+
+    void continueStaysClearOfTheSyncCard()
+    {
+        QFETCH(QSize, size);
+        control({{"step_ms", 20}, {"paused", false}});
+        std::unique_ptr<SyncProgressStore> sync;
+        auto view = open(QStringLiteral("light"), QStringLiteral("en"), size, [&](View &v) {
+            backend(v, "POST", QStringLiteral("/auth/complete-initial-form"));
+            backend(v, "POST", QStringLiteral("/sync/initial-fetch?fetch_limit=20"));
+            BackendClient *client = &v.services->backend;
+            sync = std::make_unique<SyncProgressStore>(SyncProgressStore::webSocketBase(m_sandbox->backendUrl()),
+                                                       [client] { return SyncApi(*client).progress(); });
+            sync->connectTo(v.services->email, awaitTask(v.services->auth.getSession())->accessToken);
+            v.services->app.sync = sync.get();
+        });
+        // The card as the root layout places it, over the page.
+        QQmlComponent component(view->engine.get(), QUrl(QStringLiteral("qrc:/Tarvexa/Frame/qml/SyncProgressPanel.qml")));
+        auto *card = qobject_cast<QQuickItem *>(component.beginCreate(view->engine->rootContext()));
+        QVERIFY2(card, qPrintable(component.errorString()));
+        component.setInitialProperties(card, {{QStringLiteral("sync"), QVariant::fromValue(sync.get())},
+                                              {QStringLiteral("signedIn"), true}});
+        card->setParent(view->window->contentItem());
+        card->setParentItem(view->window->contentItem());
+        component.completeCreate();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(view->item(QStringLiteral("reviewScreen"))), 20000);
+        QTRY_VERIFY(sync->connected());
+
+        auto push = [&](const QJsonObject &message) {
+            int status = 0;
+            m_sandbox->request("POST", QStringLiteral("/__sandbox/sync"), {{"email", view->services->email}, {"push", message}},
+                               &status);
+            QCOMPARE(status, 200);
+        };
+        push({{"stage", "complete"}, {"percentage", 100}, {"message", "Fetched 20 of 20 emails"}});
+        QTRY_VERIFY(card->property("shown").toBool());
+        QQuickItem *proceed = view->item(QStringLiteral("continueToInbox"));
+        auto sceneRect = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QTRY_VERIFY2(!sceneRect(proceed).intersects(sceneRect(card)),
+                     qPrintable(QStringLiteral("button %1,%2 card %3,%4")
+                                    .arg(sceneRect(proceed).right()).arg(sceneRect(proceed).bottom())
+                                    .arg(sceneRect(card).left()).arg(sceneRect(card).top())));
+        QVERIFY(sceneRect(proceed).right() <= view->window->width());
+        QVERIFY(view->screenshot(QStringLiteral("onboarding-review-sync-card-") + QString::fromLatin1(QTest::currentDataTag())));
+
+        // Once the card has gone the button is back in the corner.
+        push({{"stage", "error"}});
+        QTRY_VERIFY(!card->property("shown").toBool());
+        QTRY_COMPARE(sceneRect(proceed).right(), qreal(view->window->width() - 16));
+        QCOMPARE(sceneRect(view->item(QStringLiteral("reviewFooter"))).bottom(),
+                 sceneRect(view->item(QStringLiteral("reviewScreen"))).bottom());
         control({{"step_ms", 400}});
     }
 };

@@ -2,10 +2,11 @@
 #
 # A library's sources include many of the same project and Qt headers; compiled as a few large
 # files they are parsed once instead of once per source, which makes a clean build of the
-# libraries about twice as fast. Incremental builds get slower (one changed file recompiles its
-# batch), so the CI presets turn this on and the everyday presets leave it off. A library whose
-# files define the same file-local names cannot be built this way yet; it sets the target
-# property TARVEXA_NO_UNITY_BUILD and is built file by file.
+# libraries about twice as fast. A changed file recompiles its batch of eight, so the debug and
+# CI presets, where clean builds are the cost, turn it on; the release preset builds file by
+# file. Files of one target whose file-local names meet in a batch fail to compile here, in the
+# build everyone uses, not only on CI: give the names their own meaning. A target that cannot be
+# built this way sets the property TARVEXA_NO_UNITY_BUILD.
 option(TARVEXA_UNITY_BUILD "Compile the libraries as unity builds" OFF)
 
 function(tarvexa_use_unity_builds)

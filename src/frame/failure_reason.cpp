@@ -60,4 +60,10 @@ QString failureReasonKey(FailureReason reason)
     return QStringLiteral("errors.generic");
 }
 
+QString messageOr(const std::exception &error, const QString &fallback)
+{
+    const QString message = QString::fromUtf8(error.what());
+    return message.isEmpty() ? fallback : message;
+}
+
 } // namespace tarvexa

@@ -19,5 +19,7 @@ enum class FailureReason {
 FailureReason failureReason(const std::exception &error);
 // The catalog key of the sentence that explains the reason.
 QString failureReasonKey(FailureReason reason);
+// The error's own message, or `fallback` when it has none.
+QString messageOr(const std::exception &error, const QString &fallback);
 
 } // namespace tarvexa

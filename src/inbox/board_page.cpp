@@ -284,7 +284,10 @@ void BoardPage::onStartupPhase()
     m_contents->editContext().timeFormat = m_startup->timeFormat();
     const auto phase = m_startup->phase();
     const bool signedIn = phase == BoardStartup::Phase::Ready || phase == BoardStartup::Phase::SetupRequired;
-    if (signedIn) {
+    // The end of the setup moves a signed-in page on to Ready: the user is the same.
+    const bool newlySignedIn = signedIn && !m_signedIn;
+    m_signedIn = signedIn;
+    if (newlySignedIn) {
         m_loader->setUser(m_data, userId());
         m_suggestions->setUser(m_data, userId());
     }
@@ -292,7 +295,7 @@ void BoardPage::onStartupPhase()
         m_setupActive = true;
     Q_EMIT stateChanged();
     m_contents->contextChanged();
-    if (signedIn)
+    if (newlySignedIn)
         m_suggestions->clearStaleFocus();
     if (phase == BoardStartup::Phase::Ready)
         m_loader->loadBoards(false);
@@ -301,6 +304,10 @@ void BoardPage::onStartupPhase()
 void BoardPage::setupComplete()
 {
     m_setupActive = false;
+    // The start-up decided on the setup once; told it is over, it turns Ready and the page
+    // loads the board as after any start (onStartupPhase).
+    if (m_startup->finishSetup())
+        return;
     Q_EMIT stateChanged();
     m_loader->loadBoards(false);
 }

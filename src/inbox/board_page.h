@@ -189,6 +189,7 @@ private:
     PositionSaves *m_positionSaves;
     QList<QObject *> m_panelControllers;
     bool m_setupActive = false;
+    bool m_signedIn = false;
     bool m_narrow = false;
     bool m_initialTabChosen = false;
     int m_mobileTabIndex = 0;

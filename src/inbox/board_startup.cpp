@@ -191,6 +191,14 @@ void BoardStartup::signOut()
     signOutAndLeave(m_app);
 }
 
+bool BoardStartup::finishSetup()
+{
+    if (m_phase != Phase::SetupRequired)
+        return false;
+    setPhase(Phase::Ready);
+    return true;
+}
+
 void BoardStartup::setPhase(Phase phase)
 {
     if (m_phase == phase)

@@ -61,6 +61,9 @@ public:
     Q_INVOKABLE void retryNow();
     // Signs out here and at the backend, then returns to the sign-in page.
     Q_INVOKABLE void signOut();
+    // The first-run setup has handed over: from here the board is ready, as after a start that
+    // found the setup done. False when no setup was waiting.
+    bool finishSetup();
 
 Q_SIGNALS:
     void appChanged();

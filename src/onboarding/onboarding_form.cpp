@@ -8,6 +8,7 @@
 #include "services/backend/account_api.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/sync_api.h"
+#include "signin/mail_server_form.h"
 
 #include <QJsonDocument>
 #include <QVariantMap>
@@ -17,19 +18,10 @@ namespace tarvexa {
 
 namespace {
 
-constexpr int kMinPort = 1;
-constexpr int kMaxPort = 65535;
-const QString kYahooDomain = QStringLiteral("yahoo.com");
-
 QString messageOr(const std::exception &error, const QString &fallback)
 {
     const QString message = QString::fromUtf8(error.what());
     return message.isEmpty() ? fallback : message;
-}
-
-QString statusLine(const QString &protocol, bool ok)
-{
-    return protocol + QStringLiteral(": ") + (ok ? QStringLiteral("✓") : QStringLiteral("✗"));
 }
 
 bool usesOwnMailServer(const QString &provider)
@@ -42,103 +34,16 @@ bool usesOwnMailServer(const QString &provider)
 OnboardingForm::OnboardingForm(AppServices *app, QObject *parent)
     : QObject(parent)
     , m_app(app)
+    , m_server(new MailServerForm(PresetLabels::Setup, this))
 {
+    m_server->setBackend(app ? app->backend : nullptr);
+    connect(m_server, &MailServerForm::connected, this, &OnboardingForm::continueAfterConnect);
     // The time zone list names "auto" in the interface language, which the form itself may change.
     if (m_app && m_app->catalog)
         connect(m_app->catalog, &MessageCatalog::localeChanged, this, &OnboardingForm::preferencesChanged);
 }
 
 OnboardingForm::~OnboardingForm() = default;
-
-void OnboardingForm::setPassword(const QString &password)
-{
-    if (m_password == password)
-        return;
-    m_password = password;
-    serverFieldChanged();
-}
-
-void OnboardingForm::setImapHost(const QString &host)
-{
-    if (m_imapHost == host)
-        return;
-    m_imapHost = host;
-    serverFieldChanged();
-}
-
-void OnboardingForm::setImapPort(int port)
-{
-    port = qBound(kMinPort, port, kMaxPort);
-    if (m_imapPort == port)
-        return;
-    m_imapPort = port;
-    serverFieldChanged();
-}
-
-void OnboardingForm::setSmtpHost(const QString &host)
-{
-    if (m_smtpHost == host)
-        return;
-    m_smtpHost = host;
-    serverFieldChanged();
-}
-
-void OnboardingForm::setSmtpPort(int port)
-{
-    port = qBound(kMinPort, port, kMaxPort);
-    if (m_smtpPort == port)
-        return;
-    m_smtpPort = port;
-    serverFieldChanged();
-}
-
-void OnboardingForm::setServerSettingsShown(bool shown)
-{
-    if (m_serverSettingsShown == shown)
-        return;
-    m_serverSettingsShown = shown;
-    Q_EMIT serverSettingsShownChanged();
-}
-
-bool OnboardingForm::yahooHint() const
-{
-    return m_username.contains(kYahooDomain, Qt::CaseInsensitive);
-}
-
-QStringList OnboardingForm::presetNames() const
-{
-    QStringList names;
-    for (const auto &preset : onboarding::serverPresets())
-        names.append(preset.name);
-    return names;
-}
-
-QString OnboardingForm::testLabelKey() const
-{
-    return m_testing ? QStringLiteral("smtp.testing") : QStringLiteral("smtp.testConnection");
-}
-
-QString OnboardingForm::connectLabelKey() const
-{
-    return m_connecting ? QStringLiteral("smtp.connecting") : QStringLiteral("smtp.connect");
-}
-
-QString OnboardingForm::testResultKey() const
-{
-    if (!m_hasTestResult)
-        return {};
-    return m_testSucceeded ? QStringLiteral("smtp.connectionSuccess") : QStringLiteral("smtp.connectionFailed");
-}
-
-QString OnboardingForm::imapStatusText() const
-{
-    return m_hasTestResult ? statusLine(QStringLiteral("IMAP"), m_imapOk) : QString();
-}
-
-QString OnboardingForm::smtpStatusText() const
-{
-    return m_hasTestResult ? statusLine(QStringLiteral("SMTP"), m_smtpOk) : QString();
-}
 
 void OnboardingForm::setTimeFormat(const QString &format)
 {
@@ -223,8 +128,7 @@ QCoro::Task<void> OnboardingForm::decideFirstStep()
         if (usesOwnMailServer(provider)) {
             bool connected = false;
             try {
-                const ProviderStatus status = co_await AccountApi(*app->backend).providerStatus();
-                connected = status.connected && status.provider == QLatin1String("smtp");
+                connected = co_await hasConnectedMailServer(*app->backend);
             } catch (const std::exception &) {
                 if (self)
                     qCInfo(lcOnboarding) << "Could not check provider status, checking if SMTP needed";
@@ -233,8 +137,7 @@ QCoro::Task<void> OnboardingForm::decideFirstStep()
                 co_return;
             if (!connected) {
                 qCInfo(lcOnboarding) << "SMTP user needs credentials setup";
-                m_username = session ? session->email() : QString();
-                Q_EMIT serverFormChanged();
+                m_server->setUsername(session ? session->email() : QString());
                 m_configLoading = false;
                 setStep(Step::Smtp);
                 Q_EMIT stateChanged();
@@ -275,112 +178,10 @@ QCoro::Task<void> OnboardingForm::loadConfiguration()
     Q_EMIT stateChanged();
 }
 
-void OnboardingForm::applyPreset(const QString &name)
+QCoro::Task<void> OnboardingForm::continueAfterConnect()
 {
-    for (const auto &preset : onboarding::serverPresets()) {
-        if (preset.name != name)
-            continue;
-        m_imapHost = preset.imapHost;
-        m_imapPort = onboarding::kPresetImapPort;
-        m_smtpHost = preset.smtpHost;
-        m_smtpPort = onboarding::kPresetSmtpPort;
-        serverFieldChanged();
-        return;
-    }
-}
-
-MailServerCredentials OnboardingForm::credentials() const
-{
-    MailServerCredentials given;
-    given.imapHost = m_imapHost.trimmed();
-    given.imapPort = m_imapPort;
-    given.smtpHost = m_smtpHost.trimmed();
-    given.smtpPort = m_smtpPort;
-    given.username = m_username.trimmed();
-    given.password = m_password;
-    return given;
-}
-
-void OnboardingForm::testConnection()
-{
-    if (!canTest() || !m_app)
-        return;
-    const MailServerCredentials given = credentials();
-    if (given.imapHost.isEmpty() || given.smtpHost.isEmpty() || given.username.isEmpty() || given.password.isEmpty()) {
-        setServerError(QStringLiteral("Please fill in all required fields"));
-        return;
-    }
-    runTest(given);
-}
-
-QCoro::Task<void> OnboardingForm::runTest(MailServerCredentials given)
-{
-    QPointer<OnboardingForm> self(this);
-    QPointer<AppServices> app = m_app;
-    m_testing = true;
-    m_serverError.clear();
-    clearTestResult();
-    Q_EMIT stateChanged();
-    std::optional<SmtpTestResult> result;
-    QString failure;
-    try {
-        result = co_await AccountApi(*app->backend).testSmtp(std::move(given));
-    } catch (const std::exception &error) {
-        failure = messageOr(error, QStringLiteral("Connection test failed"));
-    }
-    if (!self)
-        co_return;
-    m_testing = false;
-    if (result) {
-        m_hasTestResult = true;
-        m_testSucceeded = result->success;
-        m_imapOk = result->imapOk;
-        m_smtpOk = result->smtpOk;
-        m_testErrors = result->errors;
-    } else {
-        m_serverError = failure;
-    }
-    Q_EMIT stateChanged();
-}
-
-void OnboardingForm::connectAndContinue()
-{
-    if (m_connecting || m_testing || !m_app)
-        return;
-    if (!(m_hasTestResult && m_testSucceeded)) {
-        setServerError(QStringLiteral("Please test your connection first"));
-        return;
-    }
-    runConnect(credentials());
-}
-
-QCoro::Task<void> OnboardingForm::runConnect(MailServerCredentials given)
-{
-    QPointer<OnboardingForm> self(this);
-    QPointer<AppServices> app = m_app;
-    m_connecting = true;
-    m_serverError.clear();
-    Q_EMIT stateChanged();
-    std::optional<SmtpConnectResult> result;
-    QString failure;
-    try {
-        result = co_await AccountApi(*app->backend).connectSmtp(std::move(given));
-    } catch (const std::exception &error) {
-        failure = messageOr(error, QStringLiteral("Failed to connect account"));
-    }
-    if (!self)
-        co_return;
-    m_connecting = false;
-    if (result && result->success) {
-        Q_EMIT stateChanged();
-        setStep(Step::Settings);
-        co_await loadConfiguration();
-        co_return;
-    }
-    if (result)
-        failure = result->message.isEmpty() ? QStringLiteral("Failed to connect account") : result->message;
-    m_serverError = failure;
-    Q_EMIT stateChanged();
+    setStep(Step::Settings);
+    co_await loadConfiguration();
 }
 
 void OnboardingForm::chooseInterfaceLanguage(const QString &language)
@@ -533,36 +334,11 @@ void OnboardingForm::setStep(Step step)
     Q_EMIT stepChanged();
 }
 
-void OnboardingForm::setServerError(const QString &text)
-{
-    if (m_serverError == text)
-        return;
-    m_serverError = text;
-    Q_EMIT stateChanged();
-}
-
 void OnboardingForm::setSettingsError(const QString &text)
 {
     if (m_settingsError == text)
         return;
     m_settingsError = text;
-    Q_EMIT stateChanged();
-}
-
-void OnboardingForm::serverFieldChanged()
-{
-    Q_EMIT serverFormChanged();
-    clearTestResult();
-}
-
-void OnboardingForm::clearTestResult()
-{
-    if (!m_hasTestResult)
-        return;
-    m_hasTestResult = false;
-    m_testSucceeded = false;
-    m_imapOk = m_smtpOk = false;
-    m_testErrors.clear();
     Q_EMIT stateChanged();
 }
 

@@ -8,11 +8,12 @@
 #include <QCoro/QCoroFwd>
 
 Q_MOC_INCLUDE("frame/app_services.h")
+Q_MOC_INCLUDE("signin/mail_server_form.h")
 
 namespace tarvexa {
 
 class AppServices;
-struct MailServerCredentials;
+class MailServerForm;
 
 // The first step of the setup: the mail server of a password account that has none connected
 // yet, then the preferences that start the first fetch.
@@ -25,31 +26,10 @@ class OnboardingForm : public QObject
     Q_PROPERTY(bool configLoading READ configLoading NOTIFY stateChanged)
     Q_PROPERTY(bool configLoaded READ configLoaded NOTIFY stateChanged)
     Q_PROPERTY(bool starting READ starting NOTIFY stateChanged)
-    Q_PROPERTY(bool testing READ testing NOTIFY stateChanged)
-    Q_PROPERTY(bool connecting READ connecting NOTIFY stateChanged)
-    Q_PROPERTY(QString serverError READ serverError NOTIFY stateChanged)
     Q_PROPERTY(QString settingsError READ settingsError NOTIFY stateChanged)
 
     // Mail server step.
-    Q_PROPERTY(QString username READ username NOTIFY serverFormChanged)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY serverFormChanged)
-    Q_PROPERTY(QString imapHost READ imapHost WRITE setImapHost NOTIFY serverFormChanged)
-    Q_PROPERTY(int imapPort READ imapPort WRITE setImapPort NOTIFY serverFormChanged)
-    Q_PROPERTY(QString smtpHost READ smtpHost WRITE setSmtpHost NOTIFY serverFormChanged)
-    Q_PROPERTY(int smtpPort READ smtpPort WRITE setSmtpPort NOTIFY serverFormChanged)
-    Q_PROPERTY(bool serverSettingsShown READ serverSettingsShown WRITE setServerSettingsShown NOTIFY serverSettingsShownChanged)
-    Q_PROPERTY(bool yahooHint READ yahooHint NOTIFY serverFormChanged)
-    Q_PROPERTY(QStringList presetNames READ presetNames CONSTANT)
-    Q_PROPERTY(bool canTest READ canTest NOTIFY stateChanged)
-    Q_PROPERTY(bool canConnect READ canConnect NOTIFY stateChanged)
-    Q_PROPERTY(QString testLabelKey READ testLabelKey NOTIFY stateChanged)
-    Q_PROPERTY(QString connectLabelKey READ connectLabelKey NOTIFY stateChanged)
-    Q_PROPERTY(bool hasTestResult READ hasTestResult NOTIFY stateChanged)
-    Q_PROPERTY(bool testSucceeded READ testSucceeded NOTIFY stateChanged)
-    Q_PROPERTY(QString testResultKey READ testResultKey NOTIFY stateChanged)
-    Q_PROPERTY(QStringList testErrors READ testErrors NOTIFY stateChanged)
-    Q_PROPERTY(QString imapStatusText READ imapStatusText NOTIFY stateChanged)
-    Q_PROPERTY(QString smtpStatusText READ smtpStatusText NOTIFY stateChanged)
+    Q_PROPERTY(tarvexa::MailServerForm *server READ server CONSTANT)
 
     // Preferences step.
     Q_PROPERTY(QString interfaceLanguage READ interfaceLanguage NOTIFY preferencesChanged)
@@ -74,36 +54,8 @@ public:
     bool configLoading() const { return m_configLoading; }
     bool configLoaded() const { return m_configLoaded; }
     bool starting() const { return m_starting; }
-    bool testing() const { return m_testing; }
-    bool connecting() const { return m_connecting; }
-    QString serverError() const { return m_serverError; }
     QString settingsError() const { return m_settingsError; }
-
-    QString username() const { return m_username; }
-    QString password() const { return m_password; }
-    void setPassword(const QString &password);
-    QString imapHost() const { return m_imapHost; }
-    void setImapHost(const QString &host);
-    int imapPort() const { return m_imapPort; }
-    void setImapPort(int port);
-    QString smtpHost() const { return m_smtpHost; }
-    void setSmtpHost(const QString &host);
-    int smtpPort() const { return m_smtpPort; }
-    void setSmtpPort(int port);
-    bool serverSettingsShown() const { return m_serverSettingsShown; }
-    void setServerSettingsShown(bool shown);
-    bool yahooHint() const;
-    QStringList presetNames() const;
-    bool canTest() const { return !m_testing && !m_connecting; }
-    bool canConnect() const { return m_hasTestResult && m_testSucceeded && !m_connecting; }
-    QString testLabelKey() const;
-    QString connectLabelKey() const;
-    bool hasTestResult() const { return m_hasTestResult; }
-    bool testSucceeded() const { return m_testSucceeded; }
-    QString testResultKey() const;
-    QStringList testErrors() const { return m_testErrors; }
-    QString imapStatusText() const;
-    QString smtpStatusText() const;
+    MailServerForm *server() const { return m_server; }
 
     QString interfaceLanguage() const { return m_interfaceLanguage; }
     QString agentLanguage() const { return m_agentLanguage; }
@@ -122,9 +74,6 @@ public:
 
     // The form's mount: the session's sign-in provider decides the first step.
     Q_INVOKABLE void start();
-    Q_INVOKABLE void applyPreset(const QString &name);
-    Q_INVOKABLE void testConnection();
-    Q_INVOKABLE void connectAndContinue();
     // Sets the interface and the agent language and switches the shown language at once.
     Q_INVOKABLE void chooseInterfaceLanguage(const QString &language);
     Q_INVOKABLE void chooseAgentLanguage(const QString &language);
@@ -134,8 +83,6 @@ public:
 Q_SIGNALS:
     void stepChanged();
     void stateChanged();
-    void serverFormChanged();
-    void serverSettingsShownChanged();
     void preferencesChanged();
     // The first fetch runs (or ran before): the setup shows its progress.
     void syncStarted();
@@ -145,19 +92,13 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> decideFirstStep();
     QCoro::Task<void> loadConfiguration();
-    QCoro::Task<void> runTest(MailServerCredentials credentials);
-    QCoro::Task<void> runConnect(MailServerCredentials credentials);
+    QCoro::Task<void> continueAfterConnect();
     QCoro::Task<void> runSubmit();
     // Makes sure the backend holds the mail provider's tokens; empty on success, else the
     // text to show.
     QCoro::Task<QString> ensureProviderTokens();
-    MailServerCredentials credentials() const;
     void setStep(Step step);
-    void setServerError(const QString &text);
     void setSettingsError(const QString &text);
-    // A tested field changed: the test no longer speaks for the form.
-    void serverFieldChanged();
-    void clearTestResult();
 
     QPointer<AppServices> m_app;
     Step m_step = Step::Loading;
@@ -165,23 +106,8 @@ private:
     bool m_configLoading = false;
     bool m_configLoaded = false;
     bool m_starting = false;
-    bool m_testing = false;
-    bool m_connecting = false;
-    QString m_serverError;
     QString m_settingsError;
-
-    QString m_username;
-    QString m_password;
-    QString m_imapHost;
-    int m_imapPort = 993;
-    QString m_smtpHost;
-    int m_smtpPort = 587;
-    bool m_serverSettingsShown = false;
-    bool m_hasTestResult = false;
-    bool m_testSucceeded = false;
-    bool m_imapOk = false;
-    bool m_smtpOk = false;
-    QStringList m_testErrors;
+    MailServerForm *m_server;
 
     QString m_interfaceLanguage = QStringLiteral("en");
     QString m_agentLanguage = QStringLiteral("en");

@@ -46,15 +46,4 @@ const QList<TimezoneChoice> &timezoneChoices()
     return choices;
 }
 
-const QList<ServerPreset> &serverPresets()
-{
-    static const QList<ServerPreset> presets = {
-        {QStringLiteral("Gmail"), QStringLiteral("imap.gmail.com"), QStringLiteral("smtp.gmail.com")},
-        {QStringLiteral("Outlook"), QStringLiteral("outlook.office365.com"), QStringLiteral("smtp.office365.com")},
-        {QStringLiteral("Yahoo"), QStringLiteral("imap.mail.yahoo.com"), QStringLiteral("smtp.mail.yahoo.com")},
-        {QStringLiteral("iCloud"), QStringLiteral("imap.mail.me.com"), QStringLiteral("smtp.mail.me.com")},
-    };
-    return presets;
-}
-
 } // namespace tarvexa::onboarding

@@ -25,17 +25,4 @@ struct TimezoneChoice
 // The time zones offered on the first run, "auto" first.
 const QList<TimezoneChoice> &timezoneChoices();
 
-// A provider's published mail servers for the quick-setup buttons.
-struct ServerPreset
-{
-    QString name;
-    QString imapHost;
-    QString smtpHost;
-};
-
-inline constexpr int kPresetImapPort = 993;
-inline constexpr int kPresetSmtpPort = 587;
-
-const QList<ServerPreset> &serverPresets();
-
 } // namespace tarvexa::onboarding

@@ -4,6 +4,7 @@
 #include "board/board_data.h"
 #include "board/card_context.h"
 #include "frame/app_services.h"
+#include "frame/sync_progress_store.h"
 #include "i18n/message_catalog.h"
 #include "onboarding/onboarding_form.h"
 #include "onboarding/onboarding_log.h"
@@ -57,6 +58,14 @@ SetupFlow::SetupFlow(BoardAccess &board, QObject *parent)
     connect(&m_reviewRebuild, &QTimer::timeout, this, &SetupFlow::rebuildReview);
     m_reviewList->setMarked(&m_marked);
     m_reviewThread->setMarked(&m_marked);
+    // The sync channel tells at once that the first fetch moved on (the corner card shows it);
+    // reading the status then keeps this card's figures with it instead of a poll behind.
+    if (AppServices *app = board.app(); app && app->sync) {
+        connect(app->sync, &SyncProgressStore::progressChanged, this, [this] {
+            if (m_mode == Mode::Syncing)
+                pollFetch();
+        });
+    }
     auto followContext = [this] {
         const CardContext &context = m_board.cardContext();
         setUserTimeFormat(context.timeFormat);
@@ -263,6 +272,7 @@ QCoro::Task<void> SetupFlow::pollFetch()
     AppServices *app = m_board.app();
     if (!app || !app->backend)
         co_return;
+    const quint64 read = ++m_fetchReadsStarted;
     QJsonObject status;
     try {
         status = (co_await AccountApi(*app->backend).status()).raw;
@@ -271,8 +281,10 @@ QCoro::Task<void> SetupFlow::pollFetch()
             qCWarning(lcOnboarding) << "Failed to poll progress:" << error.what();
         co_return;
     }
-    if (!self)
+    // Reads overlap: an answer overtaken by a later one must not put the figures back.
+    if (!self || read < m_fetchReadApplied)
         co_return;
+    m_fetchReadApplied = read;
     // A late answer still updates the numbers; only a running poll moves the flow on.
     applyFetchNumbers(status);
     if (status.value(QLatin1String("initial_fetch_complete")).toBool() && m_mode == Mode::Syncing) {

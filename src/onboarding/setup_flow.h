@@ -135,6 +135,8 @@ private:
     qint64 m_tagTotal = 0;
     qint64 m_tagProgress = 0;
     QTimer m_fetchPoll;
+    quint64 m_fetchReadsStarted = 0;
+    quint64 m_fetchReadApplied = 0;
     QTimer m_tagPoll;
     QTimer m_reviewRebuild;
     ReviewListModel *m_reviewList;

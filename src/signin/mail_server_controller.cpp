@@ -1,11 +1,11 @@
 #include "signin/mail_server_controller.h"
 
 #include "core/logging.h"
+#include "frame/failure_reason.h"
 #include "frame/router.h"
 #include "services/auth/auth_client.h"
-#include "services/backend/account_api.h"
 #include "services/backend/backend_client.h"
-#include "signin/mail_server_presets.h"
+#include "signin/mail_server_form.h"
 
 #include <QCoro/QCoroTask>
 
@@ -17,24 +17,17 @@ namespace {
 
 constexpr qsizetype kMinPasswordLength = 6;
 
-QString messageOr(const std::exception &error, const QString &fallback)
-{
-    const QString message = QString::fromUtf8(error.what());
-    return message.isEmpty() ? fallback : message;
-}
-
-QString statusLine(const QString &protocol, bool ok)
-{
-    return protocol + QStringLiteral(": ") + (ok ? QStringLiteral("✓") : QStringLiteral("✗"));
-}
-
 } // namespace
 
 MailServerController::MailServerController(QObject *parent)
     : QObject(parent)
+    , m_server(new MailServerForm(PresetLabels::SignIn, this))
 {
-    // A test speaks for the values it was run with: any edit asks for a new one before connecting.
-    connect(this, &MailServerController::serverFormChanged, this, &MailServerController::clearTestResult);
+    connect(m_server, &MailServerForm::stateChanged, this, &MailServerController::updateBusy);
+    connect(m_server, &MailServerForm::connected, this, [this] {
+        if (m_router)
+            m_router->navigate(QStringLiteral("/"));
+    });
 }
 
 MailServerController::~MailServerController() = default;
@@ -67,6 +60,7 @@ void MailServerController::setBackend(BackendClient *backend)
     if (m_backend == backend)
         return;
     m_backend = backend;
+    m_server->setBackend(backend);
     Q_EMIT servicesChanged();
 }
 
@@ -89,62 +83,9 @@ void MailServerController::setCreatingAccount(bool creating)
 
 QString MailServerController::submitLabel() const
 {
-    if (m_busy == Busy::Account)
+    if (m_accountBusy)
         return m_creatingAccount ? QStringLiteral("Creating account...") : QStringLiteral("Logging in...");
     return m_creatingAccount ? QStringLiteral("Create Account & Continue") : QStringLiteral("Log In & Continue");
-}
-
-void MailServerController::setImapPort(int port)
-{
-    port = qBound(minPort(), port, maxPort());
-    if (m_imapPort == port)
-        return;
-    m_imapPort = port;
-    Q_EMIT serverFormChanged();
-}
-
-void MailServerController::setSmtpPort(int port)
-{
-    port = qBound(minPort(), port, maxPort());
-    if (m_smtpPort == port)
-        return;
-    m_smtpPort = port;
-    Q_EMIT serverFormChanged();
-}
-
-QStringList MailServerController::presetNames() const
-{
-    QStringList names;
-    for (const MailServerPreset &preset : mailServerPresets())
-        names << preset.name;
-    return names;
-}
-
-QString MailServerController::testLabelKey() const
-{
-    return testing() ? QStringLiteral("smtp.testing") : QStringLiteral("smtp.testConnection");
-}
-
-QString MailServerController::connectLabelKey() const
-{
-    return connecting() ? QStringLiteral("smtp.connecting") : QStringLiteral("smtp.connect");
-}
-
-QString MailServerController::testResultKey() const
-{
-    if (!m_hasTestResult)
-        return {};
-    return m_testSucceeded ? QStringLiteral("smtp.connectionSuccess") : QStringLiteral("smtp.connectionFailed");
-}
-
-QString MailServerController::imapStatusText() const
-{
-    return m_hasTestResult ? statusLine(QStringLiteral("IMAP"), m_imapOk) : QString();
-}
-
-QString MailServerController::smtpStatusText() const
-{
-    return m_hasTestResult ? statusLine(QStringLiteral("SMTP"), m_smtpOk) : QString();
 }
 
 void MailServerController::start()
@@ -164,9 +105,34 @@ QCoro::Task<void> MailServerController::skipAccountWhenSignedIn()
     } catch (const std::exception &error) {
         qCCritical(lcAuth) << "Error getting session:" << error.what();
     }
+    if (!self || !session)
+        co_return;
+    const bool connected = co_await serversConnected();
     // A sign-in typed meanwhile has already moved on.
-    if (self && session && m_step == Step::Account && m_busy == Busy::Idle)
-        enterServerStep(session->email());
+    if (self && m_step == Step::Account && !m_accountBusy)
+        continueSignedIn(session->email(), connected);
+}
+
+QCoro::Task<bool> MailServerController::serversConnected()
+{
+    QPointer<BackendClient> backend = m_backend;
+    if (!backend)
+        co_return false;
+    try {
+        co_return co_await hasConnectedMailServer(*backend);
+    } catch (const std::exception &error) {
+        qCWarning(lcAuth) << "Could not check provider status:" << error.what();
+    }
+    co_return false;
+}
+
+void MailServerController::continueSignedIn(const QString &email, bool serversConnected)
+{
+    if (serversConnected && m_router) {
+        m_router->navigate(QStringLiteral("/"));
+        return;
+    }
+    enterServerStep(email);
 }
 
 QString MailServerController::accountProblem() const
@@ -194,7 +160,7 @@ void MailServerController::submitAccount()
 QCoro::Task<void> MailServerController::runAccount(QString email, QString password, bool creating)
 {
     QPointer<MailServerController> self(this);
-    setBusy(Busy::Account);
+    setAccountBusy(true);
     bool signedIn = false;
     bool needsConfirmation = false;
     QString failure;
@@ -213,10 +179,17 @@ QCoro::Task<void> MailServerController::runAccount(QString email, QString passwo
     }
     if (!self)
         co_return;
-    setBusy(Busy::Idle);
     if (signedIn) {
-        enterServerStep(email);
-    } else if (needsConfirmation) {
+        // Still busy: the page leaves or shows the servers once the backend has said which.
+        const bool connected = co_await serversConnected();
+        if (!self)
+            co_return;
+        setAccountBusy(false);
+        continueSignedIn(email, connected);
+        co_return;
+    }
+    setAccountBusy(false);
+    if (needsConfirmation) {
         setNoticeText(QStringLiteral("Please check your email to confirm your account, then try logging in. "
                                      "Don't forget to check your spam folder!"));
         setCreatingAccount(false);
@@ -227,128 +200,29 @@ QCoro::Task<void> MailServerController::runAccount(QString email, QString passwo
 
 void MailServerController::enterServerStep(const QString &username)
 {
-    m_username = username;
-    Q_EMIT serverFormChanged();
+    m_server->setUsername(username);
     setErrorText({});
     setNoticeText({});
     m_step = Step::Server;
     Q_EMIT stepChanged();
 }
 
-void MailServerController::applyPreset(const QString &name)
+void MailServerController::setAccountBusy(bool busy)
 {
-    for (const MailServerPreset &preset : mailServerPresets()) {
-        if (preset.name != name)
-            continue;
-        m_imapHost = preset.imapHost;
-        m_smtpHost = preset.smtpHost;
-        m_imapPort = preset.imapPort;
-        m_smtpPort = preset.smtpPort;
-        Q_EMIT serverFormChanged();
+    if (m_accountBusy == busy)
         return;
-    }
+    m_accountBusy = busy;
+    updateBusy();
+    Q_EMIT submitLabelChanged();
 }
 
-MailServerCredentials MailServerController::credentials() const
+void MailServerController::updateBusy()
 {
-    MailServerCredentials credentials;
-    credentials.imapHost = m_imapHost.trimmed();
-    credentials.imapPort = m_imapPort;
-    credentials.smtpHost = m_smtpHost.trimmed();
-    credentials.smtpPort = m_smtpPort;
-    credentials.username = m_username.trimmed();
-    credentials.password = m_password;
-    return credentials;
-}
-
-void MailServerController::testConnection()
-{
-    if (busy() || !m_backend)
-        return;
-    const MailServerCredentials given = credentials();
-    if (given.imapHost.isEmpty() || given.smtpHost.isEmpty() || given.username.isEmpty()
-        || given.password.isEmpty()) {
-        setErrorText(QStringLiteral("Please fill in all required fields"));
-        return;
-    }
-    setErrorText({});
-    runTest(given);
-}
-
-QCoro::Task<void> MailServerController::runTest(MailServerCredentials credentials)
-{
-    QPointer<MailServerController> self(this);
-    setBusy(Busy::Testing);
-    clearTestResult();
-    std::optional<SmtpTestResult> result;
-    QString failure;
-    try {
-        AccountApi api(*m_backend);
-        result = co_await api.testSmtp(std::move(credentials));
-    } catch (const std::exception &error) {
-        failure = messageOr(error, QStringLiteral("Connection test failed"));
-    }
-    if (!self)
-        co_return;
-    setBusy(Busy::Idle);
-    if (!result) {
-        qCWarning(lcAuth).noquote() << "Connection test failed:" << failure;
-        setErrorText(failure);
-        co_return;
-    }
-    m_hasTestResult = true;
-    m_testSucceeded = result->success;
-    m_imapOk = result->imapOk;
-    m_smtpOk = result->smtpOk;
-    m_testErrors = result->errors;
-    Q_EMIT testResultChanged();
-}
-
-void MailServerController::connectAndContinue()
-{
-    if (busy() || !m_backend)
-        return;
-    if (!canConnect()) {
-        setErrorText(QStringLiteral("Please test your connection first"));
-        return;
-    }
-    setErrorText({});
-    runConnect(credentials());
-}
-
-QCoro::Task<void> MailServerController::runConnect(MailServerCredentials credentials)
-{
-    QPointer<MailServerController> self(this);
-    setBusy(Busy::Connecting);
-    std::optional<SmtpConnectResult> result;
-    QString failure;
-    try {
-        AccountApi api(*m_backend);
-        result = co_await api.connectSmtp(std::move(credentials));
-    } catch (const std::exception &error) {
-        failure = messageOr(error, QStringLiteral("Failed to connect account"));
-    }
-    if (!self)
-        co_return;
-    setBusy(Busy::Idle);
-    if (result && result->success) {
-        if (m_router)
-            m_router->navigate(QStringLiteral("/"));
-        co_return;
-    }
-    if (result)
-        failure = result->message.isEmpty() ? QStringLiteral("Failed to connect account") : result->message;
-    qCWarning(lcAuth).noquote() << "Failed to connect account:" << failure;
-    setErrorText(failure);
-}
-
-void MailServerController::setBusy(Busy busy)
-{
+    const bool busy = m_accountBusy || m_server->busy();
     if (m_busy == busy)
         return;
     m_busy = busy;
     Q_EMIT busyChanged();
-    Q_EMIT submitLabelChanged();
 }
 
 void MailServerController::setErrorText(const QString &text)
@@ -365,18 +239,6 @@ void MailServerController::setNoticeText(const QString &text)
         return;
     m_noticeText = text;
     Q_EMIT noticeTextChanged();
-}
-
-void MailServerController::clearTestResult()
-{
-    if (!m_hasTestResult)
-        return;
-    m_hasTestResult = false;
-    m_testSucceeded = false;
-    m_imapOk = false;
-    m_smtpOk = false;
-    m_testErrors.clear();
-    Q_EMIT testResultChanged();
 }
 
 } // namespace tarvexa

@@ -12,6 +12,7 @@ Column {
 
     required property AppServices app
     property OnboardingForm form
+    readonly property MailServerForm server: form ? form.server : null
     readonly property var tr: app.catalog.tr
 
     spacing: 16
@@ -35,13 +36,13 @@ Column {
             width: parent.width
             spacing: 8
             Repeater {
-                model: step.form ? step.form.presetNames : []
+                model: step.server ? step.server.presetNames : []
                 delegate: ChoiceButton {
                     required property string modelData
                     objectName: "preset" + modelData
                     app: step.app
                     text: modelData
-                    onClicked: step.form.applyPreset(modelData)
+                    onClicked: step.server.applyPreset(modelData)
                 }
             }
         }
@@ -52,7 +53,7 @@ Column {
         width: parent.width
         app: step.app
         label: step.tr.t("smtp.email")
-        text: step.form ? step.form.username : ""
+        text: step.server ? step.server.username : ""
         placeholderText: "you@example.com"
         input.readOnly: true
     }
@@ -66,8 +67,8 @@ Column {
             app: step.app
             label: step.tr.t("smtp.password")
             echoMode: TextInput.Password
-            onTextChanged: if (step.form) step.form.password = text
-            onSubmitted: step.form.connectAndContinue()
+            onTextChanged: if (step.server) step.server.password = text
+            onSubmitted: step.server.connectAndContinue()
         }
         Text {
             width: parent.width
@@ -79,7 +80,7 @@ Column {
         Text {
             objectName: "yahooHint"
             width: parent.width
-            visible: step.form && step.form.yahooHint
+            visible: step.server && step.server.yahooHint
             text: step.tr.t("smtp.passwordHintYahoo")
             color: step.app.theme.textRed
             font.pixelSize: 12
@@ -94,13 +95,13 @@ Column {
         height: 32
         activeFocusOnTab: true
         Accessible.name: step.tr.t("smtp.serverSettings")
-        onClicked: step.form.serverSettingsShown = !step.form.serverSettingsShown
+        onClicked: step.server.serverSettingsShown = !step.server.serverSettingsShown
         Keys.onReturnPressed: clicked()
         contentItem: Row {
             spacing: 8
             Text {
                 text: "▸"
-                rotation: step.form && step.form.serverSettingsShown ? 90 : 0
+                rotation: step.server && step.server.serverSettingsShown ? 90 : 0
                 Behavior on rotation { NumberAnimation { duration: 150 } }
                 color: step.app.theme.textSecondary
                 font.pixelSize: 14
@@ -120,7 +121,7 @@ Column {
         objectName: "serverSettings"
         width: parent.width
         spacing: 12
-        visible: step.form && step.form.serverSettingsShown
+        visible: step.server && step.server.serverSettingsShown
 
         Repeater {
             model: [
@@ -128,26 +129,26 @@ Column {
                 { kind: "smtp", title: "smtp.smtpServer", note: "smtp.smtpExplained", placeholder: "smtp.example.com" }
             ]
             delegate: Column {
-                id: server
+                id: serverRow
                 required property var modelData
                 width: parent.width
                 spacing: 6
                 SectionHeading {
                     app: step.app
-                    title: step.tr.t(server.modelData.title)
-                    description: step.tr.t(server.modelData.note)
+                    title: step.tr.t(serverRow.modelData.title)
+                    description: step.tr.t(serverRow.modelData.note)
                 }
                 RowLayout {
                     width: parent.width
                     spacing: 8
                     TextField {
-                        objectName: server.modelData.kind + "Host"
+                        objectName: serverRow.modelData.kind + "Host"
                         Layout.fillWidth: true
-                        placeholderText: server.modelData.placeholder
-                        text: step.form ? (server.modelData.kind === "imap" ? step.form.imapHost : step.form.smtpHost) : ""
+                        placeholderText: serverRow.modelData.placeholder
+                        text: step.server ? (serverRow.modelData.kind === "imap" ? step.server.imapHost : step.server.smtpHost) : ""
                         onTextEdited: {
-                            if (server.modelData.kind === "imap") step.form.imapHost = text
-                            else step.form.smtpHost = text
+                            if (serverRow.modelData.kind === "imap") step.server.imapHost = text
+                            else step.server.smtpHost = text
                         }
                         color: step.app.theme.textPrimary
                         placeholderTextColor: step.app.theme.textMuted
@@ -158,17 +159,17 @@ Column {
                             border.width: 1
                             border.color: parent.activeFocus ? step.app.theme.borderActive : step.app.theme.borderPrimary
                         }
-                        Accessible.name: step.tr.t(server.modelData.title)
+                        Accessible.name: step.tr.t(serverRow.modelData.title)
                     }
                     TextField {
-                        objectName: server.modelData.kind + "Port"
+                        objectName: serverRow.modelData.kind + "Port"
                         Layout.preferredWidth: 90
                         validator: IntValidator { bottom: 1; top: 65535 }
-                        text: step.form ? String(server.modelData.kind === "imap" ? step.form.imapPort : step.form.smtpPort) : ""
+                        text: step.server ? String(serverRow.modelData.kind === "imap" ? step.server.imapPort : step.server.smtpPort) : ""
                         onTextEdited: {
                             if (!acceptableInput) return
-                            if (server.modelData.kind === "imap") step.form.imapPort = parseInt(text)
-                            else step.form.smtpPort = parseInt(text)
+                            if (serverRow.modelData.kind === "imap") step.server.imapPort = parseInt(text)
+                            else step.server.smtpPort = parseInt(text)
                         }
                         color: step.app.theme.textPrimary
                         placeholderTextColor: step.app.theme.textMuted
@@ -179,7 +180,7 @@ Column {
                             border.width: 1
                             border.color: parent.activeFocus ? step.app.theme.borderActive : step.app.theme.borderPrimary
                         }
-                        Accessible.name: step.tr.t(server.modelData.title) + " port"
+                        Accessible.name: step.tr.t(serverRow.modelData.title) + " port"
                     }
                 }
             }
@@ -189,53 +190,15 @@ Column {
     ErrorLine {
         objectName: "serverError"
         app: step.app
-        text: step.form ? step.form.serverError : ""
+        text: step.server ? step.server.errorText : ""
     }
 
-    Rectangle {
+    TestResultBox {
         objectName: "testResult"
         width: parent.width
-        visible: step.form && step.form.hasTestResult
-        implicitHeight: lines.implicitHeight + 24
-        height: implicitHeight
-        radius: 8
-        color: step.app.theme.bgSecondary
-        border.width: 1
-        border.color: step.form && step.form.testSucceeded ? step.app.theme.accentBlue : step.app.theme.borderRed
-        Column {
-            id: lines
-            x: 12
-            y: 12
-            width: parent.width - 24
-            spacing: 4
-            Text {
-                text: step.form && step.form.hasTestResult ? step.tr.t(step.form.testResultKey) : ""
-                color: step.form && step.form.testSucceeded ? step.app.theme.textPrimary : step.app.theme.textRed
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-            }
-            Repeater {
-                model: step.form ? step.form.testErrors : []
-                delegate: Text {
-                    required property string modelData
-                    width: lines.width
-                    wrapMode: Text.Wrap
-                    text: modelData
-                    color: step.app.theme.textRed
-                    font.pixelSize: 12
-                }
-            }
-            Text {
-                text: step.form ? step.form.imapStatusText : ""
-                color: step.app.theme.textSecondary
-                font.pixelSize: 13
-            }
-            Text {
-                text: step.form ? step.form.smtpStatusText : ""
-                color: step.app.theme.textSecondary
-                font.pixelSize: 13
-            }
-        }
+        visible: step.server && step.server.hasTestResult
+        app: step.app
+        form: step.server
     }
 
     Flow {
@@ -244,16 +207,16 @@ Column {
         ChoiceButton {
             objectName: "testConnection"
             app: step.app
-            text: step.form ? step.tr.t(step.form.testLabelKey) : ""
-            enabled: step.form && step.form.canTest
-            onClicked: step.form.testConnection()
+            text: step.server ? step.tr.t(step.server.testLabelKey) : ""
+            enabled: step.server && step.server.canTest
+            onClicked: step.server.testConnection()
         }
         PrimaryButton {
             objectName: "connectAndContinue"
             app: step.app
-            text: step.form ? step.tr.t(step.form.connectLabelKey) : ""
-            enabled: step.form && step.form.canConnect
-            onClicked: step.form.connectAndContinue()
+            text: step.server ? step.tr.t(step.server.connectLabelKey) : ""
+            enabled: step.server && step.server.canConnect
+            onClicked: step.server.connectAndContinue()
         }
     }
 }

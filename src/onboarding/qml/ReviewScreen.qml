@@ -13,6 +13,12 @@ Item {
     property SetupFlow flow
     readonly property var tr: app.catalog.tr
     readonly property bool narrow: width <= 480
+    // The frame's sync card floats over the lower right corner while it shows (320 px wide and
+    // at most some 110 px high, 16 px in from the edges), as it does when the first fetch has
+    // just ended: the way on to the board keeps clear of it, beside it or, when narrow, above.
+    readonly property bool syncCardShown: app.sync !== null && (app.sync.isSyncing || app.sync.stage === "complete")
+    readonly property int syncCardClearWidth: 336
+    readonly property int syncCardClearHeight: 128
 
     Column {
         id: intro
@@ -138,6 +144,7 @@ Item {
         id: footer
         objectName: "reviewFooter"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        anchors.bottomMargin: screen.narrow && screen.syncCardShown ? screen.syncCardClearHeight : 0
         height: 64
         color: screen.app.theme.bgCard
         border.width: 1
@@ -146,7 +153,7 @@ Item {
         Text {
             objectName: "markedText"
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            width: parent.width - continueButton.width - 48
+            width: continueButton.x - 32
             elide: Text.ElideRight
             text: screen.flow ? screen.flow.markedText : ""
             color: screen.app.theme.textSecondary
@@ -155,7 +162,8 @@ Item {
         PrimaryButton {
             id: continueButton
             objectName: "continueToInbox"
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            anchors.rightMargin: 16 + (!screen.narrow && screen.syncCardShown ? screen.syncCardClearWidth : 0)
             app: screen.app
             text: screen.tr.t("inbox.continueToInbox") + " →"
             onClicked: screen.flow.continueToInbox()

@@ -5,7 +5,7 @@ import Tarvexa.SignIn
 
 // The mail-server sign-in of a password account: the account first, then its servers.
 Column {
-    id: form
+    id: page
 
     required property AppServices app
 
@@ -16,36 +16,36 @@ Column {
     MailServerController {
         id: mail
         objectName: "mailServerController"
-        auth: form.app.auth
-        backend: form.app.backend
-        router: form.app.router
+        auth: page.app.auth
+        backend: page.app.backend
+        router: page.app.router
     }
     Component.onCompleted: mail.start()
 
     AccountStep {
         width: parent.width
         visible: mail.step === MailServerController.Account
-        app: form.app
+        app: page.app
         controller: mail
     }
     ServerStep {
         width: parent.width
         visible: mail.step === MailServerController.Server
-        app: form.app
-        controller: mail
+        app: page.app
+        form: mail.server
     }
 
     Button {
         id: backButton
         objectName: "mailServerBack"
-        text: "← " + form.app.catalog.tr.t("common.back")
+        text: "← " + page.app.catalog.tr.t("common.back")
         flat: true
         activeFocusOnTab: true
-        Accessible.name: form.app.catalog.tr.t("common.back")
-        onClicked: form.back()
+        Accessible.name: page.app.catalog.tr.t("common.back")
+        onClicked: page.back()
         contentItem: Text {
             text: backButton.text
-            color: form.app.theme.textSecondary
+            color: page.app.theme.textSecondary
             font.pixelSize: 14
         }
         background: Item {}

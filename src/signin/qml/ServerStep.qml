@@ -8,7 +8,7 @@ Column {
     id: step
 
     required property AppServices app
-    required property MailServerController controller
+    required property MailServerForm form
     readonly property var tr: app.catalog.tr
 
     spacing: 14
@@ -41,7 +41,7 @@ Column {
         width: parent.width
         spacing: 8
         Repeater {
-            model: step.controller.presetNames
+            model: step.form.presetNames
             delegate: Button {
                 id: preset
                 required property string modelData
@@ -49,7 +49,7 @@ Column {
                 text: modelData
                 activeFocusOnTab: true
                 Accessible.name: text
-                onClicked: step.controller.applyPreset(modelData)
+                onClicked: step.form.applyPreset(modelData)
                 contentItem: Text {
                     text: preset.text
                     color: step.app.theme.textPrimary
@@ -71,9 +71,9 @@ Column {
         width: parent.width
         app: step.app
         label: step.tr.t("smtp.email")
-        text: step.controller.username
-        onTextChanged: step.controller.username = text
-        onSubmitted: step.controller.testConnection()
+        text: step.form.username
+        onTextChanged: step.form.username = text
+        onSubmitted: step.form.testConnection()
     }
     FormField {
         objectName: "serverPassword"
@@ -81,9 +81,9 @@ Column {
         app: step.app
         label: step.tr.t("smtp.password")
         echoMode: TextInput.Password
-        text: step.controller.password
-        onTextChanged: step.controller.password = text
-        onSubmitted: step.controller.testConnection()
+        text: step.form.password
+        onTextChanged: step.form.password = text
+        onSubmitted: step.form.testConnection()
     }
     Text {
         width: parent.width
@@ -97,10 +97,10 @@ Column {
         id: settingsToggle
         objectName: "serverSettingsToggle"
         text: step.tr.t("smtp.serverSettings")
-        checked: step.controller.serverSettingsShown
+        checked: step.form.serverSettingsShown
         activeFocusOnTab: true
         Accessible.name: text
-        onToggled: step.controller.serverSettingsShown = checked
+        onToggled: step.form.serverSettingsShown = checked
         indicator: Rectangle {
             x: settingsToggle.leftPadding
             anchors.verticalCenter: parent.verticalCenter
@@ -132,42 +132,42 @@ Column {
         objectName: "serverSettings"
         width: parent.width
         spacing: 10
-        visible: step.controller.serverSettingsShown
+        visible: step.form.serverSettingsShown
 
         ServerRow {
             app: step.app
-            controller: step.controller
+            form: step.form
             hostName: "imap"
             hostLabel: step.tr.t("smtp.imapServer")
-            host: step.controller.imapHost
-            port: step.controller.imapPort
-            onHostEdited: value => step.controller.imapHost = value
-            onPortEdited: value => step.controller.imapPort = value
+            host: step.form.imapHost
+            port: step.form.imapPort
+            onHostEdited: value => step.form.imapHost = value
+            onPortEdited: value => step.form.imapPort = value
         }
         ServerRow {
             app: step.app
-            controller: step.controller
+            form: step.form
             hostName: "smtp"
             hostLabel: step.tr.t("smtp.smtpServer")
-            host: step.controller.smtpHost
-            port: step.controller.smtpPort
-            onHostEdited: value => step.controller.smtpHost = value
-            onPortEdited: value => step.controller.smtpPort = value
+            host: step.form.smtpHost
+            port: step.form.smtpPort
+            onHostEdited: value => step.form.smtpHost = value
+            onPortEdited: value => step.form.smtpPort = value
         }
     }
 
     ErrorLine {
         objectName: "serverError"
         app: step.app
-        text: step.controller.errorText
+        text: step.form.errorText
     }
 
     TestResultBox {
         objectName: "testResult"
         width: parent.width
-        visible: step.controller.hasTestResult
+        visible: step.form.hasTestResult
         app: step.app
-        controller: step.controller
+        form: step.form
     }
 
     Row {
@@ -177,24 +177,24 @@ Column {
             objectName: "testConnection"
             width: (parent.width - parent.spacing) / 2
             app: step.app
-            text: step.tr.t(step.controller.testLabelKey)
-            enabled: !step.controller.busy
-            onClicked: step.controller.testConnection()
+            text: step.tr.t(step.form.testLabelKey)
+            enabled: step.form.canTest
+            onClicked: step.form.testConnection()
         }
         PrimaryButton {
             objectName: "connectContinue"
             width: (parent.width - parent.spacing) / 2
             app: step.app
-            text: step.tr.t(step.controller.connectLabelKey)
-            enabled: step.controller.canConnect && !step.controller.busy
-            onClicked: step.controller.connectAndContinue()
+            text: step.tr.t(step.form.connectLabelKey)
+            enabled: step.form.canConnect
+            onClicked: step.form.connectAndContinue()
         }
     }
 
     component ServerRow: Row {
         id: row
         required property AppServices app
-        required property MailServerController controller
+        required property MailServerForm form
         readonly property var tr: app.catalog.tr
         property string hostName
         property string hostLabel
@@ -213,7 +213,7 @@ Column {
             label: row.hostLabel
             text: row.host
             onTextChanged: row.hostEdited(text)
-            onSubmitted: row.controller.testConnection()
+            onSubmitted: row.form.testConnection()
         }
         Column {
             id: portBox
@@ -228,8 +228,8 @@ Column {
             SpinBox {
                 objectName: row.hostName + "Port"
                 width: parent.width
-                from: row.controller.minPort
-                to: row.controller.maxPort
+                from: row.form.minPort
+                to: row.form.maxPort
                 editable: true
                 value: row.port
                 activeFocusOnTab: true

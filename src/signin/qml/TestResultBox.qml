@@ -2,18 +2,19 @@ import QtQuick
 import Tarvexa.Frame
 import Tarvexa.SignIn
 
-// What the last connection test found, protocol by protocol.
+// What the last connection test found: the verdict, the servers' complaints, then each protocol.
 Rectangle {
     id: box
 
     required property AppServices app
-    required property MailServerController controller
+    // Null while the page that owns the form is being replaced.
+    required property MailServerForm form
 
     implicitHeight: lines.implicitHeight + 24
     radius: 8
     color: app.theme.bgSecondary
     border.width: 1
-    border.color: controller.testSucceeded ? app.theme.accentBlue : app.theme.borderRed
+    border.color: form && form.testSucceeded ? app.theme.accentBlue : app.theme.borderRed
 
     Column {
         id: lines
@@ -24,25 +25,13 @@ Rectangle {
 
         Text {
             objectName: "testResultTitle"
-            text: box.controller.hasTestResult ? box.app.catalog.tr.t(box.controller.testResultKey) : ""
-            color: box.controller.testSucceeded ? box.app.theme.textPrimary : box.app.theme.textRed
+            text: box.form && box.form.hasTestResult ? box.app.catalog.tr.t(box.form.testResultKey) : ""
+            color: box.form && box.form.testSucceeded ? box.app.theme.textPrimary : box.app.theme.textRed
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
-        Text {
-            objectName: "imapStatus"
-            text: box.controller.imapStatusText
-            color: box.app.theme.textSecondary
-            font.pixelSize: 13
-        }
-        Text {
-            objectName: "smtpStatus"
-            text: box.controller.smtpStatusText
-            color: box.app.theme.textSecondary
-            font.pixelSize: 13
-        }
         Repeater {
-            model: box.controller.testErrors
+            model: box.form ? box.form.testErrors : []
             delegate: Text {
                 required property string modelData
                 width: lines.width
@@ -51,6 +40,18 @@ Rectangle {
                 color: box.app.theme.textRed
                 font.pixelSize: 12
             }
+        }
+        Text {
+            objectName: "imapStatus"
+            text: box.form ? box.form.imapStatusText : ""
+            color: box.app.theme.textSecondary
+            font.pixelSize: 13
+        }
+        Text {
+            objectName: "smtpStatus"
+            text: box.form ? box.form.smtpStatusText : ""
+            color: box.app.theme.textSecondary
+            font.pixelSize: 13
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
+#include "frame/sync_progress_store.h"
 #include "i18n/message_catalog.h"
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
@@ -11,7 +12,9 @@
 #include "onboarding/review_list_model.h"
 #include "onboarding/review_thread_model.h"
 #include "onboarding/setup_flow.h"
+#include "services/backend/sync_api.h"
 #include "services/data/email.h"
+#include "signin/mail_server_form.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -96,6 +99,13 @@ class TestSetupFlow : public QObject
         QCOMPARE(status, 200);
     }
 
+    void pauseFetches(bool paused)
+    {
+        int status = 0;
+        m_sandbox.request("POST", QStringLiteral("/__sandbox/onboarding"), {{"paused", paused}}, &status);
+        QCOMPARE(status, 200);
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString())); }
 
@@ -128,34 +138,35 @@ private slots:
         QVERIFY(form);
 
         // Mail server: the address comes from the session, a test must pass before connecting.
+        MailServerForm *server = form->server();
         QTRY_COMPARE_WITH_TIMEOUT(form->step(), OnboardingForm::Step::Smtp, 10000);
-        QCOMPARE(form->username(), board->services->email);
-        form->setPassword(QStringLiteral("app-password"));
-        form->testConnection();
-        QCOMPARE(form->serverError(), QStringLiteral("Please fill in all required fields"));
-        form->connectAndContinue();
-        QCOMPARE(form->serverError(), QStringLiteral("Please test your connection first"));
-        form->applyPreset(QStringLiteral("Gmail"));
-        QCOMPARE(form->imapHost(), QStringLiteral("imap.gmail.com"));
-        form->testConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasTestResult(), 10000);
-        QVERIFY(!form->testSucceeded());
-        QVERIFY(!form->canConnect());
-        QCOMPARE(form->imapStatusText(), QStringLiteral("IMAP: ✗"));
-        QVERIFY(!form->testErrors().isEmpty());
+        QCOMPARE(server->username(), board->services->email);
+        server->setPassword(QStringLiteral("app-password"));
+        server->testConnection();
+        QCOMPARE(server->errorText(), QStringLiteral("Please fill in all required fields"));
+        server->connectAndContinue();
+        QCOMPARE(server->errorText(), QStringLiteral("Please test your connection first"));
+        server->applyPreset(QStringLiteral("Gmail"));
+        QCOMPARE(server->imapHost(), QStringLiteral("imap.gmail.com"));
+        server->testConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasTestResult(), 10000);
+        QVERIFY(!server->testSucceeded());
+        QVERIFY(!server->canConnect());
+        QCOMPARE(server->imapStatusText(), QStringLiteral("IMAP: ✗"));
+        QVERIFY(!server->testErrors().isEmpty());
 
-        form->setImapHost(QStringLiteral("imap.sandbox.tarvexa.test"));
-        form->setSmtpHost(QStringLiteral("smtp.sandbox.tarvexa.test"));
-        form->testConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasTestResult(), 10000);
-        QVERIFY(form->testSucceeded());
-        QVERIFY(form->canConnect());
-        QCOMPARE(form->smtpStatusText(), QStringLiteral("SMTP: ✓"));
-        form->setSmtpPort(465);   // a tested field changed: test again first
-        QVERIFY(!form->canConnect());
-        form->testConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(form->canConnect(), 10000);
-        form->connectAndContinue();
+        server->setImapHost(QStringLiteral("imap.sandbox.tarvexa.test"));
+        server->setSmtpHost(QStringLiteral("smtp.sandbox.tarvexa.test"));
+        server->testConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasTestResult(), 10000);
+        QVERIFY(server->testSucceeded());
+        QVERIFY(server->canConnect());
+        QCOMPARE(server->smtpStatusText(), QStringLiteral("SMTP: ✓"));
+        server->setSmtpPort(465);   // a tested field changed: test again first
+        QVERIFY(!server->canConnect());
+        server->testConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(server->canConnect(), 10000);
+        server->connectAndContinue();
         QTRY_COMPARE_WITH_TIMEOUT(form->step(), OnboardingForm::Step::Settings, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(form->configLoaded() && !form->configLoading(), 10000);
 
@@ -197,6 +208,8 @@ private slots:
         // The review list: loaded conversations, none from the columns that need nothing.
         QTRY_VERIFY_WITH_TIMEOUT(flow->reviewList()->rowCount() > 0, 20000);
         QVERIFY(flow->reviewList()->rowCount() <= 100);
+        // In the interface language the form just chose.
+        QCOMPARE(flow->conversationsText(), QStringLiteral("%1 konversationer").arg(flow->reviewList()->rowCount()));
         const QSet<QString> excluded{"trash", "spam", "sent", "drafts", "pre-process"};
         QHash<QString, QString> slugById;
         for (const data::Board &b : board->page->contents().boards())
@@ -282,6 +295,45 @@ private slots:
         board->flow()->start();
         QTRY_COMPARE_WITH_TIMEOUT(board->flow()->mode(), SetupFlow::Mode::Syncing, 10000);
         QVERIFY(board->flow()->fetchPolling());
+        setPace(400);
+    }
+
+    // The first fetch's card and the corner card read the same moment: the card's figures
+    // follow each message of the sync channel instead of trailing it by a poll.
+    void fetchFiguresKeepUpWithTheSyncChannel()
+    {
+        setPace(60000);
+        std::unique_ptr<SyncProgressStore> sync;
+        auto board = openNewUser([&](Board &b) {
+            backend(b, "POST", QStringLiteral("/auth/complete-initial-form"));
+            backend(b, "POST", QStringLiteral("/sync/initial-fetch?fetch_limit=240"));
+            BackendClient *client = &b.services->backend;
+            sync = std::make_unique<SyncProgressStore>(SyncProgressStore::webSocketBase(m_sandbox.backendUrl()),
+                                                       [client] { return SyncApi(*client).progress(); });
+            sync->connectTo(b.services->email, awaitTask(b.services->auth.getSession())->accessToken);
+            b.services->app.sync = sync.get();
+        });
+        SetupFlow *flow = board->flow();
+        // No poll comes in time: only the channel can move the figures.
+        flow->setPollIntervals(60000, 60000);
+        flow->start();
+        QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Syncing, 10000);
+        QTRY_VERIFY(sync->connected());
+        QCOMPARE(flow->fetchProgress(), 0);
+
+        auto corner = [&] { return sync->progress() ? sync->progress()->value("current").toInteger() : 0; };
+        setPace(150);
+        QTRY_VERIFY_WITH_TIMEOUT(corner() >= 60, 10000);
+        pauseFetches(true);
+        QTRY_COMPARE(flow->fetchProgress(), corner());
+        QVERIFY(flow->fetchProgress() < 240);
+        QCOMPARE(flow->fetchText(), QStringLiteral("%1 / 240 emails (%2%)").arg(corner()).arg(qRound(corner() * 100.0 / 240)));
+        QCOMPARE(sync->message(), QStringLiteral("Fetched %1 of 240 emails").arg(corner()));
+
+        // The channel's last word ends the fetch here too, without waiting for a poll.
+        pauseFetches(false);
+        QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Reviewing, 10000);
+        QCOMPARE(flow->fetchProgress(), 240);
         setPace(400);
     }
 

@@ -10,6 +10,11 @@
 
 namespace tarvexa::testing {
 
+// The sandbox's mail servers, and the password its test accounts sign in with.
+inline const QString kImapHost = QStringLiteral("imap.sandbox.tarvexa.test");
+inline const QString kSmtpHost = QStringLiteral("smtp.sandbox.tarvexa.test");
+inline const QString kPassword = QStringLiteral("secret-pass");
+
 class SandboxInstance;
 
 // The services the sign-in pages take from the program, pointed at one sandbox. The system

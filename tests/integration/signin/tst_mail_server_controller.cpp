@@ -4,6 +4,7 @@
 #include "fixtures/start_task.h"
 #include "services/backend/account_api.h"
 #include "signin/mail_server_controller.h"
+#include "signin/mail_server_form.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -13,20 +14,36 @@ using namespace tarvexa;
 using tarvexa::testing::SandboxInstance;
 using tarvexa::testing::SignInServices;
 using tarvexa::testing::startTask;
-
-namespace {
-
-const QString kImapHost = QStringLiteral("imap.sandbox.tarvexa.test");
-const QString kSmtpHost = QStringLiteral("smtp.sandbox.tarvexa.test");
-const QString kPassword = QStringLiteral("secret-pass");
-
-} // namespace
+using tarvexa::testing::kImapHost;
+using tarvexa::testing::kPassword;
+using tarvexa::testing::kSmtpHost;
 
 class TestMailServerController : public QObject
 {
     Q_OBJECT
 
     SandboxInstance m_sandbox;
+
+    // A password account of the auth service; `withServers` also connects its mail server, as
+    // for an account that went through the first run.
+    bool createAccount(const QString &email, bool withServers)
+    {
+        int status = 0;
+        m_sandbox.request("POST", QStringLiteral("/__sandbox/users"),
+                          {{"email", email}, {"password", kPassword}, {"seed", "empty"}, {"onboarding_complete", withServers}},
+                          &status);
+        return status == 201;
+    }
+
+    static bool signIn(SignInServices &services, const QString &email)
+    {
+        bool signedIn = false;
+        startTask([&]() -> QCoro::Task<void> {
+            co_await services.auth.signInWithEmail(email, kPassword);
+            signedIn = true;
+        });
+        return QTest::qWaitFor([&] { return signedIn; }, 10000);
+    }
 
     static void wire(MailServerController &form, SignInServices &services)
     {
@@ -54,11 +71,12 @@ class TestMailServerController : public QObject
     static void fillServers(MailServerController &form, const QString &imapHost, const QString &smtpHost,
                             const QString &password)
     {
-        form.setProperty("imapHost", imapHost);
-        form.setProperty("smtpHost", smtpHost);
-        form.setImapPort(993);
-        form.setSmtpPort(587);
-        form.setProperty("password", password);
+        MailServerForm &server = *form.server();
+        server.setProperty("imapHost", imapHost);
+        server.setProperty("smtpHost", smtpHost);
+        server.setImapPort(993);
+        server.setSmtpPort(587);
+        server.setProperty("password", password);
     }
 
 private slots:
@@ -133,7 +151,7 @@ private slots:
         SignInServices services(m_sandbox);
         const QString email = SandboxInstance::uniqueEmail();
         if (!creating)
-            QVERIFY(!m_sandbox.createUser(email, kPassword, QStringLiteral("empty")).isEmpty());
+            QVERIFY(createAccount(email, false));
         MailServerController form;
         wire(form, services);
         form.setCreatingAccount(creating);
@@ -147,7 +165,7 @@ private slots:
         QCOMPARE(form.submitLabel(), busyLabel);
         QVERIFY(form.busy());
         QTRY_COMPARE(form.step(), MailServerController::Step::Server);
-        QCOMPARE(form.property("username").toString(), email);
+        QCOMPARE(form.server()->username(), email);
         QCOMPARE(form.errorText(), QString());
         QCOMPARE(form.submitLabel(), idleLabel);
         QVERIFY(services.auth.currentSession().has_value());
@@ -209,19 +227,65 @@ private slots:
     {
         SignInServices services(m_sandbox);
         const QString email = SandboxInstance::uniqueEmail();
-        QVERIFY(!m_sandbox.createUser(email, kPassword, QStringLiteral("empty")).isEmpty());
-        bool signedIn = false;
-        startTask([&]() -> QCoro::Task<void> {
-            co_await services.auth.signInWithEmail(email, kPassword);
-            signedIn = true;
-        });
-        QTRY_VERIFY(signedIn);
+        QVERIFY(createAccount(email, false));
+        QVERIFY(signIn(services, email));
 
         MailServerController form;
         wire(form, services);
         form.start();
         QTRY_COMPARE(form.step(), MailServerController::Step::Server);
-        QCOMPARE(form.property("username").toString(), email);
+        QCOMPARE(form.server()->username(), email);
+    }
+
+    // A returning account whose servers are connected goes to the board, never through the
+    // server step again; without servers, or when the backend cannot tell, it gives them.
+    void signedInAccountGoesWhereItsServersSay_data()
+    {
+        QTest::addColumn<bool>("signInHere");
+        QTest::addColumn<bool>("withServers");
+        QTest::addColumn<bool>("statusFails");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<MailServerController::Step>("step");
+
+        using Step = MailServerController::Step;
+        QTest::newRow("log in, servers connected") << true << true << false << "/" << Step::Account;
+        QTest::newRow("log in, no servers") << true << false << false << "/login" << Step::Server;
+        QTest::newRow("log in, status unreadable") << true << true << true << "/login" << Step::Server;
+        QTest::newRow("signed in before, servers connected") << false << true << false << "/" << Step::Account;
+    }
+
+    void signedInAccountGoesWhereItsServersSay()
+    {
+        QFETCH(bool, signInHere);
+        QFETCH(bool, withServers);
+        QFETCH(bool, statusFails);
+        QFETCH(QString, address);
+        QFETCH(MailServerController::Step, step);
+
+        SignInServices services(m_sandbox);
+        const QString email = SandboxInstance::uniqueEmail();
+        QVERIFY(createAccount(email, withServers));
+        if (statusFails)
+            QVERIFY(m_sandbox.addFault({{"path", "/auth/provider-status"}, {"status", 503}, {"times", 1}}) > 0);
+        services.router.navigate(QStringLiteral("/login"));
+        MailServerController form;
+        wire(form, services);
+        if (signInHere) {
+            form.setCreatingAccount(false);
+            form.setProperty("accountEmail", email);
+            form.setProperty("accountPassword", kPassword);
+            form.submitAccount();
+        } else {
+            QVERIFY(signIn(services, email));
+            form.start();
+        }
+
+        QTRY_VERIFY(services.router.address() == address && form.step() == step && !form.busy());
+        QCOMPARE(form.errorText(), QString());
+        QVERIFY(services.auth.currentSession().has_value());
+        if (step == MailServerController::Step::Server)
+            QCOMPARE(form.server()->username(), email);
+        QVERIFY(m_sandbox.clearFaults());
     }
 
     void testNeedsEveryRequiredField_data()
@@ -247,15 +311,16 @@ private slots:
         SignInServices services(m_sandbox);
         MailServerController form;
         QVERIFY(openServerStep(services, form));
+        MailServerForm &server = *form.server();
         fillServers(form, imapHost, smtpHost, password);
         if (clearUsername)
-            form.setProperty("username", QString());
+            server.setProperty("username", QString());
         QSignalSpy busy(&form, &MailServerController::busyChanged);
 
-        form.testConnection();
-        QCOMPARE(form.errorText(), QStringLiteral("Please fill in all required fields"));
+        server.testConnection();
+        QCOMPARE(server.errorText(), QStringLiteral("Please fill in all required fields"));
         QCOMPARE(busy.count(), 0);
-        QVERIFY(!form.hasTestResult());
+        QVERIFY(!server.hasTestResult());
     }
 
     void testShowsWhatEachServerSaid_data()
@@ -284,24 +349,25 @@ private slots:
         SignInServices services(m_sandbox);
         MailServerController form;
         QVERIFY(openServerStep(services, form));
+        MailServerForm &server = *form.server();
         fillServers(form, imapHost, kSmtpHost, password);
-        QVERIFY(!form.canConnect());
+        QVERIFY(!server.canConnect());
 
-        form.testConnection();
-        QCOMPARE(form.testLabelKey(), QStringLiteral("smtp.testing"));
-        QTRY_VERIFY(form.hasTestResult());
-        QCOMPARE(form.testLabelKey(), QStringLiteral("smtp.testConnection"));
-        QCOMPARE(form.testSucceeded(), success);
-        QCOMPARE(form.testResultKey(), success ? QStringLiteral("smtp.connectionSuccess") : QStringLiteral("smtp.connectionFailed"));
-        QCOMPARE(form.imapStatusText(), imapLine);
-        QCOMPARE(form.smtpStatusText(), smtpLine);
-        QCOMPARE(form.testErrors().size(), errorCount);
-        QCOMPARE(form.canConnect(), success);
+        server.testConnection();
+        QCOMPARE(server.testLabelKey(), QStringLiteral("smtp.testing"));
+        QTRY_VERIFY(server.hasTestResult());
+        QCOMPARE(server.testLabelKey(), QStringLiteral("smtp.testConnection"));
+        QCOMPARE(server.testSucceeded(), success);
+        QCOMPARE(server.testResultKey(), success ? QStringLiteral("smtp.connectionSuccess") : QStringLiteral("smtp.connectionFailed"));
+        QCOMPARE(server.imapStatusText(), imapLine);
+        QCOMPARE(server.smtpStatusText(), smtpLine);
+        QCOMPARE(server.testErrors().size(), errorCount);
+        QCOMPARE(server.canConnect(), success);
         if (!success) {
             // Only a passed test opens the way to the backend.
             QSignalSpy busy(&form, &MailServerController::busyChanged);
-            form.connectAndContinue();
-            QCOMPARE(form.errorText(), QStringLiteral("Please test your connection first"));
+            server.connectAndContinue();
+            QCOMPARE(server.errorText(), QStringLiteral("Please test your connection first"));
             QCOMPARE(busy.count(), 0);
         }
     }
@@ -311,11 +377,12 @@ private slots:
         SignInServices services(m_sandbox);
         MailServerController form;
         QVERIFY(openServerStep(services, form));
+        MailServerForm &server = *form.server();
         fillServers(form, kImapHost, kSmtpHost, QStringLiteral("app-password"));
         QSignalSpy busy(&form, &MailServerController::busyChanged);
 
-        form.connectAndContinue();
-        QCOMPARE(form.errorText(), QStringLiteral("Please test your connection first"));
+        server.connectAndContinue();
+        QCOMPARE(server.errorText(), QStringLiteral("Please test your connection first"));
         QCOMPARE(busy.count(), 0);
         QCOMPARE(services.router.address(), QString());
 
@@ -352,23 +419,24 @@ private slots:
         SignInServices services(m_sandbox);
         MailServerController form;
         QVERIFY(openServerStep(services, form));
+        MailServerForm &server = *form.server();
         fillServers(form, kImapHost, kSmtpHost, QStringLiteral("app-password"));
         services.router.navigate(QStringLiteral("/login"));
-        form.testConnection();
-        QTRY_VERIFY(form.canConnect());
+        server.testConnection();
+        QTRY_VERIFY(server.canConnect());
         if (refusedAtConnect) {
             QVERIFY(m_sandbox.addFault({{"path", "/auth/smtp/connect"}, {"status", 400}, {"times", 1},
                                         {"message", "Could not connect: IMAP: Authentication failed"}})
                     > 0);
         }
 
-        form.connectAndContinue();
-        QCOMPARE(form.connectLabelKey(), QStringLiteral("smtp.connecting"));
+        server.connectAndContinue();
+        QCOMPARE(server.connectLabelKey(), QStringLiteral("smtp.connecting"));
         QTRY_VERIFY(!form.busy());
-        QCOMPARE(form.connectLabelKey(), QStringLiteral("smtp.connect"));
+        QCOMPARE(server.connectLabelKey(), QStringLiteral("smtp.connect"));
         QTRY_COMPARE(services.router.address(), address);
-        QCOMPARE(form.errorText().isEmpty(), errorStart.isEmpty());
-        QVERIFY2(form.errorText().left(errorStart.size()) == errorStart, qPrintable(form.errorText()));
+        QCOMPARE(server.errorText().isEmpty(), errorStart.isEmpty());
+        QVERIFY2(server.errorText().left(errorStart.size()) == errorStart, qPrintable(server.errorText()));
 
         bool checked = false;
         ProviderStatus status;
@@ -402,20 +470,21 @@ private slots:
         SignInServices services(m_sandbox);
         MailServerController form;
         QVERIFY(openServerStep(services, form));
+        MailServerForm &server = *form.server();
         fillServers(form, kImapHost, kSmtpHost, QStringLiteral("app-password"));
-        form.setImapPort(143);
-        form.setSmtpPort(465);
-        form.testConnection();
-        QTRY_VERIFY(form.canConnect());
+        server.setImapPort(143);
+        server.setSmtpPort(465);
+        server.testConnection();
+        QTRY_VERIFY(server.canConnect());
 
-        QVERIFY(form.presetNames().contains(preset));
-        form.applyPreset(preset);
-        QCOMPARE(form.property("imapHost").toString(), imapHost);
-        QCOMPARE(form.property("smtpHost").toString(), smtpHost);
-        QCOMPARE(form.imapPort(), 993);
-        QCOMPARE(form.smtpPort(), 587);
-        QVERIFY(!form.hasTestResult());
-        QVERIFY(!form.canConnect());
+        QVERIFY(server.presetNames().contains(preset));
+        server.applyPreset(preset);
+        QCOMPARE(server.property("imapHost").toString(), imapHost);
+        QCOMPARE(server.property("smtpHost").toString(), smtpHost);
+        QCOMPARE(server.imapPort(), 993);
+        QCOMPARE(server.smtpPort(), 587);
+        QVERIFY(!server.hasTestResult());
+        QVERIFY(!server.canConnect());
     }
 
     // Any edit after a test asks for a new test before connecting.
@@ -438,12 +507,13 @@ private slots:
         SignInServices services(m_sandbox);
         MailServerController form;
         QVERIFY(openServerStep(services, form));
+        MailServerForm &server = *form.server();
         fillServers(form, kImapHost, kSmtpHost, QStringLiteral("app-password"));
-        form.testConnection();
-        QTRY_VERIFY(form.canConnect());
-        QVERIFY(form.setProperty(field.toLatin1().constData(), value));
-        QVERIFY(!form.canConnect());
-        QVERIFY(!form.hasTestResult());
+        server.testConnection();
+        QTRY_VERIFY(server.canConnect());
+        QVERIFY(server.setProperty(field.toLatin1().constData(), value));
+        QVERIFY(!server.canConnect());
+        QVERIFY(!server.hasTestResult());
     }
 
     void portsStayInRange_data()
@@ -464,10 +534,11 @@ private slots:
         QFETCH(int, kept);
 
         MailServerController form;
-        form.setImapPort(given);
-        form.setSmtpPort(given);
-        QCOMPARE(form.imapPort(), kept);
-        QCOMPARE(form.smtpPort(), kept);
+        MailServerForm &server = *form.server();
+        server.setImapPort(given);
+        server.setSmtpPort(given);
+        QCOMPARE(server.imapPort(), kept);
+        QCOMPARE(server.smtpPort(), kept);
     }
 };
 

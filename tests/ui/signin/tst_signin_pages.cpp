@@ -52,10 +52,15 @@ class TestSignInPages : public QObject
 
     SandboxInstance m_sandbox;
 
-    QString newUser()
+    // A password account; with its mail server connected unless `withServers` is false.
+    QString newUser(bool withServers = true)
     {
         const QString email = SandboxInstance::uniqueEmail();
-        return m_sandbox.createUser(email, kPassword, QStringLiteral("empty")).isEmpty() ? QString() : email;
+        int status = 0;
+        m_sandbox.request("POST", QStringLiteral("/__sandbox/users"),
+                          {{"email", email}, {"password", kPassword}, {"seed", "empty"}, {"onboarding_complete", withServers}},
+                          &status);
+        return status == 201 ? email : QString();
     }
 
     // The login page, signed out and settled, with the mail-server form opened.
@@ -197,6 +202,39 @@ private slots:
         QVERIFY(!host.visibleTexts().contains(password));
     }
 
+    // The plain address and password of an account that has its servers: straight to the board.
+    void returningAccountLogsInToTheBoard()
+    {
+        const QString email = newUser();
+        QVERIFY(!email.isEmpty());
+        SignInServices services(m_sandbox);
+        services.router.navigate(QStringLiteral("/login"));
+        SignInPageHost host(services);
+        QVERIFY2(host.load(QStringLiteral("LoginPage.qml")), qPrintable(host.error));
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QVERIFY(openMailServerForm(host));
+        QObject *form = host.window->findChild<QObject *>(QStringLiteral("mailServerController"));
+        QSignalSpy steps(form, SIGNAL(stepChanged()));
+
+        QQuickItem *logIn = host.find(QStringLiteral("logInTab"));
+        QTRY_VERIFY(logIn && logIn->isVisible());
+        QTest::mouseClick(host.window.get(), Qt::LeftButton, {}, centreOf(logIn));
+        QTRY_VERIFY(host.visibleTexts().contains(QStringLiteral("Log In & Continue")));
+        QQuickItem *address = host.find(QStringLiteral("accountEmailInput"));
+        QTest::mouseClick(host.window.get(), Qt::LeftButton, {}, centreOf(address));
+        QTRY_VERIFY(address->hasActiveFocus());
+        typeText(host.window.get(), email);
+        QTest::keyClick(host.window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(host.find(QStringLiteral("accountPasswordInput"))->hasActiveFocus());
+        typeText(host.window.get(), kPassword);
+        QTest::keyClick(host.window.get(), Qt::Key_Return);
+
+        QTRY_COMPARE(services.router.address(), QStringLiteral("/"));
+        QVERIFY(services.auth.currentSession().has_value());
+        QCOMPARE(steps.count(), 0);
+        QVERIFY(!host.visibleTexts().contains(QStringLiteral("Connect Your Email Server")));
+    }
+
     void serverStepTestsThenConnects()
     {
         SignInServices services(m_sandbox);
@@ -205,8 +243,8 @@ private slots:
         QVERIFY2(host.load(QStringLiteral("LoginPage.qml"), QSize(1000, 1060)), qPrintable(host.error));
         QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
         QTRY_VERIFY(host.find(QStringLiteral("smtpButton"))->isVisible());
-        // Signed in after the page settled: the form opens on its server step.
-        QVERIFY(signIn(services, newUser()));
+        // Signed in after the page settled, with no servers yet: the form opens on its server step.
+        QVERIFY(signIn(services, newUser(false)));
         QVERIFY(openMailServerForm(host));
         QTRY_VERIFY(host.visibleTexts().contains(QStringLiteral("Connect Your Email Server")));
         for (const QString &text : {"Quick Setup", "Gmail", "Outlook/Hotmail", "Yahoo", "iCloud", "Email Address",
@@ -214,7 +252,9 @@ private slots:
             QVERIFY2(host.visibleTexts().contains(text), qPrintable(text));
         QVERIFY(!host.find(QStringLiteral("connectContinue"))->isEnabled());
 
-        QObject *form = host.window->findChild<QObject *>(QStringLiteral("mailServerController"));
+        QObject *controller = host.window->findChild<QObject *>(QStringLiteral("mailServerController"));
+        QVERIFY(controller);
+        QObject *form = controller->property("server").value<QObject *>();
         QVERIFY(form);
         QTest::mouseClick(host.window.get(), Qt::LeftButton, {}, centreOf(host.find(QStringLiteral("serverSettingsToggle"))));
         QTRY_VERIFY(host.find(QStringLiteral("imapHostInput"))->isVisible());

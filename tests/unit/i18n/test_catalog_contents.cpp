@@ -137,6 +137,12 @@ private slots:
                "number of emails to sync based on inbox, trash and spam sizes. ";
         QTest::newRow("arrow kept") << "smtp.passwordHintYahoo"
             << "Yahoo requires an App Password. Generate one at: Account Security → Generate app password";
+        // The review screen's own wording, its slips included: the screen quotes it as it is.
+        QTest::newRow("review instructions") << "inbox.reviewInstructions"
+            << "Alright, lets get you started. These are your latest emails from the inbox. Scroll through "
+               "them, and mark those were you feel you still need to take some form of action. Respond "
+               "someone, check something, wait for someone etc. Dont worry all your emails will be one "
+               "click away always, this is just to get you started.";
         QTest::newRow("new email button") << "inbox.newEmail" << "New email";
         QTest::newRow("new email title") << "compose.newEmail" << "New Email";
     }

@@ -10,6 +10,8 @@
 #include "inbox/board_contents.h"
 #include "board/board_data.h"
 #include "inbox/board_page.h"
+#include "viewer/attachment_downloads.h"
+#include "viewer/conversation_tags.h"
 #include "viewer/open_conversation.h"
 #include "viewer/reading_time.h"
 #include "viewer/thread_entry_model.h"
@@ -136,7 +138,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("brief.pdf"));
         QSignalSpy done(&conversation, &OpenConversation::downloadFinished);
-        QVERIFY(awaitTask(conversation.downloadAttachmentTask(firstId, briefId, QUrl::fromLocalFile(path))));
+        QVERIFY(awaitTask(conversation.downloads().download(firstId, briefId, QUrl::fromLocalFile(path))));
         QCOMPARE(done.count(), 1);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -146,7 +148,7 @@ private slots:
         // A failed download says why and leaves the file that was there alone.
         QVERIFY(m_sandbox->addFault({{"path", "/emails/*/attachments/*"}, {"status", 500}, {"message", "Storage offline"}, {"times", 1}}) > 0);
         QSignalSpy failed(&conversation, &OpenConversation::downloadFailed);
-        QVERIFY(!awaitTask(conversation.downloadAttachmentTask(firstId, briefId, QUrl::fromLocalFile(path))));
+        QVERIFY(!awaitTask(conversation.downloads().download(firstId, briefId, QUrl::fromLocalFile(path))));
         QCOMPARE(failed.count(), 1);
         QVERIFY(!failed.first().first().toString().isEmpty());
         QCOMPARE(QFileInfo(path).size(), 726);
@@ -252,12 +254,12 @@ private slots:
             return false;
         };
         QVERIFY(offered());
-        awaitTask(conversation.addTagTask(tagId, email.id));
+        awaitTask(conversation.tags().addTask(tagId, email.id));
         QVERIFY(!offered());
         const QVariantList shown = conversation.entries()->data(conversation.entries()->index(entryIds(*conversation.entries()).indexOf(email.id)),
                                                                 ThreadEntryModel::TagsRole).toList();
         QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [&](const QVariant &t) { return t.toMap().value("id").toString() == tagId; }));
-        awaitTask(conversation.removeTagTask(tagId, email.id));
+        awaitTask(conversation.tags().removeTask(tagId, email.id));
         QVERIFY(offered());
     }
 };

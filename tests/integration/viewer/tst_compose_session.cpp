@@ -2,6 +2,7 @@
 
 #include "board/column_kind.h"
 #include "compose/agent_draft.h"
+#include "compose/compose_autosave.h"
 #include "compose/compose_form.h"
 #include "compose/compose_session.h"
 #include "fixtures/sandbox_instance.h"

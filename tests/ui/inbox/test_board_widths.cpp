@@ -111,6 +111,10 @@ void collectFaults(QQuickItem *item, const QRectF &window, QList<Fault> &faults,
         if (!hidden)
             controls.append({item, seen});
     }
+    // A mail body is the sender's document, not controls of ours; the web engine's own items
+    // in it are of types it keeps private, which a sanitizer cannot check calls on either.
+    if (item->inherits("tarvexa::HtmlViewHost"))
+        return;
     for (QQuickItem *child : item->childItems())
         collectFaults(child, window, faults, controls);
 }

@@ -6,6 +6,7 @@
 #include "compose/conversation_access.h"
 #include "core/logging.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -89,6 +90,7 @@ void ComposeSession::populateFromAgent(const AgentDraft &draft, bool full)
 // shows one (a reply in its conversation, or a new message) and fills that.
 QCoro::Task<void> ComposeSession::reactToAgent()
 {
+    QPointer<ComposeSession> self(this);
     m_agentReactionQueued = false;
     std::optional<AgentDraft> draft = std::move(m_pendingAgentDraft);
     m_pendingAgentDraft.reset();
@@ -108,8 +110,12 @@ QCoro::Task<void> ComposeSession::reactToAgent()
         co_return;
     }
     m_mode = QStringLiteral("new");
-    if (m_conversation.openedEmail())
+    if (m_conversation.openedEmail()) {
+        // Closing stores the time read first; the board may be gone by then.
         co_await m_conversation.closeEmail();
+        if (!self)
+            co_return;
+    }
     m_editingDraft.reset();
     setShown(true);
     populateFromAgent(content, true);

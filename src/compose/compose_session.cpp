@@ -5,16 +5,15 @@
 #include "board/card_context.h"
 #include "board/column_kind.h"
 #include "compose/compose_bodies.h"
+#include "compose/compose_drafts.h"
 #include "compose/compose_form.h"
 #include "compose/compose_shortcuts.h"
 #include "compose/conversation_access.h"
 #include "core/logging.h"
 #include "frame/app_services.h"
 #include "frame/panel_state.h"
-#include "services/backend/backend_client.h"
-#include "services/backend/emails_api.h"
+#include "compose/unsent_recovery.h"
 
-#include <QCoro/QCoroTimer>
 #include <QVariantMap>
 
 #include <exception>
@@ -24,8 +23,6 @@ namespace tarvexa {
 using compose::ComposeFormData;
 
 namespace {
-
-constexpr int kDraftsReloadDelayMs = 500;
 
 bool startsWithCaseless(const QString &text, QLatin1String prefix)
 {
@@ -40,7 +37,8 @@ ComposeSession::ComposeSession(BoardAccess &board, compose::ConversationAccess &
     , m_conversation(conversation)
     , m_form(new ComposeForm(this))
     , m_shortcuts(new compose::ComposeShortcuts(this))
-    , m_autosave(new ComposeAutosave({}, this))
+    , m_drafts(new ComposeDrafts(board, this))
+    , m_unsent(new UnsentRecovery(board, this))
 {
     if (AppServices *app = m_board.app())
         m_form->setCatalog(app->catalog);
@@ -50,6 +48,7 @@ ComposeSession::ComposeSession(BoardAccess &board, compose::ConversationAccess &
     connect(m_form, &ComposeForm::closeRequested, this, &ComposeSession::closeCompose);
     connect(m_form, &ComposeForm::deleteDraftRequested, this, &ComposeSession::deleteDraft);
     connect(m_shortcuts, &compose::ComposeShortcuts::triggered, this, &ComposeSession::onShortcut);
+    connect(m_unsent, &UnsentRecovery::offerChanged, this, &ComposeSession::unsentChanged);
     connect(m_board.panels(), &PanelState::newEmailRequested, this, [this] { openNewCompose(false); });
     // The stand-alone form closes with the panel (Back, Escape).
     connect(m_board.panels(), &PanelState::changed, this, [this] {
@@ -96,9 +95,9 @@ void ComposeSession::setShown(bool shown)
             context.inReplyToEmailId = opened->id;
             context.threadId = opened->threadId;
         }
-        m_autosave->start(m_form, context);
+        m_unsent->watch(m_form, context);
     } else {
-        m_autosave->stop();
+        m_unsent->unwatch();
     }
     syncForm();
 }
@@ -274,7 +273,7 @@ QCoro::Task<void> ComposeSession::openDraft(data::Email draft)
 
 void ComposeSession::closeCompose()
 {
-    m_autosave->clear();
+    m_unsent->clear();
     m_form->reset();
     m_editingDraft.reset();
     m_closeConfirmLocation.clear();
@@ -300,7 +299,7 @@ void ComposeSession::discardCompose()
     m_closeConfirmLocation.clear();
     if (askedByViewer) {
         // The answer is dropped with the conversation; its text stays out of the next reply.
-        m_autosave->clear();
+        m_unsent->clear();
         m_form->reset();
         m_editingDraft.reset();
         m_conversation.closeEmail();
@@ -317,8 +316,7 @@ void ComposeSession::saveDraft()
 QCoro::Task<void> ComposeSession::saveDraftTask()
 {
     QPointer<ComposeSession> self(this);
-    AppServices *app = m_board.app();
-    if (m_saving || !app || !app->backend)
+    if (m_saving || !m_drafts->available())
         co_return;
     m_saving = true;
     syncForm();
@@ -337,45 +335,16 @@ QCoro::Task<void> ComposeSession::saveDraftTask()
         draft.inReplyTo = opened->id;
         draft.threadId = opened->threadId;
     }
-    try {
-        EmailsApi emails(*app->backend);
-        co_await emails.saveDraft(std::move(draft));
-    } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Failed to save draft:" << error.what();
-        if (self) {
-            m_saving = false;
-            syncForm();
-        }
-        co_return;
-    }
+    const bool saved = co_await m_drafts->save(std::move(draft));
     if (!self)
         co_return;
+    if (!saved) {
+        m_saving = false;
+        syncForm();
+        co_return;
+    }
     closeCompose();
-    co_await reloadDrafts();
-}
-
-QCoro::Task<void> ComposeSession::reloadDrafts()
-{
-    QPointer<ComposeSession> self(this);
-    const std::optional<data::Board> drafts = m_board.columnBySlug(column_kind::kDrafts);
-    const std::shared_ptr<BoardData> data = m_board.data();
-    if (!drafts || !data)
-        co_return;
-    const QString boardId = drafts->id;
-    // The backend stores the draft a moment after it answered.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(kDraftsReloadDelayMs));
-    if (!self)
-        co_return;
-    try {
-        const data::ColumnPage page =
-            co_await data->emails.fetchEmailsByBoard(boardId, 0, column_kind::options(column_kind::kDrafts, true));
-        if (!self)
-            co_return;
-        m_board.showColumnPage(boardId, page.emails, page.hasMore);
-        m_board.refreshBoardLayouts();
-    } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Failed to reload drafts:" << error.what();
-    }
+    co_await m_drafts->reloadColumn();
 }
 
 void ComposeSession::deleteDraft(const QString &draftId)
@@ -386,68 +355,40 @@ void ComposeSession::deleteDraft(const QString &draftId)
 QCoro::Task<void> ComposeSession::deleteDraftTask(QString draftId)
 {
     QPointer<ComposeSession> self(this);
-    const std::shared_ptr<BoardData> data = m_board.data();
-    if (!data)
-        co_return;
     const QString threadId = m_editingDraft ? m_editingDraft->threadId : QString();
     const QString draftBoardId = m_editingDraft ? m_editingDraft->boardId : QString();
-    try {
-        co_await data->emails.deleteEmail(draftId);
-        if (!self)
-            co_return;
-        m_board.removeDraft(draftId, threadId);
-        const std::optional<data::Board> drafts = m_board.columnBySlug(column_kind::kDrafts);
-        const std::optional<data::Board> fresh = m_board.columnBySlug(column_kind::kNew);
-        if (!threadId.isEmpty() && drafts && fresh && draftBoardId == drafts->id) {
-            // The rest of the conversation waited in Drafts with its draft; it goes back to New.
-            const QList<data::Email> waiting = m_board.columnEmails(drafts->id);
-            const QString newId = fresh->id;
-            for (const data::Email &email : waiting) {
-                if (email.threadId != threadId || email.id == draftId || email.isDraft)
-                    continue;
-                try {
-                    co_await data->emails.moveEmailToBoard(email.id, newId, 0);
-                } catch (const std::exception &error) {
-                    qCWarning(lcInbox) << "Failed to move thread email to new:" << error.what();
-                }
-                if (!self)
-                    co_return;
-            }
-        }
-    } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Failed to delete draft:" << error.what();
-        co_return;
-    }
-    if (!self)
+    const bool removed = co_await m_drafts->remove(draftId, threadId, draftBoardId);
+    if (!self || !removed)
         co_return;
     closeCompose();
     co_await m_conversation.closeEmail();
 }
 
+ComposeAutosave *ComposeSession::autosave() const
+{
+    return m_unsent->autosave();
+}
+
 bool ComposeSession::unsentOffered() const
 {
-    return m_unsent.has_value();
+    return m_unsent->offered();
 }
 
 QString ComposeSession::unsentSubject() const
 {
-    return m_unsent ? m_unsent->subject : QString();
+    return m_unsent->subject();
 }
 
 void ComposeSession::findUnsent()
 {
-    const QString userId = m_board.userId();
-    if (userId.isEmpty() || m_shown)
+    if (m_shown)
         return;
-    m_unsent = m_autosave->pending(userId);
-    Q_EMIT unsentChanged();
+    m_unsent->find();
 }
 
 void ComposeSession::dropUnsent()
 {
-    m_unsent.reset();
-    m_autosave->clear(m_board.userId());
-    Q_EMIT unsentChanged();
+    m_unsent->drop();
 }
 
 void ComposeSession::restoreUnsent()
@@ -460,31 +401,17 @@ void ComposeSession::restoreUnsent()
 QCoro::Task<void> ComposeSession::restoreUnsentTask()
 {
     QPointer<ComposeSession> self(this);
-    if (!m_unsent)
+    const std::optional<UnsentRecovery::Recovered> recovered = co_await m_unsent->take();
+    if (!self || !recovered)
         co_return;
-    const compose::ComposeSnapshot snapshot = *m_unsent;
-    m_unsent.reset();
-    Q_EMIT unsentChanged();
-    const std::shared_ptr<BoardData> data = m_board.data();
-    std::optional<data::Email> answered;
-    if (!snapshot.inReplyToEmailId.isEmpty() && data) {
-        if (const std::optional<data::Email> loaded = m_board.findEmail(snapshot.inReplyToEmailId))
-            answered = *loaded;
-        else
-            answered = co_await data->emails.fetchEmailById(snapshot.inReplyToEmailId);
-        if (!self)
-            co_return;
-    }
-    if (!snapshot.editingDraftId.isEmpty() && data) {
-        m_editingDraft = co_await data->emails.fetchEmailById(snapshot.editingDraftId);
-        if (!self)
-            co_return;
-    }
-    if (answered) {
+    if (recovered->editedDraft)
+        m_editingDraft = recovered->draft;
+    if (const std::optional<data::Email> &answered = recovered->answered) {
         co_await m_conversation.openEmail(*answered, answered->boardId, true);
         if (!self)
             co_return;
-        m_mode = snapshot.mode == QLatin1String("new") ? QStringLiteral("reply") : snapshot.mode;
+        const QString &mode = recovered->snapshot.mode;
+        m_mode = mode == QLatin1String("new") ? QStringLiteral("reply") : mode;
     } else {
         if (m_conversation.openedEmail())
             m_conversation.leaveForNewMessage();
@@ -492,7 +419,7 @@ QCoro::Task<void> ComposeSession::restoreUnsentTask()
     }
     m_form->reset();
     setShown(true);
-    compose::restoreSnapshot(*m_form, snapshot);
+    compose::restoreSnapshot(*m_form, recovered->snapshot);
     m_form->focusBody();
     m_board.refreshBoardLayouts();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "compose/agent_draft.h"
-#include "compose/compose_autosave.h"
 #include "services/data/email.h"
 
 #include <QObject>
@@ -16,9 +15,10 @@ Q_MOC_INCLUDE("compose/compose_form.h")
 namespace tarvexa {
 
 class BoardAccess;
-class ComposeForm;
-
 class ComposeAutosave;
+class ComposeDrafts;
+class ComposeForm;
+class UnsentRecovery;
 
 namespace compose {
 class ComposeShortcuts;
@@ -28,9 +28,10 @@ struct ComposeFormData;
 
 // The board's one compose state: whether the form shows and as what (a new message, a reply,
 // a reply to all, a forward, a stored draft), and everything done with it: drafts stored
-// through the backend, sending (plain, with files, on behalf of a shared board's owner), and
-// the agent's drafts poured into it. The form itself outlives its views, so moving the
-// detail pane to another column loses nothing typed.
+// (`ComposeDrafts` holds the storage), sending (plain, with files, on behalf of a shared
+// board's owner), the agent's drafts poured into it, and a message an earlier run left unsent
+// (`UnsentRecovery`). The form itself outlives its views, so moving the detail pane to another
+// column loses nothing typed.
 class ComposeSession : public QObject
 {
     Q_OBJECT
@@ -71,7 +72,7 @@ public:
     bool formHasContent() const;
     bool unsentOffered() const;
     QString unsentSubject() const;
-    ComposeAutosave *autosave() const { return m_autosave; }
+    ComposeAutosave *autosave() const;
 
     Q_INVOKABLE void openReply(const QString &mode);
     Q_INVOKABLE void openForward();
@@ -119,7 +120,6 @@ private:
     QCoro::Task<void> reactToAgent();
     QCoro::Task<void> openAgentReply(compose::AgentDraft draft);
     void populateFromAgent(const compose::AgentDraft &draft, bool full);
-    QCoro::Task<void> reloadDrafts();
     QCoro::Task<void> moveThreadToComplete(QString threadId);
     QCoro::Task<void> reloadSharedBoard(QString boardId);
 
@@ -127,8 +127,8 @@ private:
     compose::ConversationAccess &m_conversation;
     ComposeForm *m_form;
     compose::ComposeShortcuts *m_shortcuts;
-    ComposeAutosave *m_autosave;
-    std::optional<compose::ComposeSnapshot> m_unsent;
+    ComposeDrafts *m_drafts;
+    UnsentRecovery *m_unsent;
     bool m_shown = false;
     QString m_mode = QStringLiteral("reply");
     std::optional<data::Email> m_editingDraft;

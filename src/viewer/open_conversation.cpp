@@ -12,19 +12,16 @@
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 #include "services/backend/shared_boards_api.h"
+#include "viewer/attachment_downloads.h"
 #include "viewer/autopilot_executions.h"
+#include "viewer/conversation_tags.h"
 #include "viewer/reading_time.h"
 #include "viewer/thread_entry_model.h"
 
 #include <QClipboard>
-#include <QDir>
-#include <QStandardPaths>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QTimer>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <exception>
@@ -34,24 +31,6 @@ namespace tarvexa {
 namespace {
 
 constexpr int kCopyMarkMs = 2000;
-
-// A free file in the folder for an attachment: its name reduced to a plain file name, then
-// "name (2).ext", "name (3).ext", … instead of replacing what is there.
-QString freeDownloadPath(const QString &folder, const QString &filename)
-{
-    QString name = QFileInfo(QString(filename).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("attachment");
-    const QDir dir(folder);
-    const QFileInfo plain(name);
-    const QString base = plain.completeBaseName().isEmpty() ? name : plain.completeBaseName();
-    const QString suffix = plain.completeBaseName().isEmpty() || plain.suffix().isEmpty()
-                               ? QString() : QStringLiteral(".") + plain.suffix();
-    QString path = dir.filePath(name);
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
-    return path;
-}
 
 // Reading time is stored without waiting: the user has moved on already.
 QCoro::Task<void> storeReadingTime(QPointer<BackendClient> backend, QString emailId, int seconds)
@@ -86,9 +65,13 @@ OpenConversation::OpenConversation(BoardAccess &board, QObject *parent)
     , m_compose(new ComposeSession(board, *this, this))
     , m_entries(new ThreadEntryModel(this))
     , m_reading(new ReadingTime(this))
+    , m_tags(new ConversationTags(board, *this, *m_entries, this))
+    , m_downloads(new AttachmentDownloads(board, *this, this))
 {
     connect(m_board.panels(), &PanelState::openedEmailChanged, this, &OpenConversation::followPanels);
-    connect(&m_board, &BoardAccess::cardContextChanged, this, &OpenConversation::publishTags);
+    connect(m_tags, &ConversationTags::changed, this, &OpenConversation::tagsChanged);
+    connect(m_downloads, &AttachmentDownloads::finished, this, &OpenConversation::downloadFinished);
+    connect(m_downloads, &AttachmentDownloads::failed, this, &OpenConversation::downloadFailed);
     m_board.panels()->setDetailCloser([this] {
         if (m_opened)
             requestClose();
@@ -113,11 +96,7 @@ QString OpenConversation::subject() const
 
 QVariantList OpenConversation::allTags() const
 {
-    QVariantList list;
-    for (const data::Tag &tag : m_board.allTags())
-        list.append(QVariantMap{{QStringLiteral("id"), tag.id}, {QStringLiteral("name"), tag.name},
-                                {QStringLiteral("color"), tag.color}});
-    return list;
+    return m_tags->allTags();
 }
 
 void OpenConversation::followPanels()
@@ -254,7 +233,7 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
             entry.isReadInternal = true;
     }
     m_entries->setThread(m_thread, email.id);
-    publishTags();
+    m_tags->publish();
     m_loading = false;
     Q_EMIT loadingChanged();
     co_await loadAutopilotExecutions(email.id);
@@ -341,7 +320,7 @@ void OpenConversation::showForDraft(std::optional<data::Email> repliedTo, QStrin
     if (m_opened) {
         m_board.panels()->openEmail(m_opened->id, boardId);
         m_entries->setThread(m_thread, m_opened->id);
-        publishTags();
+        m_tags->publish();
     } else {
         m_entries->clear();
         m_board.panels()->closeEmail();
@@ -410,78 +389,19 @@ QCoro::Task<void> OpenConversation::completeTask()
         co_await closeEmail();
 }
 
-void OpenConversation::publishTags()
-{
-    if (m_thread.isEmpty())
-        return;
-    const auto &all = m_board.cardContext().tagsByEmail;
-    QHash<QString, QList<data::Tag>> tags;
-    for (const data::Email &entry : std::as_const(m_thread))
-        tags.insert(entry.id, all.value(entry.id));
-    m_entries->setTags(tags);
-    Q_EMIT tagsChanged();
-}
-
 void OpenConversation::addTag(const QString &tagId, const QString &emailId)
 {
-    addTagTask(tagId, emailId);
+    m_tags->add(tagId, emailId);
 }
 
 void OpenConversation::removeTag(const QString &tagId, const QString &emailId)
 {
-    removeTagTask(tagId, emailId);
-}
-
-QCoro::Task<void> OpenConversation::addTagTask(QString tagId, QString emailId)
-{
-    QPointer<OpenConversation> self(this);
-    const std::shared_ptr<BoardData> data = m_board.data();
-    const QList<data::Tag> all = m_board.allTags();
-    const auto tag = std::find_if(all.cbegin(), all.cend(), [&](const data::Tag &t) { return t.id == tagId; });
-    if (!data || tag == all.cend())
-        co_return;
-    const data::Tag added = *tag;
-    try {
-        co_await data->tags.addTagToEmail(emailId, tagId);
-    } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Failed to add tag:" << error.what();
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_board.addEmailTag(emailId, added);
-}
-
-QCoro::Task<void> OpenConversation::removeTagTask(QString tagId, QString emailId)
-{
-    QPointer<OpenConversation> self(this);
-    const std::shared_ptr<BoardData> data = m_board.data();
-    if (!data)
-        co_return;
-    try {
-        co_await data->tags.removeTagFromEmail(emailId, tagId);
-    } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Failed to remove tag:" << error.what();
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_board.removeEmailTag(emailId, tagId);
+    m_tags->remove(tagId, emailId);
 }
 
 QVariantList OpenConversation::tagSuggestions(const QString &emailId, const QString &query) const
 {
-    const QList<data::Tag> carried = m_board.cardContext().tagsByEmail.value(emailId);
-    QVariantList list;
-    for (const data::Tag &tag : m_board.allTags()) {
-        if (!tag.name.contains(query, Qt::CaseInsensitive))
-            continue;
-        if (std::any_of(carried.cbegin(), carried.cend(), [&](const data::Tag &t) { return t.id == tag.id; }))
-            continue;
-        list.append(QVariantMap{{QStringLiteral("id"), tag.id}, {QStringLiteral("name"), tag.name},
-                                {QStringLiteral("color"), tag.color}});
-    }
-    return list;
+    return m_tags->suggestions(emailId, query);
 }
 
 void OpenConversation::copyAddress(const QString &address)
@@ -500,61 +420,7 @@ void OpenConversation::copyAddress(const QString &address)
 
 void OpenConversation::saveAttachment(const QString &emailId, const QString &attachmentId)
 {
-    downloadAttachmentTask(emailId, attachmentId, QUrl());
-}
-
-QCoro::Task<bool> OpenConversation::downloadAttachmentTask(QString emailId, QString attachmentId, QUrl target)
-{
-    QPointer<OpenConversation> self(this);
-    AppServices *app = m_board.app();
-    const auto entry = std::find_if(m_thread.cbegin(), m_thread.cend(), [&](const data::Email &e) { return e.id == emailId; });
-    if (!app || !app->backend || entry == m_thread.cend() || (!target.isEmpty() && !target.isLocalFile()))
-        co_return false;
-    const QString messageId = entry->providerMessageId.isEmpty() ? entry->id : entry->providerMessageId;
-    QString filename;
-    for (const QJsonValue &value : entry->attachments) {
-        if (value.toObject().value(QStringLiteral("attachment_id")).toVariant().toString() == attachmentId)
-            filename = value.toObject().value(QStringLiteral("filename")).toString();
-    }
-    QString path = target.toLocalFile();
-    QString failure;
-    try {
-        EmailsApi emails(*app->backend);
-        const QByteArray bytes = co_await emails.downloadAttachment(messageId, attachmentId);
-        if (!self)
-            co_return false;
-        if (target.isEmpty()) {
-            // The name is picked once the bytes are in, so two saves of one file never meet.
-            const QString folder = downloadFolder();
-            if (QDir().mkpath(folder))
-                path = freeDownloadPath(folder, filename);
-            else
-                failure = tr("Could not make the folder %1").arg(QDir::toNativeSeparators(folder));
-        }
-        if (failure.isEmpty()) {
-            // The write itself is all or nothing.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-                failure = tr("Could not save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        }
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self)
-        co_return false;
-    if (!failure.isEmpty()) {
-        qCWarning(lcInbox) << "Failed to download attachment:" << failure;
-        Q_EMIT downloadFailed(failure);
-        co_return false;
-    }
-    Q_EMIT downloadFinished(QDir::toNativeSeparators(path));
-    co_return true;
-}
-
-QString OpenConversation::downloadFolder() const
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return folder.isEmpty() ? QDir::homePath() : folder;
+    m_downloads->save(emailId, attachmentId);
 }
 
 void OpenConversation::openNeighbour(int step)

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,15 +17,19 @@ Q_MOC_INCLUDE("compose/compose_session.h")
 
 namespace tarvexa {
 
+class AttachmentDownloads;
 class BoardAccess;
 class ComposeSession;
+class ConversationTags;
 class ReadingTime;
 class ThreadEntryModel;
 
-// The conversation open in the detail pane: which e-mail, its thread with tags and autopilot
-// actions, the time spent reading it, and what the user does to it (mark read, tag, download,
-// trash, complete). It follows the panel state, so a card, the search or the agent opens an
-// e-mail the same way, and it outlives the pane's view when the pane moves to another column.
+// The conversation open in the detail pane: which e-mail, its thread with autopilot actions,
+// the time spent reading it, and what the user does to it (mark read, trash, complete). Its
+// tags (`ConversationTags`) and attachment downloads (`AttachmentDownloads`) are parts of
+// their own; the views reach them through this object's properties and calls. It follows the
+// panel state, so a card, the search or the agent opens an e-mail the same way, and it
+// outlives the pane's view when the pane moves to another column.
 class OpenConversation : public QObject, public compose::ConversationAccess
 {
     Q_OBJECT
@@ -59,6 +62,8 @@ public:
     QVariantList allTags() const;
     QStringList copiedAddresses() const { return m_copied; }
     ReadingTime &readingTime() const { return *m_reading; }
+    ConversationTags &tags() const { return *m_tags; }
+    AttachmentDownloads &downloads() const { return *m_downloads; }
 
     // compose::ConversationAccess
     const std::optional<data::Email> &openedEmail() const override { return m_opened; }
@@ -80,19 +85,12 @@ public:
     QCoro::Task<void> completeTask();
     Q_INVOKABLE void addTag(const QString &tagId, const QString &emailId);
     Q_INVOKABLE void removeTag(const QString &tagId, const QString &emailId);
-    QCoro::Task<void> addTagTask(QString tagId, QString emailId);
-    QCoro::Task<void> removeTagTask(QString tagId, QString emailId);
     // The user's tags matching the query that the entry does not carry yet.
     Q_INVOKABLE QVariantList tagSuggestions(const QString &emailId, const QString &query) const;
     Q_INVOKABLE void copyAddress(const QString &address);
-    // Saves the attachment in the user's downloads folder (made when missing) under its own
-    // name reduced to a plain file name (a name from a mail never picks the folder), numbered
-    // rather than replacing a file; the notice says where it went or why it did not.
+    // Saves the attachment in the user's downloads folder; the notice says where it went or
+    // why it did not.
     Q_INVOKABLE void saveAttachment(const QString &emailId, const QString &attachmentId);
-    // The same to a chosen file; an empty target saves in the downloads folder.
-    QCoro::Task<bool> downloadAttachmentTask(QString emailId, QString attachmentId, QUrl target);
-    // The user's downloads folder, else the home folder.
-    QString downloadFolder() const;
     // The arrows: the next (+1) or previous (-1) conversation of the open e-mail's column.
     Q_INVOKABLE void openNeighbour(int step);
 
@@ -107,8 +105,6 @@ Q_SIGNALS:
 
 private:
     void followPanels();
-    void startOpen(data::Email email, QString boardId);
-    void publishTags();
     void endReadingNow();
     void clearState();
 
@@ -116,6 +112,8 @@ private:
     ComposeSession *m_compose;
     ThreadEntryModel *m_entries;
     ReadingTime *m_reading;
+    ConversationTags *m_tags;
+    AttachmentDownloads *m_downloads;
     std::optional<data::Email> m_opened;
     QString m_boardId;
     QList<data::Email> m_thread;

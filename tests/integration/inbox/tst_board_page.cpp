@@ -349,12 +349,19 @@ private slots:
                 break;
             }
         }
+        // The thread's messages move with it; its draft stays in Drafts.
         QStringList threadIds{card.id};
+        QStringList draftIds;
         if (!card.threadId.isEmpty() && targetSlug != QString()) {
             threadIds.clear();
-            for (const QJsonValue &row : board.services->emailRows(QStringLiteral("thread_id"), card.threadId, QStringLiteral("id")))
-                threadIds.append(row.toObject().value(QStringLiteral("id")).toString());
+            for (const QJsonValue &row : board.services->emailRows(QStringLiteral("thread_id"), card.threadId, QStringLiteral("id,is_draft"))) {
+                const QString id = row.toObject().value(QStringLiteral("id")).toString();
+                (row.toObject().value(QStringLiteral("is_draft")).toBool() && id != card.id ? draftIds : threadIds).append(id);
+            }
         }
+        QHash<QString, QString> draftBoards;
+        for (const QString &id : std::as_const(draftIds))
+            draftBoards.insert(id, board.services->emailRows(QStringLiteral("id"), id, QStringLiteral("board_id")).first().toObject().value(QStringLiteral("board_id")).toString());
         if (fromSlug == u"drafts")
             QVERIFY(page.cardContext().draftThreads.contains(card.threadId) || card.threadId.isEmpty());
 
@@ -374,6 +381,10 @@ private slots:
             for (const QString &id : threadIds) {
                 const QJsonArray row = board.services->emailRows(QStringLiteral("id"), id, QStringLiteral("board_id"));
                 QCOMPARE(row.first().toObject().value(QStringLiteral("board_id")).toString(), targetId);
+            }
+            for (auto draft = draftBoards.cbegin(); draft != draftBoards.cend(); ++draft) {
+                const QJsonArray row = board.services->emailRows(QStringLiteral("id"), draft.key(), QStringLiteral("board_id"));
+                QCOMPARE(row.first().toObject().value(QStringLiteral("board_id")).toString(), draft.value());
             }
         }
         for (const data::Board &b : page.boards()) {

@@ -2,8 +2,11 @@
 
 #include "board/column_kind.h"
 #include "compose/agent_draft.h"
+#include "compose/compose_autosave.h"
 #include "compose/compose_form.h"
 #include "compose/compose_session.h"
+#include "board/board_data.h"
+#include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_state.h"
 #include "inbox/board_column.h"
@@ -11,6 +14,7 @@
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
 #include "viewer/open_conversation.h"
+#include "viewer/reading_time.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantMap>
 #include <QWindow>
 
 using namespace tarvexa;
@@ -444,6 +449,103 @@ private slots:
         board.restartPage();
         board.compose().findUnsent();
         QVERIFY(!board.compose().unsentOffered());
+    }
+
+    // The board goes away (the window closes, the user signs out) while a compose operation
+    // waits on the services: when the answer comes, nothing of the gone session is touched.
+    void boardGoesWhileWaiting_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("agent's message closes the conversation")
+            << QStringLiteral("agent") << QStringLiteral("POST") << QStringLiteral("/emails/reading-time");
+        QTest::newRow("agent's reply opens its conversation")
+            << QStringLiteral("agent reply") << QStringLiteral("GET") << QStringLiteral("/rest/v1/emails");
+        QTest::newRow("draft saved") << QStringLiteral("save") << QStringLiteral("POST") << QStringLiteral("/emails/drafts");
+        QTest::newRow("draft deleted") << QStringLiteral("delete") << QStringLiteral("DELETE") << QStringLiteral("/rest/v1/emails");
+        QTest::newRow("message sent") << QStringLiteral("send") << QStringLiteral("POST") << QStringLiteral("/emails/send");
+        QTest::newRow("unsent message restored")
+            << QStringLiteral("restore") << QStringLiteral("GET") << QStringLiteral("/rest/v1/emails");
+    }
+
+    void boardGoesWhileWaiting()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        ViewerBoard board(*m_sandbox);
+        ComposeSession &compose = board.compose();
+        // A conversation without a saved answer, which would open in the form with it.
+        std::optional<data::Email> found;
+        for (const data::Email &card : board.page->columnBySlug(column_kind::kNew)->cards()->rows()) {
+            if (!card.threadId.isEmpty() && !card.fromEmail.isEmpty()
+                && !board.page->contents().context().draftThreads.contains(card.threadId))
+                found = card;
+        }
+        QVERIFY(found);
+        const data::Email email = *found;
+        const QVariantMap message{{QStringLiteral("to"), QStringList{QStringLiteral("someone@example.org")}},
+                                  {QStringLiteral("subject"), QStringLiteral("Written while the board goes")}};
+        QString draftId;
+        if (step == QLatin1String("agent")) {
+            // Closing the conversation for the agent's new message stores the time read first.
+            QVERIFY(board.open(email.id, email.boardId));
+            ReadingTime &reading = board.conversation().readingTime();
+            reading.setWindowVisible([] { return true; });
+            reading.activity();
+            reading.tick();
+            reading.tick();
+            QVERIFY(!compose.shown());
+        } else if (step == QLatin1String("delete") || step == QLatin1String("restore")) {
+            compose.openNewCompose(false);
+            compose.form()->populate(message);
+            awaitTask(compose.saveDraftTask());
+            draftId = board.row(QStringLiteral("subject"), message.value(QStringLiteral("subject")).toString())
+                          .value(QStringLiteral("id")).toString();
+            QVERIFY(!draftId.isEmpty());
+        }
+        if (step == QLatin1String("restore")) {
+            // The earlier run was editing that draft: restoring reads it again.
+            compose::ComposeSnapshot left;
+            left.subject = QStringLiteral("Left unsent");
+            left.mode = QStringLiteral("new");
+            left.editingDraftId = draftId;
+            QVERIFY(compose.autosave()->save(board.page->userId(), left));
+            compose.findUnsent();
+            QVERIFY(compose.unsentOffered());
+        }
+        // The page's network keeps its replies for the watch after the page is gone.
+        const std::shared_ptr<BoardData> data = board.page->data();
+        NetworkWatch tables(data->network);
+        NetworkWatch backend(*board.services->backend.network());
+        QTRY_VERIFY(tables.idle() && backend.idle());
+        QVERIFY(ViewerBoard::holdNextAnswer(*m_sandbox, method, path));
+
+        if (step == QLatin1String("agent") || step == QLatin1String("agent reply")) {
+            compose::AgentDraft draft;
+            draft.to = {email.fromEmail};
+            draft.body = QStringLiteral("From the agent");
+            draft.isReply = step == QLatin1String("agent reply");
+            draft.replyToEmailId = draft.isReply ? email.id : QString();
+            compose.setPendingComposeContent(draft);
+            compose.setShouldOpenCompose(true);
+        } else if (step == QLatin1String("save")) {
+            compose.openNewCompose(false);
+            compose.form()->populate(message);
+            compose.saveDraft();
+        } else if (step == QLatin1String("delete")) {
+            compose.deleteDraft(draftId);
+        } else if (step == QLatin1String("send")) {
+            compose.openNewCompose(false);
+            compose.form()->populate(message);
+            compose.sendEmail(false);
+        } else {
+            compose.restoreUnsent();
+        }
+        QTRY_VERIFY(ViewerBoard::answerHeld(*m_sandbox));
+        board.page.reset();
+        QTRY_VERIFY_WITH_TIMEOUT((tables.answered({path}) || backend.answered({path})) && tables.idle() && backend.idle(), 10000);
     }
 
     // Ctrl+Shift+F opens a new message with the agent (a reply to all with an e-mail open); a

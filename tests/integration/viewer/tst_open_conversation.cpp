@@ -4,12 +4,15 @@
 #include "compose/compose_session.h"
 #include "fixtures/network_watch.h"
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/task_wait.h"
 #include "frame/panel_state.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
 #include "board/board_data.h"
 #include "inbox/board_page.h"
+#include "viewer/attachment_downloads.h"
+#include "viewer/conversation_tags.h"
 #include "viewer/open_conversation.h"
 #include "viewer/reading_time.h"
 #include "viewer/thread_entry_model.h"
@@ -136,7 +139,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("brief.pdf"));
         QSignalSpy done(&conversation, &OpenConversation::downloadFinished);
-        QVERIFY(awaitTask(conversation.downloadAttachmentTask(firstId, briefId, QUrl::fromLocalFile(path))));
+        QVERIFY(awaitTask(conversation.downloads().download(firstId, briefId, QUrl::fromLocalFile(path))));
         QCOMPARE(done.count(), 1);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -146,7 +149,7 @@ private slots:
         // A failed download says why and leaves the file that was there alone.
         QVERIFY(m_sandbox->addFault({{"path", "/emails/*/attachments/*"}, {"status", 500}, {"message", "Storage offline"}, {"times", 1}}) > 0);
         QSignalSpy failed(&conversation, &OpenConversation::downloadFailed);
-        QVERIFY(!awaitTask(conversation.downloadAttachmentTask(firstId, briefId, QUrl::fromLocalFile(path))));
+        QVERIFY(!awaitTask(conversation.downloads().download(firstId, briefId, QUrl::fromLocalFile(path))));
         QCOMPARE(failed.count(), 1);
         QVERIFY(!failed.first().first().toString().isEmpty());
         QCOMPARE(QFileInfo(path).size(), 726);
@@ -192,6 +195,98 @@ private slots:
         const QStringList ids = entryIds(*conversation.entries());
         QVERIFY(ids.contains(second.id));
         QVERIFY(!ids.contains(first.id));
+    }
+
+    // The board goes away (the window closes, the user signs out) while the viewer waits on
+    // the services: when the answer comes, nothing of the gone viewer is touched, and a file
+    // it was fetching is not written.
+    void boardGoesWhileWaiting_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("thread read") << QStringLiteral("open") << QStringLiteral("GET") << QStringLiteral("/rest/v1/emails");
+        QTest::newRow("autopilot actions read")
+            << QStringLiteral("open") << QStringLiteral("GET") << QStringLiteral("/autopilot/activity");
+        QTest::newRow("reading time stored") << QStringLiteral("close") << QStringLiteral("POST") << QStringLiteral("/emails/reading-time");
+        QTest::newRow("tag added") << QStringLiteral("tag") << QStringLiteral("POST") << QStringLiteral("/rest/v1/email_tags");
+        QTest::newRow("tag removed") << QStringLiteral("untag") << QStringLiteral("DELETE") << QStringLiteral("/rest/v1/email_tags");
+        QTest::newRow("attachment saved")
+            << QStringLiteral("download") << QStringLiteral("GET") << QStringLiteral("/emails/*/attachments/*");
+        QTest::newRow("thread moved to trash") << QStringLiteral("trash") << QStringLiteral("PATCH") << QStringLiteral("/rest/v1/emails");
+    }
+
+    void boardGoesWhileWaiting()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        ViewerBoard board(*m_sandbox);
+        OpenConversation &conversation = board.conversation();
+        // The oldest message of the offsite thread carries the brief.
+        const QJsonObject first = board.row(QStringLiteral("subject"), kOffsite);
+        QVERIFY(!first.isEmpty());
+        const QString firstId = first.value(QStringLiteral("id")).toString();
+        QString briefId;
+        for (const QJsonValue &value : first.value(QStringLiteral("attachments")).toArray()) {
+            if (value.toObject().value(QStringLiteral("filename")).toString() == QLatin1String("offsite-brief.pdf"))
+                briefId = value.toObject().value(QStringLiteral("attachment_id")).toVariant().toString();
+        }
+        QVERIFY(!briefId.isEmpty());
+        const QString boardId = first.value(QStringLiteral("board_id")).toString();
+        QString tagId;
+        for (const data::Tag &tag : board.page->contents().allTags()) {
+            const auto &carried = board.page->contents().context().tagsByEmail.value(firstId);
+            if (std::none_of(carried.cbegin(), carried.cend(), [&](const data::Tag &t) { return t.id == tag.id; }))
+                tagId = tag.id;
+        }
+        QVERIFY(!tagId.isEmpty());
+        if (step == QLatin1String("close") || step == QLatin1String("trash")) {
+            // A card without a saved answer in its conversation, which would open with it and
+            // end the reading.
+            const data::Email *plain = nullptr;
+            for (const data::Email &card : board.page->columnBySlug(column_kind::kNew)->cards()->rows()) {
+                if (!card.threadId.isEmpty() && !board.page->contents().context().draftThreads.contains(card.threadId))
+                    plain = &card;
+            }
+            QVERIFY(plain);
+            QVERIFY(board.open(plain->id, plain->boardId));
+            conversation.readingTime().setWindowVisible([] { return true; });
+            conversation.readingTime().activity();
+            conversation.readingTime().tick();
+        } else if (step != QLatin1String("open")) {
+            QVERIFY(board.open(firstId, boardId));
+        }
+        if (step == QLatin1String("untag")) {
+            awaitTask(conversation.tags().addTask(tagId, firstId));
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("brief.pdf"));
+        // The page's network keeps its replies for the watch after the page is gone.
+        const std::shared_ptr<BoardData> data = board.page->data();
+        NetworkWatch tables(data->network);
+        NetworkWatch backend(*board.services->backend.network());
+        QTRY_VERIFY(tables.idle() && backend.idle());
+        QVERIFY(ViewerBoard::holdNextAnswer(*m_sandbox, method, path));
+
+        if (step == QLatin1String("open"))
+            board.page->panels()->openEmail(firstId, boardId);
+        else if (step == QLatin1String("close"))
+            board.page->panels()->closeEmail();
+        else if (step == QLatin1String("tag"))
+            conversation.addTag(tagId, firstId);
+        else if (step == QLatin1String("untag"))
+            conversation.removeTag(tagId, firstId);
+        else if (step == QLatin1String("download"))
+            conversation.downloads().download(firstId, briefId, QUrl::fromLocalFile(file));
+        else
+            conversation.trash();
+        QTRY_VERIFY(ViewerBoard::answerHeld(*m_sandbox));
+        board.page.reset();
+        const QString answered = path.section(QLatin1Char('*'), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT((tables.answered({answered}) || backend.answered({answered})) && tables.idle() && backend.idle(),
+                                 10000);
+        QVERIFY(!QFileInfo::exists(file));
     }
 
     // Trash and complete of the open e-mail move its whole thread and close the viewer.
@@ -252,12 +347,12 @@ private slots:
             return false;
         };
         QVERIFY(offered());
-        awaitTask(conversation.addTagTask(tagId, email.id));
+        awaitTask(conversation.tags().addTask(tagId, email.id));
         QVERIFY(!offered());
         const QVariantList shown = conversation.entries()->data(conversation.entries()->index(entryIds(*conversation.entries()).indexOf(email.id)),
                                                                 ThreadEntryModel::TagsRole).toList();
         QVERIFY(std::any_of(shown.cbegin(), shown.cend(), [&](const QVariant &t) { return t.toMap().value("id").toString() == tagId; }));
-        awaitTask(conversation.removeTagTask(tagId, email.id));
+        awaitTask(conversation.tags().removeTask(tagId, email.id));
         QVERIFY(offered());
     }
 };

@@ -9,6 +9,7 @@
 #include "inbox/board_page.h"
 #include "viewer/open_conversation.h"
 
+#include <QJsonArray>
 #include <QTest>
 
 namespace tarvexa::testing {
@@ -83,6 +84,19 @@ bool ViewerBoard::open(const QString &emailId, const QString &boardId)
     return QTest::qWaitFor([&] {
         return conversation().emailId() == emailId && !conversation().loadingThread();
     }, 15000);
+}
+
+bool ViewerBoard::holdNextAnswer(SandboxInstance &sandbox, const QString &method, const QString &path)
+{
+    const QJsonObject fault{{QStringLiteral("path"), path}, {QStringLiteral("method"), method},
+                            {QStringLiteral("delay_ms"), 2000}, {QStringLiteral("times"), 1}};
+    return sandbox.addFault(fault) > 0;
+}
+
+bool ViewerBoard::answerHeld(SandboxInstance &sandbox)
+{
+    // A fault for one request leaves the list when that request hits it.
+    return sandbox.request("GET", QStringLiteral("/__sandbox/faults")).value(QStringLiteral("faults")).toArray().isEmpty();
 }
 
 } // namespace tarvexa::testing

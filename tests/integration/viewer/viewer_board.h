@@ -39,6 +39,12 @@ struct ViewerBoard
     // Opens through the panel state, as a click on a card does, and waits for the thread.
     bool open(const QString &emailId, const QString &boardId);
 
+    // The sandbox holds its answer to the next `method` request on `path` (a glob over the
+    // path) for a few seconds, so that a test can take the page away while a panel waits.
+    static bool holdNextAnswer(SandboxInstance &sandbox, const QString &method, const QString &path);
+    // Whether that request has come in: its sender is waiting on the held answer now.
+    static bool answerHeld(SandboxInstance &sandbox);
+
     PanelRegistry registry;
     std::unique_ptr<BoardServices> services;
     std::unique_ptr<BoardPage> page;

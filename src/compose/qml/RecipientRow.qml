@@ -138,9 +138,9 @@ RowLayout {
         }
     }
 
-    RowLayout {
+    Row {
         id: trailingSlot
-        Layout.fillWidth: false
         Layout.alignment: Qt.AlignTop
+        spacing: 8
     }
 }

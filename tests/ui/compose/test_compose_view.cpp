@@ -485,29 +485,41 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("lines");
-        QTest::newRow("760 en") << 760 << QStringLiteral("en") << 1;
-        QTest::newRow("460 en") << 460 << QStringLiteral("en") << 2;
-        QTest::newRow("760 sv") << 760 << QStringLiteral("sv") << 1;
-        QTest::newRow("460 sv") << 460 << QStringLiteral("sv") << 3;
-        QTest::newRow("330 en") << 330 << QStringLiteral("en") << 3;
+        QTest::addColumn<bool>("asking");
+        QTest::newRow("760 en") << 760 << QStringLiteral("en") << 1 << false;
+        QTest::newRow("460 en") << 460 << QStringLiteral("en") << 2 << false;
+        QTest::newRow("760 sv") << 760 << QStringLiteral("sv") << 1 << false;
+        QTest::newRow("460 sv") << 460 << QStringLiteral("sv") << 3 << false;
+        QTest::newRow("330 en") << 330 << QStringLiteral("en") << 3 << false;
+        QTest::newRow("330 sv asking to close") << 330 << QStringLiteral("sv") << 3 << true;
     }
 
     // However narrow the form, every control shows whole inside it: a long subject, a long
     // address and the quoted reply's long line do not widen it, the body wraps at its own width,
-    // and the footer takes as many lines as its buttons need, Attach first and the sends last.
+    // the footer takes as many lines as its buttons need, Attach first and the sends last, and
+    // the close question's answers go below the title where they leave it no room.
     void narrowFormStaysWhole()
     {
         QFETCH(int, width);
         QFETCH(QString, locale);
         QFETCH(int, lines);
+        QFETCH(bool, asking);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("quarterly-report-with-a-rather-long-name.pdf"));
         QVERIFY(writeFile(path, "report"));
         fillAsReply(path);
+        if (asking)
+            m_form->requestClose();
+        QCOMPARE(m_form->confirmShown(), asking);
         m_catalog.setLocale(locale);
         m_window->setWidth(width);
         QQuickItem *view = item(QStringLiteral("composeView"));
         QTRY_COMPARE(view->width(), width - 24.0);
+        if (asking) {
+            const QRectF title = sceneRect(item(QStringLiteral("composeTitle")));
+            QTRY_VERIFY(sceneRect(item(QStringLiteral("dontSaveButton"))).top() >= title.bottom());
+            QCOMPARE(item(QStringLiteral("composeTitle"))->property("truncated").toBool(), false);
+        }
 
         const QStringList footer{"attachButton", "cancelButton", "saveDraftButton", "sendButton", "sendCompleteButton"};
         QList<qreal> rows;

@@ -230,7 +230,7 @@ private slots:
         QTest::addColumn<QString>("locale");
         for (const int width : {360, 480, 600, 800, 1000, 1400, 1920})
             QTest::addRow("%d en", width) << width << QStringLiteral("en");
-        for (const int width : {360, 800})
+        for (const int width : {360, 480, 800})
             QTest::addRow("%d sv", width) << width << QStringLiteral("sv");
     }
 

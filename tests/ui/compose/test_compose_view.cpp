@@ -96,11 +96,11 @@ class TestComposeView : public QObject
     }
 
     // The window has drawn a frame since now, so what was changed before is laid out.
-    void waitForFrame()
+    bool waitForFrame()
     {
         QSignalSpy frames(m_window, &QQuickWindow::frameSwapped);
         m_window->update();
-        QVERIFY(frames.wait());
+        return frames.wait();
     }
 
     static bool writeFile(const QString &path, const QByteArray &bytes)
@@ -187,7 +187,7 @@ class TestComposeView : public QObject
     }
 
     // A reply to all with the Bcc line open and a file attached: every kind of stop the form has.
-    void fillAsReply(const QString &filePath)
+    bool fillAsReply(const QString &filePath)
     {
         data::Email original;
         original.fromEmail = QStringLiteral("newsletter@productdigest.example.com");
@@ -202,7 +202,7 @@ class TestComposeView : public QObject
                           {QStringLiteral("body"), compose::quotedReplyBody(original, m_catalog.formats()->conventions())},
                           {QStringLiteral("showBcc"), true}});
         m_form->addFiles({QUrl::fromLocalFile(filePath)});
-        QCOMPARE(m_form->files()->count(), 1);
+        return m_form->files()->count() == 1;
     }
 
 private slots:
@@ -436,10 +436,10 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("agenda.txt"));
         QVERIFY(writeFile(path, "agenda"));
         if (reply)
-            fillAsReply(path);
+            QVERIFY(fillAsReply(path));
         m_window->setWidth(width);
         QTRY_COMPARE(item(QStringLiteral("composeView"))->width(), width - 24.0);
-        waitForFrame();
+        QVERIFY(waitForFrame());
 
         focus(QStringLiteral("bodyArea"));
         QStringList reversed = stops;
@@ -507,7 +507,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("quarterly-report-with-a-rather-long-name.pdf"));
         QVERIFY(writeFile(path, "report"));
-        fillAsReply(path);
+        QVERIFY(fillAsReply(path));
         if (asking)
             m_form->requestClose();
         QCOMPARE(m_form->confirmShown(), asking);

@@ -227,7 +227,9 @@ QCoro::Task<void> GeminiChatPanel::connectTask()
             co_return;
         qCWarning(lcChat) << "Failed to connect to Gemini:" << error.what();
         const QString message = QString::fromUtf8(error.what());
-        m_connectionError = message.isEmpty() ? QStringLiteral("Failed to connect to Gemini") : message;
+        m_connectionError = !message.isEmpty()  ? message
+                            : m_services.catalog ? m_services.catalog->t(QStringLiteral("chat.connectFailed"))
+                                                 : QStringLiteral("Failed to connect to Gemini");
         m_connecting = false;
         Q_EMIT stateChanged();
     }

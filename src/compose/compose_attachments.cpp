@@ -1,26 +1,11 @@
 #include "compose/compose_attachments.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QMimeDatabase>
 
 namespace tarvexa {
 
 namespace compose {
-
-QString formatSize(qint64 bytes)
-{
-    if (bytes < 1024)
-        return QStringLiteral("%1 B").arg(std::max<qint64>(bytes, 0));
-    const char *units[] = {"KB", "MB", "GB"};
-    double value = double(bytes) / 1024.0;
-    int unit = 0;
-    while (value >= 1024.0 && unit < 2) {
-        value /= 1024.0;
-        ++unit;
-    }
-    return QStringLiteral("%1 %2").arg(QLocale().toString(value, 'f', 1), QLatin1String(units[unit]));
-}
 
 QList<LocalFile> localFiles(const QList<QUrl> &urls)
 {
@@ -56,8 +41,6 @@ QVariant AttachedFiles::data(const QModelIndex &index, int role) const
         return file.name;
     case SizeRole:
         return file.size;
-    case SizeTextRole:
-        return compose::formatSize(file.size);
     case MediaTypeRole:
         return file.mediaType;
     case PathRole:
@@ -69,8 +52,7 @@ QVariant AttachedFiles::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> AttachedFiles::roleNames() const
 {
-    return {{NameRole, "name"}, {SizeRole, "size"}, {SizeTextRole, "sizeText"},
-            {MediaTypeRole, "mediaType"}, {PathRole, "path"}};
+    return {{NameRole, "name"}, {SizeRole, "size"}, {MediaTypeRole, "mediaType"}, {PathRole, "path"}};
 }
 
 void AttachedFiles::append(const QList<compose::LocalFile> &files)
@@ -130,8 +112,6 @@ QVariant AttachedRefs::data(const QModelIndex &index, int role) const
         return ref.filename;
     case SizeRole:
         return ref.size;
-    case SizeTextRole:
-        return compose::formatSize(ref.size);
     case MimeTypeRole:
         return ref.mimeType;
     case ProviderMessageIdRole:
@@ -145,8 +125,7 @@ QVariant AttachedRefs::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> AttachedRefs::roleNames() const
 {
-    return {{NameRole, "name"}, {SizeRole, "size"}, {SizeTextRole, "sizeText"},
-            {MimeTypeRole, "mimeType"}, {ProviderMessageIdRole, "providerMessageId"},
+    return {{NameRole, "name"}, {SizeRole, "size"}, {MimeTypeRole, "mimeType"}, {ProviderMessageIdRole, "providerMessageId"},
             {AttachmentIdRole, "attachmentId"}, {FilenameRole, "filename"}};
 }
 

@@ -10,9 +10,6 @@ namespace tarvexa {
 
 namespace compose {
 
-// A byte count for people: "812 B", "1.4 KB", "3.0 MB".
-QString formatSize(qint64 bytes);
-
 // The local files behind `urls`, in order; what is not an existing local file is left out.
 QList<LocalFile> localFiles(const QList<QUrl> &urls);
 
@@ -26,7 +23,8 @@ class AttachedFiles : public QAbstractListModel
     QML_UNCREATABLE("Owned by the compose form")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { NameRole = Qt::UserRole + 1, SizeRole, SizeTextRole, MediaTypeRole, PathRole };
+    // The size goes out as the count of bytes; views write it as the catalog's formats do.
+    enum Role { NameRole = Qt::UserRole + 1, SizeRole, MediaTypeRole, PathRole };
     Q_ENUM(Role)
 
     using QAbstractListModel::QAbstractListModel;
@@ -58,8 +56,7 @@ class AttachedRefs : public QAbstractListModel
 public:
     enum Role {
         NameRole = Qt::UserRole + 1,   // the file name, as the local files' role is named
-        SizeRole,
-        SizeTextRole,
+        SizeRole,                      // in bytes
         MimeTypeRole,
         ProviderMessageIdRole,
         AttachmentIdRole,

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QLocale>
 #include <QTextDocumentFragment>
 
 namespace tarvexa::compose {
@@ -116,17 +115,22 @@ QList<AttachmentRef> forwardedAttachments(const QList<data::Email> &emails)
     return refs;
 }
 
-QString localDateText(const QString &date)
+QString localDateText(const QString &date, const DisplayConventions &conventions)
 {
     if (date.isEmpty())
         return {};
     const qint64 ms = data::messageTime(std::nullopt, date);
     if (ms == 0)
         return date;
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(), QLocale::ShortFormat);
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const QDate day = (conventions.zone.isValid() ? utc.toTimeZone(conventions.zone) : utc.toLocalTime()).date();
+    const bool swedish = conventions.language == u"sv";
+    const QString dayText = conventions.locale().toString(day, swedish ? QStringLiteral("d MMM yyyy")
+                                                                       : QStringLiteral("MMM d, yyyy"));
+    return dayText + (swedish ? QStringLiteral(" ") : QStringLiteral(", ")) + formatClockTime(utc, conventions);
 }
 
-QString quotedReplyBody(const data::Email &email)
+QString quotedReplyBody(const data::Email &email, const DisplayConventions &conventions)
 {
     // QTextDocument draws no border around a block, but it does draw a table cell's left
     // border when the table's borders collapse: the quotation is a one-cell table.
@@ -135,22 +139,32 @@ QString quotedReplyBody(const data::Email &email)
                           "cellspacing=\"0\" cellpadding=\"0\"><tr>"
                           "<td style=\"border-left:1px solid #cccccc; padding-left:1ex; color:#666666\">"
                           "%4</td></tr></table>")
-        .arg(localDateText(email.date).toHtmlEscaped(), senderOf(email).toHtmlEscaped(),
+        .arg(localDateText(email.date, conventions).toHtmlEscaped(), senderOf(email).toHtmlEscaped(),
              email.fromEmail.toHtmlEscaped(), escapedLines(quotableText(email)));
 }
 
-QString forwardBody(const QList<data::Email> &emails)
+QString forwardBody(const QList<data::Email> &emails, const DisplayConventions &conventions)
 {
     QString html;
     for (const data::Email &email : emails) {
         html += QStringLiteral("<br><br>---------- Forwarded message ---------<br>");
         html += QStringLiteral("From: %1<br>").arg(senderOf(email).toHtmlEscaped());
-        html += QStringLiteral("Date: %1<br>").arg(localDateText(email.date).toHtmlEscaped());
+        html += QStringLiteral("Date: %1<br>").arg(localDateText(email.date, conventions).toHtmlEscaped());
         html += QStringLiteral("Subject: %1<br>").arg(email.subject.toHtmlEscaped());
         html += QStringLiteral("To: %1<br>").arg(email.toEmails.join(QStringLiteral(", ")).toHtmlEscaped());
         html += escapedLines(quotableText(email));
     }
     return html;
+}
+
+QString quotedReplyBody(const data::Email &email)
+{
+    return quotedReplyBody(email, DisplayConventions());
+}
+
+QString forwardBody(const QList<data::Email> &emails)
+{
+    return forwardBody(emails, DisplayConventions());
 }
 
 QString draftBody(const QString &text)

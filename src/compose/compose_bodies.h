@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compose/compose_form_data.h"
+#include "i18n/display_formats.h"
 #include "services/data/email.h"
 
 #include <QList>
@@ -36,16 +37,20 @@ data::Email answeredMessage(const data::Email &opened, const QList<data::Email> 
 // What a reply or a forward quotes of a message: its text, else what its HTML reads as.
 QString quotableText(const data::Email &email);
 
-// The message's `date` in the local date-and-time format; empty without a date, the text as
-// stored when it cannot be read.
-QString localDateText(const QString &date);
+// The message's `date` with its year, in the user's zone, clock and language ("Jan 4, 2027,
+// 09:05", "4 jan. 2027 09:05"); empty without a date, the text as stored when it cannot be read.
+QString localDateText(const QString &date, const DisplayConventions &conventions);
 
 // Two empty lines, "On {date}, {sender} <{address}> wrote:" and the message's text as a grey
 // quotation with a rule on its left.
-QString quotedReplyBody(const data::Email &email);
+QString quotedReplyBody(const data::Email &email, const DisplayConventions &conventions);
 
 // For each message, in the order given (the caller passes the oldest first): two empty lines,
 // the forwarded-message header lines and the message's text.
+QString forwardBody(const QList<data::Email> &emails, const DisplayConventions &conventions);
+
+// The same for a caller that does not know the user's conventions: US English, the system's zone.
+QString quotedReplyBody(const data::Email &email);
 QString forwardBody(const QList<data::Email> &emails);
 
 // The files of the forwarded messages, as references the send fetches and attaches again.

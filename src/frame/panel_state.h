@@ -101,8 +101,6 @@ Q_SIGNALS:
     // The chat opened or closed; columns change width around it.
     void chatChanged();
     void newEmailRequested();
-    // Shift+F (compose) or Ctrl/Cmd+Shift+F (compose with the agent) anywhere in the window.
-    void composeShortcut(bool withAgent);
     void chatPlaceChanged();
 
 private:

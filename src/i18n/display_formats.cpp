@@ -69,6 +69,20 @@ QString formatDollars(double amount, int decimals, const DisplayConventions &con
     return conventions.locale().toCurrencyString(amount, symbol, decimals);
 }
 
+QString formatFileSize(qint64 bytes, const DisplayConventions &conventions)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 B").arg(std::max<qint64>(bytes, 0));
+    const char *units[] = {"KB", "MB", "GB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 2) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(conventions.locale().toString(value, 'f', 1), QLatin1String(units[unit]));
+}
+
 QDateTime readServiceDate(const QString &text)
 {
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -128,6 +142,11 @@ QString DisplayFormats::dateTime(const QString &text) const
 QString DisplayFormats::dollars(double amount, int decimals) const
 {
     return formatDollars(amount, decimals, m_conventions);
+}
+
+QString DisplayFormats::fileSize(double bytes) const
+{
+    return formatFileSize(qint64(bytes), m_conventions);
 }
 
 QString DisplayFormats::number(double value, int decimals) const

@@ -38,6 +38,8 @@ QString formatDateAndTime(const QDateTime &at, const DisplayConventions &convent
 QString formatMonthOfYear(int year, int month, const DisplayConventions &conventions);
 // US dollars with `decimals` digits after the decimal mark, written the language's way.
 QString formatDollars(double amount, int decimals, const DisplayConventions &conventions);
+// A byte count for people, with the language's decimal mark: "812 B", "1.4 KB", "3,0 MB".
+QString formatFileSize(qint64 bytes, const DisplayConventions &conventions);
 
 // The conventions in force, as one object the views and models follow: the catalog owns it,
 // the interface language comes from the catalog, time zone and clock format from the account.
@@ -68,6 +70,7 @@ public:
     Q_INVOKABLE QString dateTime(const QString &text) const;
     Q_INVOKABLE QString dollars(double amount, int decimals = 2) const;
     Q_INVOKABLE QString number(double value, int decimals = 0) const;
+    Q_INVOKABLE QString fileSize(double bytes) const;
 
     DisplayFormats *self() { return this; }
 

@@ -60,6 +60,9 @@ SetupFlow::SetupFlow(BoardAccess &board, QObject *parent)
     m_reviewThread->setMarked(&m_marked);
     // The sync channel tells at once that the first fetch moved on (the corner card shows it);
     // reading the status then keeps this card's figures with it instead of a poll behind.
+    // The fetch line is a text of the interface language, written again when it changes.
+    if (AppServices *app = board.app(); app && app->catalog)
+        connect(app->catalog, &MessageCatalog::localeChanged, this, &SetupFlow::fetchChanged);
     if (AppServices *app = board.app(); app && app->sync) {
         connect(app->sync, &SyncProgressStore::progressChanged, this, [this] {
             if (m_mode == Mode::Syncing)
@@ -99,10 +102,15 @@ QString SetupFlow::fetchText() const
 {
     if (m_fetchTotal <= 0)
         return {};
-    return QStringLiteral("%1 / %2 emails (%3%)")
-        .arg(m_fetchProgress)
-        .arg(m_fetchTotal)
-        .arg(qRound(qreal(m_fetchProgress) * 100.0 / qreal(m_fetchTotal)));
+    const int percent = qRound(qreal(m_fetchProgress) * 100.0 / qreal(m_fetchTotal));
+    AppServices *app = m_board.app();
+    if (app && app->catalog) {
+        return app->catalog->t(QStringLiteral("onboarding.fetchProgress"),
+                               {{QStringLiteral("progress"), m_fetchProgress},
+                                {QStringLiteral("total"), m_fetchTotal},
+                                {QStringLiteral("percent"), percent}});
+    }
+    return QStringLiteral("%1 / %2 emails (%3%)").arg(m_fetchProgress).arg(m_fetchTotal).arg(percent);
 }
 
 qreal SetupFlow::tagFraction() const

@@ -36,7 +36,7 @@ class SetupFlow : public QObject
     Q_PROPERTY(qint64 fetchTotal READ fetchTotal NOTIFY fetchChanged)
     Q_PROPERTY(qint64 fetchProgress READ fetchProgress NOTIFY fetchChanged)
     Q_PROPERTY(qreal fetchFraction READ fetchFraction NOTIFY fetchChanged)
-    // "{progress} / {total} emails ({p}%)", empty while the total is 0.
+    // "{progress} / {total} emails ({p}%)" in the interface language, empty while the total is 0.
     Q_PROPERTY(QString fetchText READ fetchText NOTIFY fetchChanged)
     Q_PROPERTY(qint64 tagTotal READ tagTotal NOTIFY tagChanged)
     Q_PROPERTY(qint64 tagProgress READ tagProgress NOTIFY tagChanged)

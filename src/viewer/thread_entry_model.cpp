@@ -1,7 +1,6 @@
 #include "viewer/thread_entry_model.h"
 
 #include "board/email_date_format.h"
-#include "compose/compose_attachments.h"
 #include "htmlview/body_display.h"
 
 #include <QJsonArray>
@@ -84,7 +83,7 @@ QVariant ThreadEntryModel::data(const QModelIndex &index, int role) const
             list.append(QVariantMap{
                 {QStringLiteral("attachmentId"), attachment.value(QStringLiteral("attachment_id")).toVariant().toString()},
                 {QStringLiteral("filename"), attachment.value(QStringLiteral("filename")).toString()},
-                {QStringLiteral("sizeText"), compose::formatSize(qint64(attachment.value(QStringLiteral("size")).toDouble()))},
+                {QStringLiteral("sizeText"), formatFileSize(qint64(attachment.value(QStringLiteral("size")).toDouble()), m_display)},
                 {QStringLiteral("mimeType"), attachment.value(QStringLiteral("mime_type")).toString()},
             });
         }
@@ -175,7 +174,7 @@ void ThreadEntryModel::setDisplay(const DisplayConventions &display)
     if (display == m_display)
         return;
     m_display = display;
-    redraw({DateTextRole});
+    redraw({DateTextRole, AttachmentsRole});
 }
 
 void ThreadEntryModel::markRead(const QString &emailId)

@@ -9,12 +9,12 @@ Rectangle {
 
     required property AppServices app
     property string name
-    property string sizeText
+    property real size   // in bytes
 
     signal removeClicked()
 
     implicitHeight: 28
-    implicitWidth: content.implicitWidth + 16
+    implicitWidth: content.implicitWidth + 12
     radius: 6
     color: app.theme.bgSecondary
     border.color: app.theme.borderPrimary
@@ -28,15 +28,18 @@ Rectangle {
             color: attachment.app.theme.textPrimary
             font.pixelSize: 12
             elide: Text.ElideMiddle
-            Layout.maximumWidth: 240
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.maximumWidth: Math.min(implicitWidth, 240)
         }
         Label {
             objectName: "attachmentSize"
-            text: attachment.sizeText
+            text: attachment.app.catalog.formats.f.fileSize(attachment.size)
             color: attachment.app.theme.textTertiary
             font.pixelSize: 11
         }
         AbstractButton {
+            id: remove
             objectName: "removeAttachment"
             implicitWidth: 20
             implicitHeight: 20
@@ -48,6 +51,11 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
             }
             onClicked: attachment.removeClicked()
+
+            ComposeFocusRing {
+                visible: remove.visualFocus
+                ringColor: attachment.app.theme.accentBlue
+            }
         }
     }
 }

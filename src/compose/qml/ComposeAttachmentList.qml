@@ -17,8 +17,9 @@ Flow {
         model: list.form.files
         delegate: AttachmentRow {
             required property int index
-            required sizeText
+            required size
             required name
+            width: Math.min(implicitWidth, list.width)
             app: list.app
             onRemoveClicked: list.form.removeFile(index)
         }
@@ -27,8 +28,9 @@ Flow {
         model: list.form.refs
         delegate: AttachmentRow {
             required property int index
-            required sizeText
+            required size
             required name
+            width: Math.min(implicitWidth, list.width)
             app: list.app
             onRemoveClicked: list.form.removeRef(index)
         }

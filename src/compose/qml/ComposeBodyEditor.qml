@@ -24,8 +24,18 @@ Rectangle {
         function onBodyCaretRequested(position) { body.cursorPosition = position }
     }
 
+    ComposeFocusRing {
+        visible: body.activeFocus && (body.focusReason === Qt.TabFocusReason || body.focusReason === Qt.BacktabFocusReason)
+        ringColor: editor.app.theme.accentBlue
+    }
+
+    // The body scrolls up and down only: its lines, the quoted reply's among them, wrap at the
+    // width the form leaves it.
     ScrollView {
+        id: scroller
         anchors { fill: parent; margins: 1 }
+        contentWidth: availableWidth
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
         TextArea {
             id: body
             objectName: "bodyArea"
@@ -52,12 +62,6 @@ Rectangle {
                 const command = event.modifiers & (Qt.ControlModifier | Qt.MetaModifier)
                 if (event.key === Qt.Key_F && command && (event.modifiers & Qt.ShiftModifier)) {
                     editor.form.agentButton()
-                    event.accepted = true
-                } else if (event.key === Qt.Key_Tab && !command) {
-                    body.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    event.accepted = true
-                } else if (event.key === Qt.Key_Backtab) {
-                    body.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     event.accepted = true
                 }
             }

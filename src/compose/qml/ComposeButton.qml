@@ -25,7 +25,12 @@ Button {
         radius: 8
         color: button.primary ? button.app.theme.accentPrimary
              : button.hovered ? button.app.theme.bgHover : button.app.theme.bgCard
-        border.color: button.activeFocus ? button.app.theme.borderActive : button.app.theme.borderPrimary
+        border.color: button.app.theme.borderPrimary
+
+        ComposeFocusRing {
+            visible: button.visualFocus
+            ringColor: button.app.theme.accentBlue
+        }
     }
     contentItem: Label {
         text: button.text
@@ -33,5 +38,6 @@ Button {
         color: button.primary ? "white" : button.app.theme.textPrimary
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
     }
 }

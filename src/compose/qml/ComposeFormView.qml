@@ -13,11 +13,17 @@ FocusScope {
     required property ComposeForm form
 
     readonly property var tr: app.catalog.tr
+    // One label column for every line, as wide as its widest label but never a third of the form.
+    readonly property real labelWidth: Math.min(width / 3, Math.max(56, toRow.labelImplicitWidth, ccRow.labelImplicitWidth,
+                                                                  bccRow.labelImplicitWidth, subjectLabel.implicitWidth))
 
     implicitWidth: 640
     implicitHeight: 560
 
     Keys.onEscapePressed: form.requestClose()
+
+    // Tab goes round the form's controls as they are read, and stays in the form.
+    FocusCycle { root: view }
 
     Component.onCompleted: form.catalog = app.catalog
 
@@ -39,16 +45,20 @@ FocusScope {
         }
 
         RecipientRow {
+            id: toRow
             objectName: "to"
             Layout.fillWidth: true
+            labelWidth: view.labelWidth
             app: view.app
             field: view.form.to
             label: view.tr.t("compose.to")
             placeholder: view.tr.t("compose.addRecipients")
         }
         RecipientRow {
+            id: ccRow
             objectName: "cc"
             Layout.fillWidth: true
+            labelWidth: view.labelWidth
             app: view.app
             field: view.form.cc
             label: view.tr.t("compose.cc")
@@ -65,9 +75,11 @@ FocusScope {
             }
         }
         RecipientRow {
+            id: bccRow
             objectName: "bcc"
             visible: view.form.showBcc
             Layout.fillWidth: true
+            labelWidth: view.labelWidth
             app: view.app
             field: view.form.bcc
             label: view.tr.t("compose.bcc")
@@ -79,30 +91,52 @@ FocusScope {
             text: view.form.invalidMessage
             color: view.app.theme.textRed
             font.pixelSize: 12
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
 
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
             Label {
+                id: subjectLabel
                 text: view.tr.t("compose.subject")
                 color: view.app.theme.textSecondary
                 font.pixelSize: 13
-                Layout.preferredWidth: 56
+                elide: Text.ElideRight
+                Layout.preferredWidth: view.labelWidth
+                Layout.minimumWidth: view.labelWidth
+                Layout.maximumWidth: view.labelWidth
             }
-            TextField {
-                objectName: "subjectInput"
+            // A long subject scrolls inside its field instead of widening the line.
+            Item {
                 Layout.fillWidth: true
-                activeFocusOnTab: true
-                selectByMouse: true
-                font.pixelSize: 13
-                color: view.app.theme.textPrimary
-                Accessible.name: view.tr.t("compose.subject")
-                background: null
-                text: view.form.subject
-                onTextEdited: view.form.subject = text
-                Keys.onReturnPressed: (event) => { event.accepted = true }
-                Keys.onEnterPressed: (event) => { event.accepted = true }
+                Layout.minimumWidth: 0
+                Layout.preferredWidth: 0
+                implicitHeight: subject.implicitHeight
+
+                TextField {
+                    id: subject
+                    objectName: "subjectInput"
+                    width: parent.width
+                    clip: true
+                    activeFocusOnTab: true
+                    selectByMouse: true
+                    font.pixelSize: 13
+                    color: view.app.theme.textPrimary
+                    Accessible.name: view.tr.t("compose.subject")
+                    background: null
+                    text: view.form.subject
+                    onTextEdited: view.form.subject = text
+                    // A subject filled in for the user (a reply's) shows from its start.
+                    onTextChanged: if (!activeFocus) cursorPosition = 0
+                    Keys.onReturnPressed: (event) => { event.accepted = true }
+                    Keys.onEnterPressed: (event) => { event.accepted = true }
+                }
+                ComposeFocusRing {
+                    visible: subject.activeFocus && (subject.focusReason === Qt.TabFocusReason || subject.focusReason === Qt.BacktabFocusReason)
+                    ringColor: view.app.theme.accentBlue
+                }
             }
             ComposeButton {
                 objectName: "agentButton"
@@ -126,6 +160,7 @@ FocusScope {
         ComposeBodyEditor {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: 96
             app: view.app
             form: view.form
         }

@@ -7,6 +7,10 @@ Item {
 
     property int status: 404
     property string message
+    // The address that names no page, told in the interface language when `tr` (the catalog's)
+    // is given; `message` is shown otherwise.
+    property string path
+    property var tr: null
     property color textColor: "#111827"
     property color mutedColor: "#6b7280"
 
@@ -27,7 +31,7 @@ Item {
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: page.message
+            text: page.status === 404 && page.tr ? page.tr.t("errors.notFoundAt", { path: page.path }) : page.message
             color: page.mutedColor
             wrapMode: Text.Wrap
         }

@@ -195,7 +195,8 @@ private slots:
         QVERIFY(flow->fetchPolling());
         QTRY_VERIFY_WITH_TIMEOUT(flow->fetchProgress() > 0 && flow->fetchProgress() < 50, 10000);
         QCOMPARE(flow->fetchTotal(), 50);
-        QCOMPARE(flow->fetchText(), QStringLiteral("%1 / 50 emails (%2%)").arg(flow->fetchProgress()).arg(flow->fetchProgress() * 2));
+        // In the interface language chosen above.
+        QCOMPARE(flow->fetchText(), QStringLiteral("%1 av 50 mejl (%2 %)").arg(flow->fetchProgress()).arg(flow->fetchProgress() * 2));
         QTRY_COMPARE_WITH_TIMEOUT(flow->mode(), SetupFlow::Mode::Reviewing, 20000);
         QVERIFY(!flow->fetchPolling());
         QCOMPARE(review.size(), 1);

@@ -8,6 +8,7 @@
 #include "chat/gemini_chat_panel.h"
 #include "chat/loading_phrase.h"
 #include "fixtures/board_window.h"
+#include "fixtures/english_texts.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
@@ -25,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -78,7 +80,8 @@ class TestChatView : public QObject
     // keyGiven: whether the model key is configured when the chat connects; read on every
     // connection, as the program does.
     std::unique_ptr<View> open(QSize size, const QStringList &hiddenBoards = {},
-                               std::shared_ptr<bool> keyGiven = std::make_shared<bool>(true))
+                               std::shared_ptr<bool> keyGiven = std::make_shared<bool>(true),
+                               const std::string &refusal = "No API key for the chat model.")
     {
         auto view = std::make_unique<View>(*m_sandbox);
         agent::ModelSettings settings;
@@ -89,10 +92,10 @@ class TestChatView : public QObject
         view->panels->addController(QStringLiteral("conversation"),
                                     [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
         view->panels->add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));
-        view->panels->addController(QStringLiteral("chat"), [settings, keyGiven](BoardAccess &board) -> QObject * {
-            return createBoardChat(board, [settings, keyGiven]() -> QCoro::Task<agent::ModelSettings> {
+        view->panels->addController(QStringLiteral("chat"), [settings, keyGiven, refusal](BoardAccess &board) -> QObject * {
+            return createBoardChat(board, [settings, keyGiven, refusal]() -> QCoro::Task<agent::ModelSettings> {
                 if (!*keyGiven)
-                    throw std::runtime_error("No API key for the chat model.");
+                    throw std::runtime_error(refusal);
                 co_return settings;
             });
         });
@@ -287,19 +290,44 @@ private slots:
         QCOMPARE(view->compose().mode(), QStringLiteral("new"));
         QVERIFY(view->compose().form()->extendMode());
         QCOMPARE(view->chat().input(), QStringLiteral("Find Fredrik"));
+
+        // The header's new-email button names these keys, in either language.
+        const QString keys = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F).toString(QKeySequence::PortableText);
+        QQuickItem *write = view->item(QStringLiteral("newEmail"));
+        QVERIFY(write);
+        for (const char *locale : {"en", "sv"}) {
+            view->services->catalog.setLocale(QString::fromLatin1(locale));
+            QTRY_VERIFY2(write->property("title").toString().endsWith(QStringLiteral("(%1)").arg(keys)),
+                         qPrintable(write->property("title").toString()));
+        }
     }
 
-    // A connection that fails shows the warning with its reason and Retry; Retry connects anew.
+    void connectionErrorOffersRetry_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shownText");
+        QTest::newRow("with its reason") << "en" << "No API key for the chat model." << "No API key for the chat model.";
+        QTest::newRow("without one, in Swedish") << "sv" << "" << "Kunde inte ansluta till Gemini";
+    }
+
+    // A connection that fails shows the warning with its reason, or a sentence of the interface
+    // language when it gives none, and Retry; Retry connects anew.
     void connectionErrorOffersRetry()
     {
+        QFETCH(QString, locale);
+        QFETCH(QString, reason);
+        QFETCH(QString, shownText);
         auto keyGiven = std::make_shared<bool>(false);
-        auto view = open(QSize(1400, 860), {}, keyGiven);
+        auto view = open(QSize(1400, 860), {}, keyGiven, reason.toStdString());
+        view->services->catalog.setLocale(locale);
         view->board->panels()->toggleChat();
         QQuickItem *error = nullptr;
         QTRY_VERIFY(shown(error = view->item(QStringLiteral("errorState"))));
         QVERIFY(!view->chat().connected());
         QVERIFY(!shown(view->item(QStringLiteral("emptyState"))));
-        QCOMPARE(view->chat().connectionError(), QStringLiteral("No API key for the chat model."));
+        QCOMPARE(view->chat().connectionError(), shownText);
+        QVERIFY2(EnglishTexts::shownTexts(error).contains(shownText), qPrintable(EnglishTexts::shownTexts(error).join(u'|')));
         QQuickItem *retry = view->item(QStringLiteral("retryButton"));
         QVERIFY(shown(retry));
         *keyGiven = true;

@@ -1,9 +1,10 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tarvexa.Frame
 import Tarvexa.Compose
 
-// The compose view as a panel shows it; `showView` takes it away and brings it back, as moving
-// the detail pane does.
+// The compose view as a panel shows it, between other controls of the window as the board has
+// them; `showView` takes it away and brings it back, as moving the detail pane does.
 Window {
     id: host
 
@@ -15,6 +16,12 @@ Window {
     height: 620
     visible: true
     color: app.theme.bgPrimary
+
+    Button {
+        objectName: "beforeView"
+        width: 10
+        height: 10
+    }
 
     Loader {
         anchors.fill: parent
@@ -28,5 +35,12 @@ Window {
                 form: host.form
             }
         }
+    }
+
+    Button {
+        objectName: "afterView"
+        anchors { right: parent.right; bottom: parent.bottom }
+        width: 10
+        height: 10
     }
 }

@@ -103,21 +103,34 @@ private slots:
         saveScreenshot(window, QStringLiteral("sync-panel-complete"));
     }
 
+    void unknownAddressShowsTheErrorPage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << "en" << "Not found: /settings/nope";
+        QTest::newRow("sv") << "sv" << "Sidan finns inte: /settings/nope";
+    }
+
+    // The page names the address in the interface language, and again when it changes.
     void unknownAddressShowsTheErrorPage()
     {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
         Router router;
+        MessageCatalog catalog({QStringLiteral("en")}, MessageCatalog::builtInTables());
         QTest::ignoreMessage(QtWarningMsg, "404 Not found: /settings/nope");
         router.navigate(QStringLiteral("/settings/nope"));
-        auto engine = load(QStringLiteral("ErrorPageHost.qml"), {{QStringLiteral("router"), QVariant::fromValue(&router)}});
+        auto engine = load(QStringLiteral("ErrorPageHost.qml"), {{QStringLiteral("router"), QVariant::fromValue(&router)},
+                                                                 {QStringLiteral("catalog"), QVariant::fromValue(&catalog)}});
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
         QVERIFY(window);
         auto *page = window->findChild<QQuickItem *>(QStringLiteral("page"));
         QVERIFY(page);
-        const QStringList texts = visibleTexts(page);
-        QVERIFY2(texts.contains(QStringLiteral("404")), qPrintable(texts.join('|')));
-        QVERIFY(texts.contains(QStringLiteral("Not found: /settings/nope")));
+        catalog.setLocale(locale);
+        QTRY_VERIFY2(visibleTexts(page).contains(text), qPrintable(visibleTexts(page).join('|')));
+        QVERIFY(visibleTexts(page).contains(QStringLiteral("404")));
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        saveScreenshot(window, QStringLiteral("error-404"));
+        saveScreenshot(window, QStringLiteral("error-404-") + locale);
     }
 };
 

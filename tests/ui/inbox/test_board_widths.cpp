@@ -90,7 +90,10 @@ void collectFaults(QQuickItem *item, const QRectF &window, QList<Fault> &faults,
     if (!item->isVisible() || item->opacity() == 0)
         return;
     if (isControl(item) && item->width() > 0 && item->height() > 0 && shownOpacity(item) > 0.05) {
-        const QRectF rect = item->mapRectToScene(item->boundingRect());
+        // A text field's bounds hold all of its text; one that clips shows the text scrolled
+        // inside its own box, and that box is what must fit.
+        const QRectF rect = item->mapRectToScene(item->clip() ? QRectF(0, 0, item->width(), item->height())
+                                                              : item->boundingRect());
         QRectF seen = rect.intersected(window);
         bool scrollsX = false;
         bool scrollsY = false;
@@ -231,12 +234,12 @@ private slots:
         QTest::addColumn<QString>("locale");
         for (const int width : {360, 480, 600, 800, 1000, 1400, 1920})
             QTest::addRow("%d en", width) << width << QStringLiteral("en");
-        for (const int width : {360, 800})
+        for (const int width : {360, 480, 800})
             QTest::addRow("%d sv", width) << width << QStringLiteral("sv");
     }
 
-    // The board's own controls fit once everything has moved into place; the compose form's
-    // rows are noted apart, as they are its own to fit.
+    // The board's own controls fit once everything has moved into place, and are waited for
+    // until they do; the compose form's rows are collected apart and must fit as they stand.
 #define CHECK_CONTROLS(step)                                                                                  \
     do {                                                                                                      \
         QStringList board;                                                                                    \
@@ -300,13 +303,7 @@ private slots:
         CHECK_CONTROLS("new message");
         QVERIFY(view->screenshot(QStringLiteral("widths-new-") + tag));
 
-        // The compose form's rows keep their natural widths for now; where that is wider than
-        // its pane, the listed controls run past it.
-        static const QStringList composeTooWide{"360 en", "480 en", "360 sv", "800 sv"};
-        if (!composeFaults.isEmpty())
-            qInfo().noquote() << "compose controls past the pane:\n  " + composeFaults.join(QStringLiteral("\n  "));
-        if (composeTooWide.contains(tag))
-            QEXPECT_FAIL("", "the compose form's rows do not fit a narrow pane yet", Continue);
+        // The compose form fits its pane at every width: its rows shorten and its footer wraps.
         QVERIFY2(composeFaults.isEmpty(), qPrintable(composeFaults.join(QStringLiteral("\n  "))));
     }
 };

@@ -184,16 +184,16 @@ private slots:
         mail.fromName = QStringLiteral("<b>Eve</b> & co");
         mail.bodyText = QStringLiteral("<script>alert(1)</script>\nsecond & last");
         mail.date = QStringLiteral("2026-03-04T05:06:07Z");
-        const QString html = quotedReplyBody(mail);
+        DisplayConventions conventions;
+        conventions.zone = QTimeZone::utc();
+        const QString html = quotedReplyBody(mail, conventions);
         QVERIFY(!html.contains(QStringLiteral("<script>")));
         QVERIFY(!html.contains(QStringLiteral("<b>Eve")));
         QVERIFY(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;<br>second &amp; last")));
-        const QString date = QLocale().toString(QDateTime::fromString(mail.date, Qt::ISODate).toLocalTime(),
-                                                QLocale::ShortFormat);
         const QString text = shown(html);
         QVERIFY(text.startsWith(QStringLiteral("\n\n")));
-        QCOMPARE(text.trimmed(), QStringLiteral("On %1, <b>Eve</b> & co <evil@example.com> wrote:\n"
-                                                "<script>alert(1)</script>\nsecond & last").arg(date));
+        QCOMPARE(text.trimmed(), QStringLiteral("On Mar 4, 2026, 05:06, <b>Eve</b> & co <evil@example.com> wrote:\n"
+                                                "<script>alert(1)</script>\nsecond & last"));
     }
 
     void quotedReplyNamesTheAddressWithoutAName()
@@ -206,18 +206,39 @@ private slots:
     void dates_data()
     {
         QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<bool>("twelveHour");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << "" << "";
-        QTest::newRow("unreadable kept as stored") << "sometime" << "sometime";
-        QTest::newRow("RFC 2822") << "Tue, 15 Dec 2026 10:00:00 +0000"
-                                  << QLocale().toString(QDateTime(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC).toLocalTime(),
-                                                        QLocale::ShortFormat);
+        QTest::newRow("none") << "" << "en" << "UTC" << false << "";
+        QTest::newRow("unreadable kept as stored") << "sometime" << "en" << "UTC" << false << "sometime";
+        QTest::newRow("RFC 2822") << "Tue, 15 Dec 2026 10:00:00 +0000" << "en" << "UTC" << false << "Dec 15, 2026, 10:00";
+        QTest::newRow("the user's zone and clock") << "2026-12-15T10:00:00Z" << "en" << "America/Los_Angeles" << true
+                                                   << "Dec 15, 2026, 2:00 AM";
+        QTest::newRow("Swedish, the next day in Stockholm") << "2026-12-15T23:30:00Z" << "sv" << "Europe/Stockholm" << false
+                                                            << "16 dec. 2026 00:30";
     }
+
+    // The date a quote or a forward names is the user's: their zone and clock, the interface
+    // language's month names and order, whatever the system is set to.
     void dates()
     {
         QFETCH(QString, date);
+        QFETCH(QString, language);
+        QFETCH(QString, zone);
+        QFETCH(bool, twelveHour);
         QFETCH(QString, text);
-        QCOMPARE(localDateText(date), text);
+        DisplayConventions conventions;
+        conventions.language = language;
+        conventions.zone = QTimeZone(zone.toLatin1());
+        conventions.twelveHour = twelveHour;
+        QCOMPARE(localDateText(date, conventions), text);
+        if (!text.isEmpty()) {
+            data::Email mail = email("ann@example.com", {});
+            mail.date = date;
+            QVERIFY(shown(quotedReplyBody(mail, conventions)).contains(QStringLiteral("On %1, ann@example.com").arg(text)));
+            QVERIFY(shown(forwardBody({mail}, conventions)).contains(QStringLiteral("\nDate: %1\n").arg(text)));
+        }
     }
 
     void forwardOfThreeMessagesHasThreeHeaderBlocks()

@@ -17,7 +17,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
     {"onboarding",
      "title subtitle interfaceLanguage interfaceLanguageDesc agentLanguage agentLanguageDesc "
      "timeDisplay timeDisplayDesc 12hour 24hour initialSync initialSyncDesc startSyncing "
-     "starting loadingConfig failedToLoad failedToStart viewing conversationCount"},
+     "starting loadingConfig failedToLoad failedToStart viewing conversationCount fetchProgress"},
     {"inbox",
      "title noEmails noEmailsInBoard selectEmailToView markAsRead markAsUnread archive "
      "moveToTrash star unstar reply replyAll forward compose send sending saveDraft discard to "
@@ -87,7 +87,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "title accept decline noSuggestions upToDate processing"},
     {"chat",
      "title placeholder send thinking voiceMode textMode connectingToAgent connectingPlaceholder "
-     "emptyState connectedTools retry closeChat minimizeChat typeMessage sendMessage"},
+     "emptyState connectedTools retry closeChat minimizeChat typeMessage sendMessage connectFailed"},
     {"chat.loading",
      "processing get_suggestion search_emails read_email read_attachment get_emails_in_board "
      "move_emails forward_email create_email add_email_to_suggestion "
@@ -109,7 +109,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "hubspot_create_record hubspot_update_record hubspot_delete_record "
      "hubspot_associate_records hubspot_log_activity hubspot_sync_fields"},
     {"errors",
-     "generic network unauthorized notFound serverError unreadable"},
+     "generic network unauthorized notFound serverError unreadable notFoundAt"},
     {"confirm",
      "deleteEmail discardDraft discardChanges saveAsDraft discardAndClose"},
     {"time",

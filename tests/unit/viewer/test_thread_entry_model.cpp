@@ -135,6 +135,27 @@ private slots:
         QVERIFY(!model.expanded(QStringLiteral("a")));
     }
 
+    // A file's size is written the interface language's way, and again when it changes.
+    void attachmentSizesFollowTheLanguage()
+    {
+        data::Email email = message(QStringLiteral("a"), QStringLiteral("see the notes"));
+        QJsonObject file;
+        file.insert(QStringLiteral("attachment_id"), QStringLiteral("7"));
+        file.insert(QStringLiteral("filename"), QStringLiteral("notes.txt"));
+        file.insert(QStringLiteral("size"), 1536);
+        email.attachments.append(file);
+        ThreadEntryModel model;
+        model.setThread({email}, QStringLiteral("a"));
+        const auto sizeText = [&] {
+            return role(model, 0, ThreadEntryModel::AttachmentsRole).toList().value(0).toMap().value(QStringLiteral("sizeText")).toString();
+        };
+        QCOMPARE(sizeText(), QStringLiteral("1.5 KB"));
+        DisplayConventions swedish;
+        swedish.language = QStringLiteral("sv");
+        model.setDisplay(swedish);
+        QCOMPARE(sizeText(), QStringLiteral("1,5 KB"));
+    }
+
     // Each change after the thread is in redraws the rows and roles it touches and no others;
     // a cleared list is empty. Driven under the model tester, which checks every signal.
     void changesRedrawWhatTheyTouch_data()
@@ -145,7 +166,8 @@ private slots:
         QTest::addColumn<QList<int>>("roles");
         QTest::newRow("tags") << "tags" << 0 << 2 << QList<int>{ThreadEntryModel::TagsRole};
         QTest::newRow("owners") << "owners" << 0 << 2 << QList<int>{ThreadEntryModel::OwnerRole};
-        QTest::newRow("time format") << "time format" << 0 << 2 << QList<int>{ThreadEntryModel::DateTextRole};
+        QTest::newRow("time format") << "time format" << 0 << 2
+                                     << QList<int>{ThreadEntryModel::DateTextRole, ThreadEntryModel::AttachmentsRole};
         QTest::newRow("read") << "read" << 1 << 1 << QList<int>{ThreadEntryModel::ReadRole};
         QTest::newRow("expand") << "expand" << 2 << 2
                                 << QList<int>{ThreadEntryModel::ExpandedRole, ThreadEntryModel::TextRole};

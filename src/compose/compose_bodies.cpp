@@ -157,16 +157,6 @@ QString forwardBody(const QList<data::Email> &emails, const DisplayConventions &
     return html;
 }
 
-QString quotedReplyBody(const data::Email &email)
-{
-    return quotedReplyBody(email, DisplayConventions());
-}
-
-QString forwardBody(const QList<data::Email> &emails)
-{
-    return forwardBody(emails, DisplayConventions());
-}
-
 QString draftBody(const QString &text)
 {
     return text.toHtmlEscaped();

@@ -42,16 +42,12 @@ QString quotableText(const data::Email &email);
 QString localDateText(const QString &date, const DisplayConventions &conventions);
 
 // Two empty lines, "On {date}, {sender} <{address}> wrote:" and the message's text as a grey
-// quotation with a rule on its left.
-QString quotedReplyBody(const data::Email &email, const DisplayConventions &conventions);
+// quotation with a rule on its left. Without the user's conventions: US English, the system's zone.
+QString quotedReplyBody(const data::Email &email, const DisplayConventions &conventions = {});
 
 // For each message, in the order given (the caller passes the oldest first): two empty lines,
 // the forwarded-message header lines and the message's text.
-QString forwardBody(const QList<data::Email> &emails, const DisplayConventions &conventions);
-
-// The same for a caller that does not know the user's conventions: US English, the system's zone.
-QString quotedReplyBody(const data::Email &email);
-QString forwardBody(const QList<data::Email> &emails);
+QString forwardBody(const QList<data::Email> &emails, const DisplayConventions &conventions = {});
 
 // The files of the forwarded messages, as references the send fetches and attaches again.
 QList<AttachmentRef> forwardedAttachments(const QList<data::Email> &emails);

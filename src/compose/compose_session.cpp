@@ -154,7 +154,7 @@ void ComposeSession::openReply(const QString &mode)
                       {QStringLiteral("cc"), recipients.cc},
                       {QStringLiteral("bcc"), QStringList()},
                       {QStringLiteral("subject"), compose::replySubject(answered.subject)},
-                      {QStringLiteral("body"), compose::quotedReplyBody(answered)},
+                      {QStringLiteral("body"), compose::quotedReplyBody(answered, m_board.cardContext().display)},
                       {QStringLiteral("showBcc"), false}});
     m_board.refreshBoardLayouts();
 }
@@ -181,7 +181,7 @@ void ComposeSession::openForward()
                       {QStringLiteral("cc"), QStringList()},
                       {QStringLiteral("bcc"), QStringList()},
                       {QStringLiteral("subject"), compose::forwardSubject(opened->subject)},
-                      {QStringLiteral("body"), compose::forwardBody(forwarded)},
+                      {QStringLiteral("body"), compose::forwardBody(forwarded, m_board.cardContext().display)},
                       {QStringLiteral("showBcc"), false}});
     m_form->refs()->setRefs(compose::forwardedAttachments(forwarded));
     m_board.refreshBoardLayouts();

@@ -1,7 +1,7 @@
 #pragma once
 
-// Every test source is compiled with this header included first (the build passes it with
-// -include). Test files keep Qt Test's usual QTEST_*_MAIN line, but several of them share one
+// Every test source is compiled with this header read first (as part of the tests' precompiled
+// header, or with -include where headers are not precompiled). Test files keep Qt Test's usual QTEST_*_MAIN line, but several of them share one
 // executable per folder, so instead of defining main() each line registers its test class under
 // the file's name; the shared main (test_runner.cpp) runs the one named on the command line.
 // CTest names each test after its file, so `ctest -R tst_board_page` still runs one class alone.

@@ -52,7 +52,7 @@ Rectangle {
             }
             onClicked: attachment.removeClicked()
 
-            ComposeFocusRing {
+            FocusRing {
                 visible: remove.visualFocus
                 ringColor: attachment.app.theme.accentBlue
             }

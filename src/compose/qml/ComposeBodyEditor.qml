@@ -24,7 +24,7 @@ Rectangle {
         function onBodyCaretRequested(position) { body.cursorPosition = position }
     }
 
-    ComposeFocusRing {
+    FocusRing {
         visible: body.activeFocus && (body.focusReason === Qt.TabFocusReason || body.focusReason === Qt.BacktabFocusReason)
         ringColor: editor.app.theme.accentBlue
     }

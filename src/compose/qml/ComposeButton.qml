@@ -27,7 +27,7 @@ Button {
              : button.hovered ? button.app.theme.bgHover : button.app.theme.bgCard
         border.color: button.app.theme.borderPrimary
 
-        ComposeFocusRing {
+        FocusRing {
             visible: button.visualFocus
             ringColor: button.app.theme.accentBlue
         }

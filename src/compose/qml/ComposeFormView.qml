@@ -133,7 +133,7 @@ FocusScope {
                     Keys.onReturnPressed: (event) => { event.accepted = true }
                     Keys.onEnterPressed: (event) => { event.accepted = true }
                 }
-                ComposeFocusRing {
+                FocusRing {
                     visible: subject.activeFocus && (subject.focusReason === Qt.TabFocusReason || subject.focusReason === Qt.BacktabFocusReason)
                     ringColor: view.app.theme.accentBlue
                 }

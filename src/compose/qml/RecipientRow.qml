@@ -44,7 +44,7 @@ RowLayout {
         Layout.preferredWidth: 0
         implicitHeight: flow.implicitHeight
 
-        ComposeFocusRing {
+        FocusRing {
             visible: input.activeFocus && (input.focusReason === Qt.TabFocusReason || input.focusReason === Qt.BacktabFocusReason)
             ringColor: row.app.theme.accentBlue
         }

@@ -32,16 +32,9 @@ Button {
              : button.hovered ? button.app.theme.bgHover
              : button.quiet ? "transparent" : button.app.theme.bgCard
         border.color: button.quiet ? "transparent" : button.app.theme.borderPrimary
-        // Keyboard focus in blue just outside, apart from the green of a pressed or active look.
-        Rectangle {
-            objectName: "focusRing"
+        FocusRing {
             visible: button.visualFocus
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: 11
-            color: "transparent"
-            border.width: 2
-            border.color: button.app.theme.accentBlue
+            ringColor: button.app.theme.accentBlue
         }
     }
     contentItem: Item {

@@ -1,7 +1,8 @@
 import QtQuick
 
-// Where the keyboard is: a blue ring just outside the control, apart from the green of an
-// active toggle or the open e-mail, so that focus never reads as a selection.
+// Where the keyboard is, the same on every page: a ring just outside the control, apart from
+// the green of an active toggle, a primary button or the open e-mail, so that focus never reads
+// as a selection or a state.
 Rectangle {
     required property color ringColor
 

@@ -1,10 +1,12 @@
 #include "app/application.h"
+#include "app/renderer_choice.h"
 #include "app/service_doctor.h"
 #include "app/tool_listing.h"
 #include "core/app_config.h"
 #include "core/app_identity.h"
 #include "core/config_error.h"
 #include "core/huge_page_heap.h"
+#include "core/logging.h"
 #include "htmlview/html_view_engine.h"
 #include "core/startup_trace.h"
 #include "shell/app_options.h"
@@ -110,6 +112,7 @@ int runConsoleOnly(const tarvexa::AppOptions &options)
         });
         return QCoro::waitFor(listing.run());
     }
+    print(QStringLiteral("INFO  ") + decideRenderer(QCoreApplication::arguments()).summary());
     ServiceDoctor doctor(config, print);
     doctor.setSignIn(options.signIn, password);
     return QCoro::waitFor(doctor.run()) ? 0 : 1;
@@ -194,6 +197,9 @@ int main(int argc, char *argv[])
 
     // Before the window's start-up allocates its first megabytes.
     reserveHugePageHeap();
+    // Before the heap fills and before Qt loads any graphics library: the check runs apart.
+    const RendererChoice renderer = decideRenderer(rawArguments);
+    applyRenderer(renderer);
     tarvexa::initializeHtmlViews(); // Qt WebEngine: before the application object
     QGuiApplication app(argc, argv);
     setIdentity();
@@ -207,6 +213,7 @@ int main(int argc, char *argv[])
         return runConsoleOnly(options);
     if (options.traceStartup || qEnvironmentVariableIntValue("TARVEXA_TRACE_STARTUP") == 1)
         startup_trace::enable();
+    qCInfo(lcShell).noquote() << renderer.summary();
 
     AppConfig config;
     try {

@@ -40,10 +40,10 @@ QProcessEnvironment appEnvironment(const QString &home, const QString &display, 
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
-    QString rules = QStringLiteral("qt.scenegraph.time.renderloop=true");
+    // No renderer is forced: the program picks its own and logs which (tarvexa.shell).
+    QString rules = QStringLiteral("qt.scenegraph.time.renderloop=true;tarvexa.shell.info=true");
     if (!extraLogRules.isEmpty())
         rules += u';' + extraLogRules;
     env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
@@ -182,6 +182,8 @@ void AppUnderTest::readOutput()
         const QByteArrayView line(m_partialLine.constData() + start, end - start);
         if (line.startsWith(kFrameCategory) && line.contains(kFrameWord))
             ++m_frames;
+        else if (const qsizetype at = line.indexOf(QByteArrayView("Renderer: ")); at >= 0 && m_renderer.isEmpty())
+            m_renderer = QString::fromUtf8(line.sliced(at + 10)).trimmed();
         start = end + 1;
     }
     m_partialLine.remove(0, start);

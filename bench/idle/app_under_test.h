@@ -41,6 +41,8 @@ public:
     // it cannot be read.
     double cpuSeconds() const;
     qint64 framesPainted() const { return m_frames; }
+    // The renderer the program chose and why, from its log line; empty until it is seen.
+    const QString &renderer() const { return m_renderer; }
     QString logTail(int lines = 30) const;
 
 private:
@@ -52,6 +54,7 @@ private:
     QByteArray m_partialLine;
     QByteArray m_tail;
     qint64 m_frames = 0;
+    QString m_renderer;
 };
 
 } // namespace tarvexa::bench

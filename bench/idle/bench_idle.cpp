@@ -155,9 +155,11 @@ private:
             if (m_window.isEmpty())
                 pause(250);
         }
-        std::printf("idle: tarvexa (pid %lld) on Xvfb %s, window %s, sandbox %s; app output in %s\n",
+        std::printf("idle: tarvexa (pid %lld) on Xvfb %s, window %s, sandbox %s, renderer %s; app output in %s\n",
                     static_cast<long long>(m_app.pid()), qPrintable(m_display.name()), qPrintable(m_window),
-                    qPrintable(m_sandbox.backendUrl()), qPrintable(m_logPath));
+                    qPrintable(m_sandbox.backendUrl()),
+                    m_app.renderer().isEmpty() ? "(not reported)" : qPrintable(m_app.renderer()),
+                    qPrintable(m_logPath));
         std::fflush(stdout);
         return true;
     }
@@ -452,7 +454,8 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int seconds = 20;
-    QString logPath = QFileInfo(QStringLiteral("idle-app.log")).absoluteFilePath();
+    // Beside the other benchmarks' logs in the temporary folder, never in the build tree.
+    QString logPath = QDir::temp().filePath(QStringLiteral("tarvexa-bench-idle.log"));
     QString logRules;
     QString appPath = QStringLiteral(TARVEXA_APP_PATH);
     const QStringList arguments = QCoreApplication::arguments();

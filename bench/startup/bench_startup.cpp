@@ -1,14 +1,16 @@
 // Start-up as the user sees it: the shipped app, started afresh for every run, signs in as the
-// sandbox's demo user on a private Xvfb display (software renderer) and writes its start-up
-// trace. Each run gives when the columns were first painted with their cards and when the last
+// sandbox's demo user on a private Xvfb display with the renderer it picks itself (printed with
+// every run) and writes its start-up trace. Each run gives when the columns were first painted with their cards and when the last
 // start-up read was answered (ms since the process started); at 5,000 e-mails also the app's
 // RSS and PSS 30 s after its start and its CPU share over the following 20 s. Five runs per
 // mailbox size and network delay (the sandbox's latency); the medians are held to the targets
 // below, and the program exits non-zero when one is missed.
 //
 //   ctest -L bench -R startup
-//   bench_startup [--runs N] [--sizes 5000,20000] [--latencies 0,80] [--quick] [--app PATH] [--logs DIR]
+//   bench_startup [--runs N] [--sizes 5000,20000,50000] [--latencies 0,80] [--quick] [--app PATH] [--logs DIR]
 //
+// The app's logs go to DIR, by default tarvexa-bench-startup in the temporary folder, never into
+// the build tree.
 // --quick leaves out the memory and idle figures (the 50 s wait of each run at 5,000 e-mails).
 
 #include "startup_run.h"
@@ -39,7 +41,7 @@ namespace {
 constexpr int kMemorySize = 5000;
 constexpr int kMemoryAfterMs = 30000;
 constexpr int kIdleMs = 20000;
-constexpr double kRssTargetMb = 220;
+constexpr double kRssTargetMb = 100;
 constexpr double kIdleTargetPercent = 1.0;
 
 struct Target
@@ -50,11 +52,13 @@ struct Target
     double loadedMs;
 };
 
-// Medians of five, release build, software renderer, this 2-core machine.
+// Medians of five, release build as shipped, this machine (no GPU: the program picks the
+// software renderer).
 constexpr Target kTargets[] = {
-    {5000, 0, 400, 700},
+    {5000, 0, 220, 400},
     {5000, 80, 700, 1100},
-    {20000, 0, 600, 1500},
+    {20000, 0, 400, 700},
+    {50000, 0, 600, 700},
 };
 
 std::optional<Target> targetFor(int size, int latency)
@@ -97,7 +101,7 @@ public:
     struct Settings
     {
         int runs = 5;
-        QList<int> sizes{5000, 20000};
+        QList<int> sizes{5000, 20000, 50000};
         QList<int> latencies{0, 80};
         bool quick = false;
         QString appPath;
@@ -190,6 +194,8 @@ private:
         Figures figures;
         figures.columnsMs = app.milestones().value(QStringLiteral("columns-painted"));
         figures.loadedMs = app.milestones().value(QStringLiteral("load-finished"));
+        if (m_renderer.isEmpty())
+            m_renderer = app.renderer();
         QString line = QStringLiteral("startup %1: columns painted %2 ms, load finished %3 ms")
                            .arg(label)
                            .arg(figures.columnsMs, 0, 'f', 0)
@@ -256,8 +262,9 @@ private:
             pass = pass && met;
             return met ? "ok" : "MISSED";
         };
-        std::printf("startup median of %lld, %d e-mails, latency %d ms:\n", static_cast<long long>(runs.size()),
-                    size, latency);
+        std::printf("startup median of %lld, %d e-mails, latency %d ms, renderer %s:\n",
+                    static_cast<long long>(runs.size()), size, latency,
+                    m_renderer.isEmpty() ? "(not reported)" : qPrintable(m_renderer));
         if (target) {
             std::printf("  columns painted %6.0f ms  (target <= %.0f ms) %s\n", median(columns), target->columnsMs,
                         verdict(median(columns) <= target->columnsMs));
@@ -280,6 +287,7 @@ private:
 
     Settings m_settings;
     VirtualDisplay m_display;
+    QString m_renderer;
 };
 
 QList<int> numbers(const QString &text, bool *ok)
@@ -303,7 +311,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     StartupBench::Settings settings;
     settings.appPath = QStringLiteral(TARVEXA_APP_PATH);
-    settings.logDir = QDir::currentPath();
+    settings.logDir = QDir::temp().filePath(QStringLiteral("tarvexa-bench-startup"));
     const QStringList arguments = QCoreApplication::arguments();
     bool usable = true;
     for (qsizetype i = 1; i < arguments.size() && usable; ++i) {
@@ -329,12 +337,17 @@ int main(int argc, char **argv)
         usable = ok && settings.runs > 0;
     }
     if (!usable) {
-        std::fprintf(stderr, "usage: bench_startup [--runs N] [--sizes 5000,20000] [--latencies 0,80] [--quick] "
+        std::fprintf(stderr, "usage: bench_startup [--runs N] [--sizes 5000,20000,50000] [--latencies 0,80] [--quick] "
                              "[--app PATH] [--logs DIR]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("TARVEXA_SANDBOX_BIN"))
         qputenv("TARVEXA_SANDBOX_BIN", TARVEXA_SANDBOX_PATH);
+    if (!QDir().mkpath(settings.logDir)) {
+        std::fprintf(stderr, "bench_startup: cannot create the log folder %s\n", qPrintable(settings.logDir));
+        return 2;
+    }
+    std::printf("startup: the app's logs go to %s\n", qPrintable(settings.logDir));
     StartupBench bench(settings);
     return bench.run();
 }

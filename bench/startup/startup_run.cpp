@@ -12,6 +12,7 @@ namespace tarvexa::bench {
 namespace {
 
 constexpr QByteArrayView kTracePrefix = "tarvexa-startup: ";
+constexpr QByteArrayView kRendererPrefix = "Renderer: ";
 constexpr qsizetype kTailBytes = 64 * 1024;
 
 QProcessEnvironment appEnvironment(const QString &home, const QString &display)
@@ -21,7 +22,7 @@ QProcessEnvironment appEnvironment(const QString &home, const QString &display)
     // address that leads nowhere keeps the session in memory), not another display server.
     for (const QString &key : env.keys()) {
         // Except how it logs: with a time in the message pattern a run's log is a timeline.
-        if (key == u"QT_MESSAGE_PATTERN" || key == u"QT_LOGGING_RULES")
+        if (key == u"QT_MESSAGE_PATTERN")
             continue;
         if (key.startsWith(u"TARVEXA_") || key.startsWith(u"XDG_") || key.startsWith(u"QT_")
             || key.startsWith(u"QSG_"))
@@ -38,7 +39,11 @@ QProcessEnvironment appEnvironment(const QString &home, const QString &display)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    // No renderer is forced: the program picks its own, as it does for a user, and says which in
+    // the one line these rules let through.
+    const QString rules = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QT_LOGGING_RULES"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               (rules.isEmpty() ? QString() : rules + u';') + QStringLiteral("tarvexa.shell.info=true"));
     env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     return env;
 }
@@ -143,6 +148,8 @@ void StartupRun::poll()
             const double ms = words.size() == 2 ? words.at(1).toDouble(&ok) : 0;
             if (ok)
                 m_milestones.insert(QString::fromLatin1(words.at(0)), ms);
+        } else if (const qsizetype at = line.indexOf(kRendererPrefix); at >= 0 && m_renderer.isEmpty()) {
+            m_renderer = QString::fromUtf8(line.sliced(at + kRendererPrefix.size())).trimmed();
         }
         start = end + 1;
     }

@@ -39,6 +39,8 @@ public:
     void poll();
     const QHash<QString, double> &milestones() const { return m_milestones; }
     bool has(const QString &milestone) const { return m_milestones.contains(milestone); }
+    // The renderer the program chose and why, from its own log line; empty until it is seen.
+    const QString &renderer() const { return m_renderer; }
 
     // utime + stime of the process, in seconds; -1 when it cannot be read.
     double cpuSeconds() const;
@@ -53,6 +55,7 @@ private:
     QByteArray m_partialLine;
     QByteArray m_tail;
     QHash<QString, double> m_milestones;
+    QString m_renderer;
 };
 
 } // namespace tarvexa::bench

@@ -1,6 +1,7 @@
 // The e-mail viewer as the user meets it: the board page with the viewer's panel in this
 // process, against a sandbox holding a 5,000-mail mailbox, on a private Xvfb display with the
-// software scene graph (release build, loopback).
+// renderer the program would pick there (release build, loopback). It measures these parts of
+// the program in a process of its own, and says so in its output.
 //
 // 1. Open: from PanelState::openEmail (what a click on a card calls) to the first frame swapped
 //    on the window after which a grab shows the 200 KB HTML body painted; median of 20 opens of
@@ -15,6 +16,7 @@
 #include "virtual_display.h"
 
 #include "board_services.h"
+#include "app/renderer_choice.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_state.h"
 #include "htmlview/html_view_engine.h"
@@ -45,9 +47,9 @@ using testing::shown;
 
 namespace {
 
-constexpr double kOpenTargetMs = 150;
+constexpr double kOpenTargetMs = 60;
 constexpr double kGrowthTargetMb = 30;
-constexpr double kTotalTargetMb = 300;
+constexpr double kTotalTargetMb = 200;
 constexpr int kHtmlBytes = 200 * 1024;
 constexpr int kMemoryRounds = 50;
 constexpr int kMailboxSize = 5000;
@@ -236,8 +238,13 @@ void printMemory(const char *label, const ProcessMemory &m)
 
 int runHosted(int argc, char *argv[], int opens)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_QPA_PLATFORM", "xcb");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // The program's own choice, made the way main() makes it.
+    const RendererChoice renderer = decideRenderer(arguments);
+    applyRenderer(renderer);
     if (qEnvironmentVariableIsEmpty("TARVEXA_SANDBOX_BIN"))
         qputenv("TARVEXA_SANDBOX_BIN", TARVEXA_SANDBOX_PATH);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -287,8 +294,10 @@ int runHosted(int argc, char *argv[], int opens)
         return 2;
     }
 
-    std::printf("bench_viewer: board page + viewer hosted in this process (same panel registry and "
-                "controller as the program), 5,000-mail mailbox, loopback sandbox, Xvfb, QT_QUICK_BACKEND=software\n");
+    std::printf("bench_viewer: a component measured in its own process, not the program: board page + viewer "
+                "hosted here (same panel registry and controller as the program), 5,000-mail mailbox, loopback "
+                "sandbox, Xvfb; %s\n",
+                qPrintable(renderer.summary()));
     std::printf("open of a %d KB HTML mail, openEmail -> first frame with the body painted (checked by grab):\n",
                 kHtmlBytes / 1024);
     std::vector<double> times;

@@ -5,6 +5,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 namespace tarvexa {
@@ -56,6 +57,9 @@ public:
     QStringList emailIds() const;
     // The page changed something every card reads (tags, thread information, marks, …).
     void contextChanged();
+    // Called with the thread of every card whose thread size a view reads: the sizes are read
+    // for the cards that are shown.
+    void setThreadShown(std::function<void(const QString &threadId)> shown) { m_threadShown = std::move(shown); }
     int rowOf(const QString &emailId) const;
     // The viewer read the e-mail: its card turns read without a new list being read.
     void markRead(const QString &emailId);
@@ -76,6 +80,7 @@ private:
     void afterChange(int before);
 
     const CardContext *m_context;
+    std::function<void(const QString &)> m_threadShown;
 };
 
 } // namespace tarvexa

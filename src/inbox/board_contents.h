@@ -65,6 +65,8 @@ Q_SIGNALS:
     void cardsRemoved();
     // A board got its column (columns are made when first asked for).
     void columnMade(tarvexa::BoardColumn *column);
+    // A view shows a card of this thread (see BoardColumnModel::setThreadShown).
+    void threadShown(const QString &threadId);
 
 private:
     QList<data::Board> m_boards;

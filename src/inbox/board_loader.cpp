@@ -13,6 +13,7 @@
 #include "inbox/column_load_plan.h"
 #include "inbox/pending_suggestions.h"
 #include "inbox/thread_reads.h"
+#include "inbox/thread_size_reads.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -35,7 +36,9 @@ BoardLoader::BoardLoader(BoardContents &contents, PendingSuggestions &pending, Q
     , m_contents(contents)
     , m_pending(pending)
     , m_retry(new RetryBackoff(this))
+    , m_threadSizes(new ThreadSizeReads(contents, this))
 {
+    connect(&m_contents, &BoardContents::threadShown, m_threadSizes, &ThreadSizeReads::shown);
     connect(m_retry, &RetryBackoff::due, this, [this] {
         if (!m_loading)
             loadBoards(m_lastForReview);
@@ -47,6 +50,7 @@ void BoardLoader::setUser(std::shared_ptr<BoardData> data, QString userId)
 {
     m_data = std::move(data);
     m_userId = std::move(userId);
+    m_threadSizes->setSource(m_data, m_userId);
     // A first load after the onboarding runs much later, on boards the onboarding changed.
     if (m_columnsAhead)
         QTimer::singleShot(0, this, [this] {
@@ -265,22 +269,11 @@ QCoro::Task<void> BoardLoader::loadDraftThreads()
 
 QCoro::Task<void> BoardLoader::loadThreadMeta()
 {
-    QPointer<BoardLoader> self(this);
-    const std::shared_ptr<BoardData> data = m_data;
-    const QStringList threads = m_contents.loadedThreadIds();
-    if (threads.isEmpty())
-        co_return;
-    try {
-        ThreadMeta meta = co_await readThreadMeta(data->tables, m_userId, threads);
-        if (!self)
-            co_return;
-        CardContext &context = m_contents.editContext();
-        context.threadCounts = std::move(meta.counts);
-        context.repliedThreads = std::move(meta.replied);
-        m_contents.contextChanged();
-    } catch (const std::exception &error) {
-        qCWarning(lcInbox) << "Error loading thread info:" << error.what();
-    }
+    // Only the first screen of each column is read here, so that the load costs the same for
+    // any size of mailbox; the cards further down are read as their column shows them. What was
+    // read before (a refresh) is read again as the cards are shown again.
+    m_threadSizes->forget();
+    co_await m_threadSizes->read(m_threadSizes->firstScreenThreads());
 }
 
 QCoro::Task<void> BoardLoader::loadSystemBoard(QString slug)

@@ -18,6 +18,7 @@ namespace tarvexa {
 class BoardContents;
 class PendingSuggestions;
 class RetryBackoff;
+class ThreadSizeReads;
 struct BoardData;
 
 // Reads the board: the first load of every column with what cards show beside them, the next
@@ -71,6 +72,8 @@ public:
     QCoro::Task<void> refreshBoardsTask();
     void holdRefresh();
     void releaseRefresh();
+    // The thread sizes of the cards on screen.
+    ThreadSizeReads *threadSizes() const { return m_threadSizes; }
 
 Q_SIGNALS:
     void stateChanged();
@@ -97,6 +100,7 @@ private:
     BoardContents &m_contents;
     PendingSuggestions &m_pending;
     RetryBackoff *m_retry;
+    ThreadSizeReads *m_threadSizes;
     std::shared_ptr<BoardData> m_data;
     QString m_userId;
     bool m_loading = false;

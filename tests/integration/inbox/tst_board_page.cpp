@@ -13,6 +13,7 @@
 #include "inbox/board_startup.h"
 #include "inbox/card_actions.h"
 #include "inbox/system_columns.h"
+#include "inbox/thread_size_reads.h"
 #include "services/data/data_error.h"
 
 #include <QAbstractItemModelTester>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarvexa;
@@ -232,20 +234,35 @@ private slots:
                 QVERIFY2(idsOfBoard.contains(id), qPrintable(id));
         }
 
-        // Cards carry their thread's size as the table counts it.
+        // The first screen of every column carries its threads' sizes as the table counts them;
+        // the cards below it wait until a view shows them.
         const CardContext &context = page.cardContext();
-        QVERIFY(!context.threadCounts.isEmpty());
         BoardColumn *newColumn = page.columnBySlug(QStringLiteral("new"));
-        bool checked = false;
-        for (const data::Email &email : newColumn->cards()->rows()) {
-            if (context.threadCounts.value(email.threadId) > 1) {
-                const QJsonArray thread = board.services->emailRows(QStringLiteral("thread_id"), email.threadId, QStringLiteral("id"));
-                QCOMPARE(context.threadCounts.value(email.threadId), int(thread.size()));
-                checked = true;
-                break;
-            }
+        const QList<data::Email> &newCards = newColumn->cards()->rows();
+        QVERIFY(newCards.size() > ThreadSizeReads::kFirstScreenCards);
+        bool severalSeen = false;
+        for (qsizetype i = 0; i < ThreadSizeReads::kFirstScreenCards; ++i) {
+            const data::Email &email = newCards.at(i);
+            if (email.threadId.isEmpty())
+                continue;
+            const QJsonArray thread = board.services->emailRows(QStringLiteral("thread_id"), email.threadId, QStringLiteral("id"));
+            QCOMPARE(context.threadCounts.value(email.threadId), int(thread.size()));
+            severalSeen = severalSeen || thread.size() > 1;
         }
-        QVERIFY(checked);
+        QVERIFY(severalSeen);
+        QSet<QString> firstScreen;
+        for (const QString &thread : page.loader()->threadSizes()->firstScreenThreads())
+            firstScreen.insert(thread);
+        const auto below = std::find_if(newCards.cbegin() + ThreadSizeReads::kFirstScreenCards, newCards.cend(),
+                                        [&](const data::Email &email) {
+                                            return !email.threadId.isEmpty() && !firstScreen.contains(email.threadId);
+                                        });
+        QVERIFY(below != newCards.cend());
+        QCOMPARE(context.threadCounts.value(below->threadId, 0), 0);
+        const QModelIndex belowIndex = newColumn->cards()->index(int(below - newCards.cbegin()));
+        QCOMPARE(belowIndex.data(BoardColumnModel::ThreadCountRole).toInt(), 0);
+        const QJsonArray belowThread = board.services->emailRows(QStringLiteral("thread_id"), below->threadId, QStringLiteral("id"));
+        QTRY_COMPARE(belowIndex.data(BoardColumnModel::ThreadCountRole).toInt(), int(belowThread.size()));
     }
 
     // A long ordered column pages 100, then 50 at a time, and a refresh brings it back to its

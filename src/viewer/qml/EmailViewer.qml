@@ -22,12 +22,19 @@ FocusScope {
     Keys.onEscapePressed: conversation.requestClose()
     Keys.onUpPressed: conversation.openNeighbour(-1)
     Keys.onDownPressed: conversation.openNeighbour(1)
+    // The keys go to the viewer whenever it shows a conversation: also when it becomes
+    // visible only after the e-mail opened (a click on a card opens the pane that way).
+    function takeKeys() {
+        if (viewer.visible && viewer.conversation && viewer.conversation.open)
+            viewer.forceActiveFocus()
+    }
+    onVisibleChanged: takeKeys()
+    Component.onCompleted: takeKeys()
     Connections {
         target: viewer.conversation
         function onOpenedChanged() {
             entries.contentY = 0
-            if (viewer.visible)
-                viewer.forceActiveFocus()
+            viewer.takeKeys()
         }
     }
 

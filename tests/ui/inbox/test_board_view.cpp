@@ -248,6 +248,10 @@ private slots:
         QTRY_COMPARE(view->item(QStringLiteral("column_") + other->slug())->width(), 0.0);
         QTRY_VERIFY(shown(view->item(QStringLiteral("closeEmail"))));
         QVERIFY(view->screenshot(QStringLiteral("board-email-open")));
+        // The viewer has the keys after that one click: Down opens the column's next card.
+        QTRY_VERIFY(view->item(QStringLiteral("emailViewer"))->hasActiveFocus());
+        QTest::keyClick(view->window, Qt::Key_Down);
+        QTRY_COMPARE(view->board->panels()->openedEmailId(), column->cards()->rows().at(1).id);
 
         // The pane closes by its button, by Escape and by the mouse's back button; each time
         // every column comes back.

@@ -65,8 +65,8 @@ QVariant BoardColumnModel::data(const QModelIndex &index, int role) const
     case HasDraftRole:
         return m_context->draftThreads.contains(email.threadId);
     case ThreadCountRole:
-        if (m_threadShown)
-            m_threadShown(email.threadId);
+        if (m_cardShown)
+            m_cardShown(email.id, email.threadId);
         return m_context->threadCounts.value(email.threadId, 0);
     case TagsRole: {
         QVariantList tags;

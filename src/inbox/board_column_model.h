@@ -57,9 +57,12 @@ public:
     QStringList emailIds() const;
     // The page changed something every card reads (tags, thread information, marks, …).
     void contextChanged();
-    // Called with the thread of every card whose thread size a view reads: the sizes are read
-    // for the cards that are shown.
-    void setThreadShown(std::function<void(const QString &threadId)> shown) { m_threadShown = std::move(shown); }
+    // Called for every card whose thread size a view reads (every card a view makes does): what
+    // cards show beside their e-mail is read for the cards that are shown.
+    void setCardShown(std::function<void(const QString &emailId, const QString &threadId)> shown)
+    {
+        m_cardShown = std::move(shown);
+    }
     int rowOf(const QString &emailId) const;
     // The viewer read the e-mail: its card turns read without a new list being read.
     void markRead(const QString &emailId);
@@ -80,7 +83,7 @@ private:
     void afterChange(int before);
 
     const CardContext *m_context;
-    std::function<void(const QString &)> m_threadShown;
+    std::function<void(const QString &, const QString &)> m_cardShown;
 };
 
 } // namespace tarvexa

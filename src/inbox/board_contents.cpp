@@ -38,7 +38,9 @@ BoardColumn *BoardContents::ensureColumn(const data::Board &board)
     }
     auto *column = new BoardColumn(board, &m_context, this);
     connect(column, &BoardColumn::nearEnd, this, &BoardContents::moreWanted);
-    column->cards()->setThreadShown([this](const QString &threadId) { Q_EMIT threadShown(threadId); });
+    column->cards()->setCardShown([this](const QString &emailId, const QString &threadId) {
+        Q_EMIT cardShown(emailId, threadId);
+    });
     if (board.slug == column_kind::kDrafts)
         connect(column->cards(), &BoardColumnModel::countChanged, this, &BoardContents::draftsCountChanged);
     m_columnById.insert(board.id, column);

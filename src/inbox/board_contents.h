@@ -65,8 +65,8 @@ Q_SIGNALS:
     void cardsRemoved();
     // A board got its column (columns are made when first asked for).
     void columnMade(tarvexa::BoardColumn *column);
-    // A view shows a card of this thread (see BoardColumnModel::setThreadShown).
-    void threadShown(const QString &threadId);
+    // A view shows this card (see BoardColumnModel::setCardShown).
+    void cardShown(const QString &emailId, const QString &threadId);
 
 private:
     QList<data::Board> m_boards;

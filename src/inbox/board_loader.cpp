@@ -13,7 +13,7 @@
 #include "inbox/column_load_plan.h"
 #include "inbox/pending_suggestions.h"
 #include "inbox/thread_reads.h"
-#include "inbox/thread_size_reads.h"
+#include "inbox/card_context_reads.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -36,9 +36,9 @@ BoardLoader::BoardLoader(BoardContents &contents, PendingSuggestions &pending, Q
     , m_contents(contents)
     , m_pending(pending)
     , m_retry(new RetryBackoff(this))
-    , m_threadSizes(new ThreadSizeReads(contents, this))
+    , m_cardReads(new CardContextReads(contents, this))
 {
-    connect(&m_contents, &BoardContents::threadShown, m_threadSizes, &ThreadSizeReads::shown);
+    connect(&m_contents, &BoardContents::cardShown, m_cardReads, &CardContextReads::shown);
     connect(m_retry, &RetryBackoff::due, this, [this] {
         if (!m_loading)
             loadBoards(m_lastForReview);
@@ -50,7 +50,7 @@ void BoardLoader::setUser(std::shared_ptr<BoardData> data, QString userId)
 {
     m_data = std::move(data);
     m_userId = std::move(userId);
-    m_threadSizes->setSource(m_data, m_userId);
+    m_cardReads->setSource(m_data, m_userId);
     // A first load after the onboarding runs much later, on boards the onboarding changed.
     if (m_columnsAhead)
         QTimer::singleShot(0, this, [this] {
@@ -110,8 +110,6 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
     m_loadError.clear();
     m_loadErrorKey.clear();
     setLoading(true);
-    // Columns read whole: their tags are read by board rather than by card.
-    QStringList wholeBoards;
     try {
         Q_EMIT loadStep(QStringLiteral("boards"));
         FirstColumns first;
@@ -140,8 +138,6 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
             data::ColumnPage &page = *first.pages[read++];
             column->cards()->setEmails(std::move(page.emails));
             column->setPaging(load.board.slug == column_kind::kNew ? false : page.hasMore, 0);
-            if (load.options.loadAll)
-                wholeBoards.append(load.board.id);
         }
         Q_EMIT columnsPublished();
         Q_EMIT m_contents.boardsChanged();
@@ -158,7 +154,7 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
     setLoading(false);
     startup_trace::columnsShown();
     try {
-        co_await readCardContext(wholeBoards);
+        co_await readCardContext();
         if (!self)
             co_return;
         Q_EMIT loadStep(QStringLiteral("autopilot"));
@@ -174,23 +170,20 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
         startup_trace::mark(startup_trace::Milestone::LoadFinished);
 }
 
-QCoro::Task<void> BoardLoader::readCardContext(QStringList wholeBoards)
+QCoro::Task<void> BoardLoader::readCardContext()
 {
     QPointer<BoardLoader> self(this);
     const std::shared_ptr<BoardData> data = m_data;
-    // A column read whole (New) may hold thousands of cards: one read by board costs about
-    // the same whatever its size, where reads by card would each carry a hundred ids.
-    QStringList cardIds;
-    for (const data::Board &board : m_contents.boards()) {
-        const BoardColumn *column = m_contents.column(board.id);
-        if (column && !wholeBoards.contains(board.id))
-            cardIds.append(column->cards()->emailIds());
-    }
+    // Only the first screen of each column: what a load reads then stays the same for any size
+    // of mailbox (a column read whole may hold tens of thousands of cards). The cards below are
+    // read as their column's view shows them.
+    m_cardReads->reset();
+    const QStringList cardIds = m_cardReads->firstScreenEmailIds();
+    m_cardReads->tagsAsked(cardIds);
     // Every read starts before the first is awaited, so they take one round trip together;
     // their steps are still announced in the order the page has always named them.
     Q_EMIT loadStep(QStringLiteral("tags"));
-    auto boardTagsRead = data->tags.fetchTagIdsForBoards(std::move(wholeBoards));
-    auto cardTagsRead = data->tags.fetchTagsForEmails(std::move(cardIds));
+    auto cardTagsRead = data->tags.fetchTagsForEmails(cardIds);
     Q_EMIT loadStep(QStringLiteral("allTags"));
     auto allTagsRead = data->tags.fetchTags(m_userId);
     // Shared boards join the row here once they exist on the page.
@@ -209,14 +202,8 @@ QCoro::Task<void> BoardLoader::readCardContext(QStringList wholeBoards)
         if (!failure)
             failure = std::current_exception();
     };
-    QHash<QString, QStringList> boardTagIds;
     QHash<QString, QList<data::Tag>> tags;
     QList<data::Tag> allTags;
-    try {
-        boardTagIds = co_await std::move(boardTagsRead);
-    } catch (...) {
-        failed();
-    }
     try {
         tags = co_await std::move(cardTagsRead);
     } catch (...) {
@@ -228,17 +215,6 @@ QCoro::Task<void> BoardLoader::readCardContext(QStringList wholeBoards)
         failed();
     }
     if (self && !failure) {
-        QHash<QString, data::Tag> tagById;
-        for (const data::Tag &tag : std::as_const(allTags))
-            tagById.insert(tag.id, tag);
-        for (auto it = boardTagIds.cbegin(); it != boardTagIds.cend(); ++it) {
-            QList<data::Tag> &cardTags = tags[it.key()];
-            for (const QString &tagId : it.value()) {
-                // A link to a tag that is gone shows nothing, as its embedded null did.
-                if (const auto found = tagById.constFind(tagId); found != tagById.cend())
-                    cardTags.append(*found);
-            }
-        }
         m_contents.editContext().tagsByEmail = std::move(tags);
         m_contents.setAllTags(std::move(allTags));
         m_contents.contextChanged();
@@ -272,8 +248,8 @@ QCoro::Task<void> BoardLoader::loadThreadMeta()
     // Only the first screen of each column is read here, so that the load costs the same for
     // any size of mailbox; the cards further down are read as their column shows them. What was
     // read before (a refresh) is read again as the cards are shown again.
-    m_threadSizes->forget();
-    co_await m_threadSizes->read(m_threadSizes->firstScreenThreads());
+    m_cardReads->forgetThreads();
+    co_await m_cardReads->readThreads(m_cardReads->firstScreenThreads());
 }
 
 QCoro::Task<void> BoardLoader::loadSystemBoard(QString slug)

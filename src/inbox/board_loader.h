@@ -18,7 +18,7 @@ namespace tarvexa {
 class BoardContents;
 class PendingSuggestions;
 class RetryBackoff;
-class ThreadSizeReads;
+class CardContextReads;
 struct BoardData;
 
 // Reads the board: the first load of every column with what cards show beside them, the next
@@ -73,7 +73,7 @@ public:
     void holdRefresh();
     void releaseRefresh();
     // The thread sizes of the cards on screen.
-    ThreadSizeReads *threadSizes() const { return m_threadSizes; }
+    CardContextReads *cardReads() const { return m_cardReads; }
 
 Q_SIGNALS:
     void stateChanged();
@@ -91,7 +91,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
     void fail(const std::exception &error);
-    QCoro::Task<void> readCardContext(QStringList wholeBoards);
+    QCoro::Task<void> readCardContext();
     QCoro::Task<void> loadDraftThreads();
     QCoro::Task<void> loadThreadMeta();
 
@@ -100,7 +100,7 @@ private:
     BoardContents &m_contents;
     PendingSuggestions &m_pending;
     RetryBackoff *m_retry;
-    ThreadSizeReads *m_threadSizes;
+    CardContextReads *m_cardReads;
     std::shared_ptr<BoardData> m_data;
     QString m_userId;
     bool m_loading = false;

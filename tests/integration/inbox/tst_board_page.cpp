@@ -13,7 +13,7 @@
 #include "inbox/board_startup.h"
 #include "inbox/card_actions.h"
 #include "inbox/system_columns.h"
-#include "inbox/thread_size_reads.h"
+#include "inbox/card_context_reads.h"
 #include "services/data/data_error.h"
 
 #include <QAbstractItemModelTester>
@@ -239,9 +239,9 @@ private slots:
         const CardContext &context = page.cardContext();
         BoardColumn *newColumn = page.columnBySlug(QStringLiteral("new"));
         const QList<data::Email> &newCards = newColumn->cards()->rows();
-        QVERIFY(newCards.size() > ThreadSizeReads::kFirstScreenCards);
+        QVERIFY(newCards.size() > CardContextReads::kFirstScreenCards);
         bool severalSeen = false;
-        for (qsizetype i = 0; i < ThreadSizeReads::kFirstScreenCards; ++i) {
+        for (qsizetype i = 0; i < CardContextReads::kFirstScreenCards; ++i) {
             const data::Email &email = newCards.at(i);
             if (email.threadId.isEmpty())
                 continue;
@@ -251,9 +251,9 @@ private slots:
         }
         QVERIFY(severalSeen);
         QSet<QString> firstScreen;
-        for (const QString &thread : page.loader()->threadSizes()->firstScreenThreads())
+        for (const QString &thread : page.loader()->cardReads()->firstScreenThreads())
             firstScreen.insert(thread);
-        const auto below = std::find_if(newCards.cbegin() + ThreadSizeReads::kFirstScreenCards, newCards.cend(),
+        const auto below = std::find_if(newCards.cbegin() + CardContextReads::kFirstScreenCards, newCards.cend(),
                                         [&](const data::Email &email) {
                                             return !email.threadId.isEmpty() && !firstScreen.contains(email.threadId);
                                         });
@@ -449,15 +449,25 @@ private slots:
         const qint64 tailMs = finishedAt - shownAt;
         QVERIFY(page.loader()->loadError().isEmpty());
         QCOMPARE(page.state(), BoardPage::PageState::Ready);
-        // One after the other they would take three delays, and the tags of a board past a
-        // hundred cards one more.
+        // One after the other they would take three delays.
         QVERIFY2(tailMs >= kDelayMs && tailMs < kDelayMs * 7 / 4, qPrintable(QString::number(tailMs)));
         QVERIFY(!page.cardContext().tagsByEmail.isEmpty());
+        // The load reads the tags of the first screen of every column; the cards below it
+        // have theirs read when a view shows them.
+        const QStringList firstScreen = page.loader()->cardReads()->firstScreenEmailIds();
+        int checked = 0;
         for (const QJsonValue &link : tagged) {
             const QString id = link.toObject().value(QStringLiteral("email_id")).toString();
-            if (page.contents().findEmail(id))
-                QVERIFY2(page.cardContext().tagsByEmail.contains(id), qPrintable(id));
+            if (!page.contents().findEmail(id))
+                continue;
+            if (firstScreen.contains(id)) {
+                QVERIFY2(page.cardContext().tagsByEmail.value(id).size() > 0, qPrintable(id));
+                ++checked;
+            } else {
+                QVERIFY2(!page.cardContext().tagsByEmail.contains(id), qPrintable(id));
+            }
         }
+        QVERIFY(checked > 0);
         QVERIFY(!page.contents().allTags().isEmpty());
     }
 

@@ -12,14 +12,26 @@ namespace tarvexa {
 
 namespace {
 
-// Where the library is: beside an installed program, or where the build tree made it for a
-// program that runs from that tree (the demo, the tests, the benchmarks).
+// Where the library is: beside the program (a bundle that keeps it there), where an installed
+// program keeps it, or where the build tree made it for a program that runs from that tree (the
+// demo, the tests, the benchmarks). The tree is recognised by resolved paths: a checkout under
+// a linked folder, or a home folder that is a link, runs from a path other than the configured
+// one.
+QString resolved(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
 QStringList libraryCandidates()
 {
-    const QString programDir = QDir::cleanPath(QCoreApplication::applicationDirPath());
-    QStringList candidates{QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(TARVEXA_MAILWEB_INSTALLED)))};
-    if (programDir.startsWith(QStringLiteral(TARVEXA_BUILD_DIR "/")))
-        candidates << QStringLiteral(TARVEXA_MAILWEB_BUILT);
+    const QString programDir = resolved(QCoreApplication::applicationDirPath());
+    const QString fileName = QFileInfo(QStringLiteral(TARVEXA_MAILWEB_BUILT)).fileName();
+    QStringList candidates{QDir(programDir).filePath(fileName),
+                           QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(TARVEXA_MAILWEB_INSTALLED)))};
+    if (programDir.startsWith(resolved(QStringLiteral(TARVEXA_BUILD_DIR)) + u'/'))
+        candidates << resolved(QStringLiteral(TARVEXA_MAILWEB_BUILT));
+    candidates.removeDuplicates();
     return candidates;
 }
 

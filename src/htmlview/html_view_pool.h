@@ -25,6 +25,8 @@ class HtmlViewPool : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // False when the mail view library could not be loaded (logged): bodies are shown as text.
+    Q_PROPERTY(bool available READ available CONSTANT)
     Q_PROPERTY(int createdViews READ createdViews NOTIFY countsChanged)
     Q_PROPERTY(int idleViews READ idleViews NOTIFY countsChanged)
     Q_PROPERTY(int publishedDocuments READ publishedDocuments NOTIFY countsChanged)
@@ -48,6 +50,7 @@ public:
 
     // The views' shared profile (a QQuickWebEngineProfile); null when the engine is missing.
     QObject *profile() const;
+    bool available() const { return m_web != nullptr; }
     int createdViews() const { return int(m_views.size()); }
     int idleViews() const { return int(m_idle.size()); }
     int publishedDocuments() const;

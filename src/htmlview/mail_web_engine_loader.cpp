@@ -25,6 +25,10 @@ QString resolved(const QString &path)
 
 QStringList libraryCandidates()
 {
+    // A packaging that keeps it elsewhere names it (also how a test sees a missing library).
+    const QString named = qEnvironmentVariable("TARVEXA_MAILWEB_LIBRARY");
+    if (!named.isEmpty())
+        return {named};
     const QString programDir = resolved(QCoreApplication::applicationDirPath());
     const QString fileName = QFileInfo(QStringLiteral(TARVEXA_MAILWEB_BUILT)).fileName();
     QStringList candidates{QDir(programDir).filePath(fileName),

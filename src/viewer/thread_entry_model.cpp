@@ -4,6 +4,7 @@
 #include "htmlview/body_display.h"
 
 #include <QJsonArray>
+#include <QTextDocumentFragment>
 #include <QVariantMap>
 
 namespace tarvexa {
@@ -27,6 +28,7 @@ QHash<int, QByteArray> ThreadEntryModel::roleNames() const
         {TextRole, "text"},        {ExpandedRole, "expanded"},   {CanExpandRole, "canExpand"},
         {EmptyRole, "empty"},      {AttachmentsRole, "attachments"}, {TagsRole, "tags"},
         {CurrentRole, "current"},  {ExecutionsRole, "executions"}, {ReadRole, "read"},
+        {PlainTextRole, "plainText"},
     };
 }
 
@@ -63,6 +65,16 @@ QVariant ThreadEntryModel::data(const QModelIndex &index, int role) const
         if (isHtmlBody(email.bodyHtml, email.bodyText))
             return QString();
         const QString text = bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet);
+        return isExpanded ? text : truncateLines(text, kCollapsedLines).text;
+    }
+    case PlainTextRole: {
+        if (!isHtmlBody(email.bodyHtml, email.bodyText))
+            return QString();
+        // The text part when the sender wrote one; else the markup's text, taken without
+        // loading anything it refers to.
+        const QString text = email.bodyText.trimmed().isEmpty()
+                                 ? QTextDocumentFragment::fromHtml(email.bodyHtml).toPlainText()
+                                 : email.bodyText;
         return isExpanded ? text : truncateLines(text, kCollapsedLines).text;
     }
     case ExpandedRole:

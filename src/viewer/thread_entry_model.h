@@ -42,6 +42,7 @@ public:
         CurrentRole,        // the open e-mail itself
         ExecutionsRole,     // list of execution records shown after this entry
         ReadRole,
+        PlainTextRole,      // an HTML body as text, for when no mail view can show it
     };
     Q_ENUM(Role)
 

@@ -23,6 +23,7 @@ Column {
     required property bool isHtml
     required property string html
     required property string text
+    required property string plainText
     required property bool expanded
     required property bool canExpand
     required property bool empty
@@ -111,9 +112,35 @@ Column {
                 wrapMode: Text.Wrap
             }
 
+            // Without the mail view library (a broken install) the viewer says so and shows
+            // the message as text.
+            Label {
+                objectName: "htmlUnavailable"
+                visible: entry.isHtml && !HtmlViewPool.available
+                Layout.fillWidth: true
+                text: entry.tr.t("viewer.htmlViewUnavailable")
+                color: entry.app.theme.textSecondary
+                font.pixelSize: 12
+                font.italic: true
+                wrapMode: Text.Wrap
+            }
+
+            TextEdit {
+                objectName: "htmlAsText"
+                visible: entry.isHtml && !HtmlViewPool.available
+                Layout.fillWidth: true
+                text: visible ? entry.plainText : ""
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 13
+                color: entry.app.theme.textPrimary
+            }
+
             IsolatedHtmlView {
                 objectName: "htmlBody"
-                visible: entry.isHtml
+                visible: entry.isHtml && HtmlViewPool.available
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
                 html: visible ? entry.html : ""

@@ -130,6 +130,25 @@ private slots:
         QVERIFY(view->screenshot(QStringLiteral("viewer-thread-draft-") + theme));
     }
 
+    // Without the mail view library an HTML mail says why it shows no formatting and shows its
+    // text instead of an empty body.
+    void htmlMailWithoutTheMailViewLibrary()
+    {
+        qputenv("TARVEXA_MAILWEB_LIBRARY", "/nonexistent/libtarvexa_mailweb.so");
+        const auto restore = qScopeGuard([] { qunsetenv("TARVEXA_MAILWEB_LIBRARY"); });
+        auto view = open(QStringLiteral("light"));
+        QVERIFY(view->open(view->row(QStringLiteral("subject"), QStringLiteral("The Product Digest #42: Metrics that matter"))));
+        QQuickItem *notice = nullptr;
+        QTRY_VERIFY(shown(notice = view->item(QStringLiteral("htmlUnavailable"))));
+        QVERIFY(notice->property("text").toString().contains(QStringLiteral("mail view library")));
+        QVERIFY(!shown(view->item(QStringLiteral("htmlBody"))));
+        QQuickItem *text = view->item(QStringLiteral("htmlAsText"));
+        QVERIFY(shown(text));
+        QVERIFY2(text->property("text").toString().contains(QStringLiteral("Metrics that matter")),
+                 qPrintable(text->property("text").toString().left(200)));
+        QVERIFY(view->screenshot(QStringLiteral("viewer-html-without-mail-view")));
+    }
+
     // The form as a new message, as a reply with its quote, as a forward with files, and the
     // alert of a send that failed.
     void compose_data() { themes_data(); }

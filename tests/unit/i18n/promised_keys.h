@@ -36,7 +36,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "sendAndComplete loadingConversation noContent showFullEmail addTag agent submitAI giveAI "
      "invalidAddress sendAs remove bodyDescription sendAgain unsentFound restore discardUnsent"},
     {"viewer",
-     "downloaded from cc bcc copyAddress download removeTag autopilot downloadFailed"},
+     "downloaded from cc bcc copyAddress download removeTag autopilot downloadFailed htmlViewUnavailable"},
     {"boards",
      "title new onHold action respond complete sent trash spam drafts moveToBoard createBoard "
      "editBoard deleteBoard boardName boardColor boardDescription systemBoards customBoards "

@@ -97,6 +97,17 @@ ProcessMemory readProcessMemory()
                 continue;
             ++memory.webEngineProcesses;
             memory.webEngineRss += rss;
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child));
+            QString type = QStringLiteral("zygote?");
+            if (cmdline.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &argument : cmdline.readAll().split('\0')) {
+                    if (argument.startsWith("--type="))
+                        type = QString::fromLatin1(argument.mid(7));
+                    else if (argument == "--zygote" || argument.startsWith("--zygote"))
+                        type += QStringLiteral("(zygote)");
+                }
+            }
+            memory.perProcess << QStringLiteral("%1 %2").arg(type).arg(childPss, 0, 'f', 1);
             if (childPss < 0)
                 pssKnown = false;
             pss += childPss;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "fixtures/board_window.h"
 
 #include <QSize>
@@ -37,6 +39,7 @@ struct ProcessMemory
     double webEngineRss = 0;
     double webEnginePss = -1;
     int webEngineProcesses = 0;
+    QStringList perProcess; // "type PSS" of each engine process, for finding where it goes
 
     double totalRss() const { return ownRss + webEngineRss; }
     double totalPss() const { return ownPss < 0 || webEnginePss < 0 ? -1 : ownPss + webEnginePss; }

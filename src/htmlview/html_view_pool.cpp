@@ -13,6 +13,25 @@ HtmlViewPool::HtmlViewPool(QQmlEngine *engine)
     : m_engine(engine)
     , m_web(loadMailWebEngine())
 {
+    m_idleRelease.setSingleShot(true);
+    m_idleRelease.setInterval(idleReleaseMs);
+    connect(&m_idleRelease, &QTimer::timeout, this, &HtmlViewPool::releaseIdle);
+}
+
+void HtmlViewPool::releaseIdle()
+{
+    if (m_idle.size() != m_views.size() || m_idle.isEmpty())
+        return;
+    // Deleted rather than discarded: Qt WebEngine 6.4 crashes when a discarded page is
+    // destroyed later. The profile and the scheme stay; only the pages go, and with the last
+    // of them the renderer process.
+    const QList<QQuickItem *> idle = std::exchange(m_idle, {});
+    for (QQuickItem *view : idle) {
+        m_views.removeOne(view);
+        view->deleteLater();
+    }
+    m_released = true;
+    Q_EMIT countsChanged();
 }
 
 HtmlViewPool::~HtmlViewPool()
@@ -47,6 +66,8 @@ QQuickItem *HtmlViewPool::acquire(QObject *host)
 {
     if (!m_web)
         return nullptr;
+    m_idleRelease.stop();
+    m_released = false;
     QQuickItem *view = nullptr;
     if (!m_idle.isEmpty()) {
         view = m_idle.takeLast();
@@ -86,6 +107,8 @@ void HtmlViewPool::release(QQuickItem *view)
         m_views.removeOne(view);
         view->deleteLater();
     }
+    if (m_idle.size() == m_views.size())
+        m_idleRelease.start();
     Q_EMIT countsChanged();
 }
 

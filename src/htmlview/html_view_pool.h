@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -32,6 +33,9 @@ class HtmlViewPool : public QObject
     Q_PROPERTY(int publishedDocuments READ publishedDocuments NOTIFY countsChanged)
 public:
     static constexpr int maxIdleViews = 4;
+    // With no mail shown for this long the idle views go: the renderer process then ends and
+    // gives its memory back; the next mail starts a new one.
+    static constexpr int idleReleaseMs = 5000;
 
     explicit HtmlViewPool(QQmlEngine *engine);
     ~HtmlViewPool() override;
@@ -54,12 +58,18 @@ public:
     int createdViews() const { return int(m_views.size()); }
     int idleViews() const { return int(m_idle.size()); }
     int publishedDocuments() const;
+    // No mail was shown for idleReleaseMs and the idle views are gone.
+    bool released() const { return m_released; }
 
 Q_SIGNALS:
     void countsChanged();
 
 private:
+    void releaseIdle();
+
     QQmlEngine *m_engine;
+    QTimer m_idleRelease;
+    bool m_released = false;
     std::unique_ptr<MailWebEngine> m_web;
     std::unique_ptr<QQmlComponent> m_component;
     QList<QQuickItem *> m_views;

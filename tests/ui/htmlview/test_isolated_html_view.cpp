@@ -312,6 +312,32 @@ private slots:
             }
         }
     }
+
+    // With no mail shown for a while the idle views go, and with them the engine's renderer
+    // process; the next mail gets a new view.
+    void idleViewsGoWhenNoMailIsShown()
+    {
+        HtmlViewScene scene;
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        QVERIFY(scene.show(block(20, "#00ff00")));
+        HtmlViewPool *pool = scene.pool();
+        QVERIFY(pool);
+        QCOMPARE(pool->createdViews(), 1);
+
+        QVERIFY(!pool->released());
+        scene.view->setParentItem(nullptr);
+        QCOMPARE(pool->idleViews(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(pool->released(), HtmlViewPool::idleReleaseMs + 3000);
+        QCOMPARE(pool->createdViews(), 0);
+        QCOMPARE(pool->idleViews(), 0);
+        QTRY_COMPARE(pool->findChildren<QQuickItem *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+
+        scene.view->setParentItem(scene.window->contentItem());
+        QVERIFY(scene.host()->webView());
+        QTRY_VERIFY_WITH_TIMEOUT(scene.host()->isReady(), 20000);
+        QVERIFY(!pool->released());
+        QCOMPARE(pool->createdViews(), 1);
+    }
 };
 
 TARVEXA_HTMLVIEW_TEST_MAIN(TestIsolatedHtmlView)

@@ -92,6 +92,10 @@ QVariant MessageCatalog::translate(const QString &key, const QVariantMap &values
     if (!value.isValid()) {
         if (defaultText.isValid())
             return defaultText;
+        // No key is no text: a binding asks before what names its text is set (a controller
+        // that has no error yet, a row not filled in), which is not a missing translation.
+        if (key.isEmpty())
+            return QString();
         if (!m_warnedKeys.contains(key)) {
             m_warnedKeys.insert(key);
             qCWarning(lcI18n).noquote() << "Missing text for key" << key;

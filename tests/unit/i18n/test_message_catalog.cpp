@@ -183,6 +183,15 @@ private slots:
         QVERIFY(!catalog.contains(key));
     }
 
+    void emptyKeyIsNoTextAndNoWarning()
+    {
+        MessageCatalog catalog({QStringLiteral("sv")}, m_small);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        QCOMPARE(catalog.t(QString()), QString());
+        QCOMPARE(catalog.translate(QString()).toString(), QString());
+        QVERIFY(!catalog.contains(QString()));
+    }
+
     void callerDefaultStandsInQuietly()
     {
         MessageCatalog catalog({QStringLiteral("en")}, m_small);

@@ -149,8 +149,10 @@ private slots:
                                                  "setting_from_a_newer_version ignored")
                                       .arg(path)),
                  qPrintable(run.err));
-        const QStringList report = lines(run.out);
-        QCOMPARE(report.size(), 6);
+        QStringList report = lines(run.out);
+        // First the renderer the window would use, then one line per check.
+        QCOMPARE(report.size(), 7);
+        QVERIFY2(report.takeFirst().startsWith(QLatin1String("INFO  Renderer: ")), qPrintable(run.out));
         for (const QString &check : report.mid(0, 4))
             QVERIFY2(check.startsWith(QLatin1String("OK    ")), qPrintable(run.out));
         // Signed out and without a chat model key, the agent's two lines have nothing to check.

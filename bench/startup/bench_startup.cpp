@@ -1,8 +1,9 @@
 // Start-up as the user sees it: the shipped app, started afresh for every run, signs in as the
 // sandbox's demo user on a private Xvfb display with the renderer it picks itself (printed with
-// every run) and writes its start-up trace. Each run gives when the columns were first painted with their cards and when the last
-// start-up read was answered (ms since the process started); at 5,000 e-mails also the app's
-// RSS and PSS 30 s after its start and its CPU share over the following 20 s. Five runs per
+// every run) and writes its start-up trace. Each run gives when the columns were first painted
+// with their cards and when the last start-up read was answered (ms since the process started);
+// at 5,000 and 50,000 e-mails also the app's RSS and PSS 30 s after its start and its CPU share
+// over the following 20 s. Five runs per
 // mailbox size and network delay (the sandbox's latency); the medians are held to the targets
 // below, and the program exits non-zero when one is missed.
 //
@@ -11,7 +12,7 @@
 //
 // The app's logs go to DIR, by default tarvexa-bench-startup in the temporary folder, never into
 // the build tree.
-// --quick leaves out the memory and idle figures (the 50 s wait of each run at 5,000 e-mails).
+// --quick leaves out the memory and idle figures (the 50 s wait of each such run).
 
 #include "startup_run.h"
 #include "virtual_display.h"
@@ -38,10 +39,24 @@ using namespace tarvexa::bench;
 namespace {
 
 // The mailbox whose memory and idle share are measured.
-constexpr int kMemorySize = 5000;
+// The mailboxes whose memory and idle share are measured, with the RSS each may take.
+struct MemoryTarget
+{
+    int size;
+    double rssMb;
+};
+constexpr MemoryTarget kMemoryTargets[] = {{5000, 100}, {50000, 140}};
 constexpr int kMemoryAfterMs = 30000;
 constexpr int kIdleMs = 20000;
-constexpr double kRssTargetMb = 100;
+
+std::optional<double> rssTargetFor(int size)
+{
+    for (const MemoryTarget &target : kMemoryTargets) {
+        if (target.size == size)
+            return target.rssMb;
+    }
+    return std::nullopt;
+}
 constexpr double kIdleTargetPercent = 1.0;
 
 struct Target
@@ -128,7 +143,7 @@ public:
                 if (!sandbox.setLatency(latency))
                     return fail(QStringLiteral("setting the sandbox's latency to %1 ms").arg(latency),
                                 sandbox.errorString());
-                const bool withMemory = !m_settings.quick && size == kMemorySize;
+                const bool withMemory = !m_settings.quick && rssTargetFor(size).has_value();
                 QList<Figures> runs;
                 for (int i = 1; i <= m_settings.runs; ++i) {
                     const std::optional<Figures> figures = once(sandbox, size, latency, i, withMemory);
@@ -275,8 +290,9 @@ private:
             std::printf("  load finished   %6.0f ms  (no target)\n", median(loaded));
         }
         if (withMemory) {
-            std::printf("  RSS after 30 s  %6.1f MB  (target <= %.0f MB) %s\n", median(rss), kRssTargetMb,
-                        verdict(median(rss) <= kRssTargetMb));
+            const double rssTarget = rssTargetFor(size).value_or(0);
+            std::printf("  RSS after 30 s  %6.1f MB  (target <= %.0f MB) %s\n", median(rss), rssTarget,
+                        verdict(median(rss) <= rssTarget));
             std::printf("  PSS after 30 s  %6.1f MB\n", median(pss));
             std::printf("  idle CPU        %6.2f %%   (target <= %.2f %% of one core) %s\n", median(idle),
                         kIdleTargetPercent, verdict(median(idle) <= kIdleTargetPercent));

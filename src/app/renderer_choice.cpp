@@ -146,12 +146,12 @@ void writeAll(int fd, const std::string &text)
     size_t left = text.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, left);
-        if (written <= 0 && errno != EINTR)
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
             return;
-        if (written > 0) {
-            data += written;
-            left -= size_t(written);
-        }
+        data += written;
+        left -= size_t(written);
     }
 }
 

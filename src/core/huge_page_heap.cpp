@@ -54,6 +54,13 @@ bool reserveHugePageHeap()
 #endif
 }
 
+void releaseFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void allowThreadArenas()
 {
 #if defined(__GLIBC__)

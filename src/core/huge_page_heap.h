@@ -18,6 +18,11 @@ namespace tarvexa {
 // grown with brk.
 bool reserveHugePageHeap();
 
+// Hands the heap's free pages back to the system. The start's large answers (a column of
+// tens of thousands of rows arrives as tens of megabytes) are parsed and freed, but their
+// pages stay resident in the heap until then; call once the start's reads are in.
+void releaseFreeHeap();
+
 // Threads started after this get arenas of their own again, as glibc gives them by default.
 // For a component that brings many busy threads of its own (the web engine).
 void allowThreadArenas();

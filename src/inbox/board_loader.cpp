@@ -2,6 +2,7 @@
 
 #include "board/board_data.h"
 #include "board/column_kind.h"
+#include "core/huge_page_heap.h"
 #include "core/logging.h"
 #include "core/startup_trace.h"
 #include "frame/failure_reason.h"
@@ -168,6 +169,7 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
     Q_EMIT stateChanged();
     if (m_loadError.isEmpty())
         startup_trace::mark(startup_trace::Milestone::LoadFinished);
+    releaseFreeHeap();
 }
 
 QCoro::Task<void> BoardLoader::readCardContext()

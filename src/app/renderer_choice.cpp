@@ -51,23 +51,33 @@ std::string glxProbe()
         return "fail\nlibX11 or libGL is missing\n";
     using OpenDisplay = void *(*)(const char *);
     using DefaultScreen = int (*)(void *);
+    using QueryExtension = int (*)(void *, const char *, int *, int *, int *);
     using ChooseFbConfig = void **(*)(void *, int, const int *, int *);
     using CreatePbuffer = unsigned long (*)(void *, void *, const int *);
     using CreateNewContext = void *(*)(void *, void *, int, void *, int);
     using MakeContextCurrent = int (*)(void *, unsigned long, unsigned long, void *);
     const auto openDisplay = symbol<OpenDisplay>(x11, "XOpenDisplay");
     const auto defaultScreen = symbol<DefaultScreen>(x11, "XDefaultScreen");
+    const auto queryExtension = symbol<QueryExtension>(x11, "XQueryExtension");
     const auto chooseFbConfig = symbol<ChooseFbConfig>(gl, "glXChooseFBConfig");
     const auto createPbuffer = symbol<CreatePbuffer>(gl, "glXCreatePbuffer");
     const auto createContext = symbol<CreateNewContext>(gl, "glXCreateNewContext");
     const auto makeCurrent = symbol<MakeContextCurrent>(gl, "glXMakeContextCurrent");
     const auto getString = symbol<GetString>(gl, "glGetString");
-    if (!openDisplay || !defaultScreen || !chooseFbConfig || !createPbuffer || !createContext
+    if (!openDisplay || !defaultScreen || !queryExtension || !chooseFbConfig || !createPbuffer || !createContext
         || !makeCurrent || !getString)
         return "fail\nlibGL lacks GLX 1.3\n";
     void *display = openDisplay(nullptr);
     if (!display)
         return "fail\nno X display\n";
+    // Mesa draws on a graphics processor only through DRI2 or DRI3, NVIDIA's driver through its
+    // own extension; a server with none of them (Xvfb, a VNC or remote desktop server) leaves
+    // only drawing on the processor. Known from three questions, before any driver is loaded.
+    int opcode = 0, event = 0, error = 0;
+    if (!queryExtension(display, "DRI3", &opcode, &event, &error)
+        && !queryExtension(display, "DRI2", &opcode, &event, &error)
+        && !queryExtension(display, "NV-GLX", &opcode, &event, &error))
+        return "nodri\n";
     constexpr int kDrawableType = 0x8010, kPbufferBit = 0x4, kRenderType = 0x8011, kRgbaBit = 0x1;
     constexpr int kPbufferWidth = 0x8041, kPbufferHeight = 0x8040, kRgbaType = 0x8014;
     const int configAttributes[] = {kDrawableType, kPbufferBit, kRenderType, kRgbaBit, 0};
@@ -129,7 +139,9 @@ OpenGlProbe parseProbeAnswer(const QByteArray &answer)
 {
     const QList<QByteArray> lines = answer.split('\n');
     OpenGlProbe probe;
-    if (lines.value(0) == "ok") {
+    if (lines.value(0) == "nodri") {
+        probe.directRendering = false;
+    } else if (lines.value(0) == "ok") {
         probe.contextMade = true;
         probe.renderer = QString::fromUtf8(lines.value(1)).trimmed();
         probe.vendor = QString::fromUtf8(lines.value(2)).trimmed();
@@ -222,6 +234,11 @@ RendererChoice chooseRenderer(const RendererInputs &inputs)
                 QStringLiteral("the %1 platform draws without a graphics processor").arg(inputs.platform)};
     }
     const OpenGlProbe &probe = *inputs.probe;
+    if (!probe.directRendering) {
+        return {SceneRenderer::Software,
+                QStringLiteral("the display offers no direct rendering (no DRI2, DRI3 or NV-GLX): OpenGL "
+                               "would be drawn on the processor")};
+    }
     if (!probe.contextMade) {
         return {SceneRenderer::Software,
                 QStringLiteral("no usable OpenGL: %1").arg(probe.failure.isEmpty() ? QStringLiteral("unknown") : probe.failure)};

@@ -12,6 +12,10 @@ namespace tarvexa {
 // renderer and vendor strings it reported.
 struct OpenGlProbe
 {
+    // False when the display offers no way to draw on a graphics processor at all (an X server
+    // without DRI2, DRI3 or NVIDIA's GLX): then no context is made, as it could only be drawn on
+    // the processor, and loading the driver to find that out costs some 40 ms.
+    bool directRendering = true;
     bool contextMade = false;
     QString renderer;
     QString vendor;

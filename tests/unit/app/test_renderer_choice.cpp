@@ -1,5 +1,7 @@
 #include "app/renderer_choice.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 using tarvexa::OpenGlProbe;
@@ -12,12 +14,17 @@ namespace {
 
 OpenGlProbe madeContext(const char *renderer)
 {
-    return {true, QString::fromLatin1(renderer), QStringLiteral("Mesa"), {}};
+    return {true, true, QString::fromLatin1(renderer), QStringLiteral("Mesa"), {}};
 }
 
 OpenGlProbe noContext(const char *failure)
 {
-    return {false, {}, {}, QString::fromLatin1(failure)};
+    return {true, false, {}, {}, QString::fromLatin1(failure)};
+}
+
+OpenGlProbe noDirectRendering()
+{
+    return {false, false, {}, {}, {}};
 }
 
 } // namespace
@@ -52,6 +59,9 @@ private slots:
                                   << "softpipe" << SceneRenderer::Software << "softpipe";
         QTest::newRow("swrast") << none << none << x11 << true << true
                                 << "Software Rasterizer (swrast)" << SceneRenderer::Software << "swrast";
+        QTest::newRow("X server without direct rendering") << none << none << x11 << true << false
+                                                           << "(no direct rendering)" << SceneRenderer::Software
+                                                           << "no direct rendering";
         QTest::newRow("no OpenGL") << none << none << x11 << true << false << ""
                                    << SceneRenderer::Software << "no usable OpenGL: no GLX context";
         QTest::newRow("platform without a screen") << none << none << QStringLiteral("offscreen") << false
@@ -82,7 +92,9 @@ private slots:
         inputs.quickBackend = quickBackend;
         inputs.rhiBackend = rhiBackend;
         inputs.platform = platform;
-        if (probed)
+        if (probed && glRenderer == u"(no direct rendering)")
+            inputs.probe = noDirectRendering();
+        else if (probed)
             inputs.probe = contextMade ? madeContext(qPrintable(glRenderer)) : noContext("no GLX context could be made current");
         const tarvexa::RendererChoice choice = tarvexa::chooseRenderer(inputs);
         QCOMPARE(choice.renderer, expected);
@@ -131,14 +143,43 @@ private slots:
         QCOMPARE(tarvexa::expectedPlatform(arguments), expected);
     }
 
-    // The check itself, against the display this test runs on (Xvfb draws with llvmpipe).
+    // The check itself, against the display this test runs on: a desktop's X server makes a
+    // context and names its renderer, one without direct rendering is known as such.
     void probesTheDisplayInAChildProcess()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("no X display to check");
         const OpenGlProbe probe = tarvexa::probeOpenGl(QStringLiteral("xcb"));
-        QVERIFY2(probe.contextMade, qPrintable(probe.failure));
-        QVERIFY(!probe.renderer.isEmpty());
+        if (probe.directRendering) {
+            QVERIFY2(probe.contextMade, qPrintable(probe.failure));
+            QVERIFY(!probe.renderer.isEmpty());
+        }
+    }
+
+    // Xvfb offers no DRI2, DRI3 or NVIDIA GLX: the check says so without loading a driver.
+    void anXServerWithoutDirectRenderingIsKnownAsOne()
+    {
+        QProcess xvfb;
+        xvfb.setProgram(QStringLiteral("Xvfb"));
+        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+        xvfb.start();
+        if (!xvfb.waitForStarted(5000))
+            QSKIP("Xvfb is not installed");
+        const auto stop = qScopeGuard([&xvfb] {
+            xvfb.kill();
+            xvfb.waitForFinished(5000);
+        });
+        QByteArray number;
+        while (!number.contains('\n') && xvfb.waitForReadyRead(10000))
+            number += xvfb.readAllStandardOutput();
+        QVERIFY2(number.trimmed().toInt() >= 0 && !number.trimmed().isEmpty(), number.constData());
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":" + number.trimmed());
+        const OpenGlProbe probe = tarvexa::probeOpenGl(QStringLiteral("xcb"));
+        qputenv("DISPLAY", display);
+        QVERIFY2(!probe.directRendering, qPrintable(probe.renderer + probe.failure));
+        QCOMPARE(tarvexa::chooseRenderer({{}, {}, QStringLiteral("xcb"), probe}).renderer, SceneRenderer::Software);
     }
 
     void aDisplayThatIsNotThereMeansNoOpenGl()

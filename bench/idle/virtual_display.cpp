@@ -27,9 +27,12 @@ bool VirtualDisplay::start(QString *error)
 {
     m_xvfb = std::make_unique<QProcess>();
     m_xvfb->setProgram(QStringLiteral("Xvfb"));
+    // -noreset: a desktop's display server keeps running its state while clients come and go
+    // (its window manager stays); Xvfb would otherwise start afresh each time its last client
+    // leaves, some 20 ms that a program's first connection then waits for.
     m_xvfb->setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                           QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
+                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
     endWithParent(*m_xvfb);
     m_xvfb->start();
     if (!m_xvfb->waitForStarted(5000)) {

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -75,6 +77,11 @@ void useSoftwareRendering()
     if (qEnvironmentVariableIsEmpty("TARVEXA_SANDBOX_BIN"))
         qputenv("TARVEXA_SANDBOX_BIN", TARVEXA_SANDBOX_PATH);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Its figures are of a part, not of the program as started; the renderer is the one the
+    // program picks where no graphics processor draws.
+    std::printf("bench: the board page measured in this process (a component, not the program), "
+                "with Qt Quick's software backend\n");
+    std::fflush(stdout);
 }
 
 BoardWindow::BoardWindow() = default;

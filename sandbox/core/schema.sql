@@ -33,7 +33,8 @@ CREATE TABLE boards (
     is_preprocessing bool        NOT NULL DEFAULT false,
     is_hidden        bool        NOT NULL DEFAULT false,
     created_at       timestamptz DEFAULT now(),
-    updated_at       timestamptz DEFAULT now()
+    updated_at       timestamptz DEFAULT now(),
+    UNIQUE (user_id, slug)
 );
 CREATE INDEX IF NOT EXISTS boards_user_idx ON boards (user_id, display_order);
 

@@ -7,6 +7,7 @@
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 #include "services/backend/service_error.h"
+#include "services/backend/shared_boards_api.h"
 #include "services/backend/teams_api.h"
 
 #include <QCoro/QCoroTask>
@@ -200,6 +201,19 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(m_peer->received()[0].body).object(), QJsonObject({{"role", "admin"}}));
         QCOMPARE(m_peer->received()[1].method, QByteArray("DELETE"));
         QCOMPARE(m_peer->received()[1].target, target);
+    }
+
+    void sharedBoardMemberIsEncoded_data() { memberIdIsEncoded_data(); }
+    void sharedBoardMemberIsEncoded()
+    {
+        QFETCH(QString, memberId);
+        QFETCH(QByteArray, target);
+        const QByteArray expected = target.replace("/teams/t1/", "/shared-boards/b1/");
+        m_peer->answer(200, "{}");
+        awaitTask(SharedBoardsApi(*m_client).removeMember("b1", memberId));
+        QCOMPARE(m_peer->received().size(), 1);
+        QCOMPARE(m_peer->received()[0].method, QByteArray("DELETE"));
+        QCOMPARE(m_peer->received()[0].target, expected);
     }
 
     void sendersQuery_data()

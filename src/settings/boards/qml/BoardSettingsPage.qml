@@ -23,7 +23,8 @@ Flickable {
     Component.onCompleted: controller.load()
 
     ConfirmDialog {
-        parent: Overlay.overlay
+        // Over the page's visible area, not the length of its content.
+        parent: page
         app: page.app
         confirmation: page.controller.confirmation
     }

@@ -10,7 +10,6 @@ Dialog {
     required property AppServices app
     required property PendingConfirmation confirmation
 
-    objectName: "confirmDialog"
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)
     modal: true
@@ -25,6 +24,7 @@ Dialog {
     onRejected: confirmation.dismiss()
 
     contentItem: Column {
+        objectName: "confirmDialog"
         spacing: 16
         Text {
             objectName: "confirmText"

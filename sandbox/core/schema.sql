@@ -282,7 +282,7 @@ CREATE TABLE shared_board_members (
 );
 
 -- Exposed, but after shared_boards because it references it.
--- exposed; custom owner rule
+-- exposed; custom owner rule; replica identity full
 CREATE TABLE shared_board_emails (
     id              uuid        PRIMARY KEY DEFAULT gen_random_uuid(),
     shared_board_id text        NOT NULL REFERENCES shared_boards (id) ON DELETE CASCADE,

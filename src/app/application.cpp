@@ -29,6 +29,7 @@
 #include "services/backend/sync_api.h"
 #include "services/data/table_client.h"
 #include "shell/asset_store.h"
+#include "sharedcolumns/shared_columns.h"
 #include "signin/callback_route.h"
 #include "shell/main_window_host.h"
 #include "shell/shell_bridge.h"
@@ -190,6 +191,9 @@ void Application::wireServices()
     m_services->panels->add(QStringLiteral("notice"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/UnsentMessageOffer.qml")));
     m_services->panels->addController(QStringLiteral("conversation"),
                                       [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
+    // The shared boards of the user's teams, as columns after the user's own.
+    m_services->panels->addController(QStringLiteral("sharedColumns"),
+                                      [](BoardAccess &board) -> QObject * { return new SharedColumns(board); });
     m_services->panels->add(QStringLiteral("setup"), QUrl(QStringLiteral("qrc:/Tarvexa/Onboarding/qml/SetupView.qml")));
     m_services->panels->addController(QStringLiteral("setup"),
                                       [](BoardAccess &board) -> QObject * { return new SetupFlow(board); });

@@ -73,6 +73,8 @@ class BoardPage : public QObject, public BoardOperations
     Q_PROPERTY(qreal detailWidth READ detailWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal rowRightPadding READ rowRightPadding NOTIFY layoutChanged)
 public:
+    // The shown columns follow the boards, the system toggles and the layout.
+    void rebuildColumns();
     // The page body, checked in this order.
     enum class PageState { Checking, Unreachable, Setup, Loading, Failed, Ready };
     Q_ENUM(PageState)
@@ -162,7 +164,6 @@ Q_SIGNALS:
 
 private:
     void onStartupPhase();
-    void rebuildColumns();
     void relayout();
     void placeChat(const BoardLayout &layout);
     void onPanelsChanged();

@@ -155,7 +155,8 @@ void SharedColumns::subscribeSharedBoardEmails()
     binding.schema = QStringLiteral("public");
     binding.table = QStringLiteral("shared_board_emails");
     channel->onPostgresChanges(binding);
-    connect(channel, &data::RealtimeChannel::changeReceived, this, &SharedColumns::applyChange);
+    connect(channel, &data::RealtimeChannel::changeReceived, this,
+            [this](const data::PostgresChange &change) { applyChange(change); });
     connect(channel, &data::RealtimeChannel::statusChanged, this,
             [](data::RealtimeChannel::Status status, const QString &) {
                 qCInfo(lcSharedBoard).noquote()
@@ -175,17 +176,18 @@ void SharedColumns::unsubscribe()
     m_realtime->removeChannel(channel);
 }
 
-void SharedColumns::applyChange(const data::PostgresChange &change)
+bool SharedColumns::applyChange(const data::PostgresChange &change)
 {
     // A removal carries the row it removed.
     const QJsonObject row = change.record.isEmpty() ? change.oldRecord : change.record;
     const QString boardId = row.value(QLatin1String("shared_board_id")).toString();
     if (!m_boards.contains(boardId))
-        return;
+        return false;
     if (m_board.recentlyMoved(row.value(QLatin1String("email_id")).toString()))
-        return;
+        return false;
     qCInfo(lcSharedBoard) << "[SharedBoard] Change on board" << boardId << change.type;
     scheduleReload(boardId);
+    return true;
 }
 
 void SharedColumns::scheduleReload(const QString &boardId)

@@ -42,8 +42,10 @@ public:
     // The shared columns and their cards; the channel when there is a board to follow.
     QCoro::Task<void> loadSharedBoards();
     // One change on the channel: a board the user does not see, or the echo of the user's own
-    // drop, is ignored; otherwise that board is read again.
-    void applyChange(const data::PostgresChange &change);
+    // drop, is ignored; otherwise that board is read again. True when a read was wanted.
+    bool applyChange(const data::PostgresChange &change);
+    // A read of the board waits for the events close together to pass.
+    bool reloadPending(const QString &boardId) const { return m_reloadPending.contains(boardId); }
     // The board's e-mails read again; only the newest read started sets the column, so a
     // slower, older answer never replaces a newer one. True when this read set it.
     QCoro::Task<bool> reload(QString boardId);

@@ -85,6 +85,7 @@ Column {
                 }
                 Label { visible: entry.position !== ""; text: entry.position; color: entry.app.theme.textTertiary }
                 Label {
+                    objectName: "entryOwner"
                     visible: entry.owner !== ""
                     text: entry.tr.t("common.owner") + ": " + entry.owner
                     color: entry.app.theme.textSecondary

@@ -53,7 +53,7 @@ class TestSharedColumnView : public QObject
     std::unique_ptr<SandboxInstance> m_sandbox;
 
     // The viewing user is a member of a team whose lead put two conversations on its board.
-    std::unique_ptr<BoardWindow> open(QSize size, QString *lead)
+    std::unique_ptr<BoardWindow> open(QSize size, QString *lead, const QString &permission = QStringLiteral("write"))
     {
         auto view = std::make_unique<BoardWindow>(*m_sandbox);
         view->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
@@ -76,6 +76,9 @@ class TestSharedColumnView : public QObject
         if (status != 201)
             qFatal("cannot make the team");
         const QByteArray token = m_sandbox->signIn(*lead, QStringLiteral("lead-pass-1")).value("access_token").toString().toUtf8();
+        if (httpJson("PATCH", QUrl(m_sandbox->backendUrl() + "/shared-boards/" + boardId), {{"permission", permission}},
+                     {{"Authorization", "Bearer " + token}}).status != 200)
+            qFatal("cannot set the permission");
         for (const char *subject : {"Invoice 4411 is overdue", "Broken login on the portal"}) {
             const QString id = m_sandbox->request("POST", QStringLiteral("/__sandbox/deliver"),
                                                   {{"email", *lead}, {"from_email", "customer@example.org"},
@@ -136,6 +139,52 @@ private slots:
         QTRY_COMPARE(view->board->panels()->openedEmailId(), id);
         QTRY_VERIFY(onScreen(view->visibleItem(QStringLiteral("entryOwner"))));
         QVERIFY(view->screenshot(QStringLiteral("board-shared-viewer")));
+    }
+
+    // Where the share allows writing, the member answers the lead's mail as the lead; a
+    // read-only share answers as the member.
+    void answeringAsTheOwner_data()
+    {
+        QTest::addColumn<QString>("permission");
+        QTest::newRow("write") << "write";
+        QTest::newRow("read") << "read";
+    }
+    void answeringAsTheOwner()
+    {
+        QFETCH(QString, permission);
+        QString lead;
+        auto view = open(QSize(1600, 860), &lead, permission);
+        QTRY_VERIFY(sharedColumn(view->board));
+        BoardColumn *share = sharedColumn(view->board);
+        QTRY_COMPARE(share->cards()->count(), 2);
+        const QString id = share->cards()->rows().first().id;
+        QTRY_VERIFY(onScreen(view->item(QStringLiteral("card_") + id)));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item(QStringLiteral("card_") + id)));
+        QTRY_VERIFY(onScreen(view->visibleItem(QStringLiteral("reply"))));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->visibleItem(QStringLiteral("reply"))));
+        QTRY_VERIFY(onScreen(view->visibleItem(QStringLiteral("sendButton"))));
+        if (permission == QLatin1String("read")) {
+            QVERIFY(!onScreen(view->visibleItem(QStringLiteral("sendAsBadge"))));
+            return;
+        }
+        QTRY_VERIFY(onScreen(view->visibleItem(QStringLiteral("sendAsBadge"))));
+        QVERIFY(view->screenshot(QStringLiteral("board-shared-reply")));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->visibleItem(QStringLiteral("bodyArea"))));
+        for (const char c : QByteArrayLiteral("We are on it."))
+            QTest::keyClick(view->window, c);
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->visibleItem(QStringLiteral("sendButton"))));
+        // The answer is stored in the lead's mailbox, from the lead.
+        const QByteArray token = m_sandbox->signIn(lead, QStringLiteral("lead-pass-1")).value("access_token").toString().toUtf8();
+        const auto sentByLead = [&] {
+            const HttpReply rows = httpSend("GET", QUrl(m_sandbox->backendUrl() + "/rest/v1/emails?is_sent=eq.true&select=from_email,body_text"), {},
+                                            {{"Authorization", "Bearer " + token}, {"apikey", m_sandbox->anonKey().toUtf8()}});
+            for (const QJsonValue &row : rows.jsonArray()) {
+                if (row["body_text"].toString().contains(QStringLiteral("We are on it.")))
+                    return row["from_email"].toString() == lead;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sentByLead(), 10000);
     }
 
     void aCardIsDraggedIntoTheShare()

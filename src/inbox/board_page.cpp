@@ -259,6 +259,11 @@ QCoro::Task<QStringList> BoardPage::moveThreadToBoard(QString emailId, QString b
     co_return co_await data->emails.moveEmailToBoard(std::move(emailId), std::move(boardId), 0);
 }
 
+QCoro::Task<QStringList> BoardPage::moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId)
+{
+    co_return co_await m_drag->moveThroughShare(std::move(emailId), std::move(fromBoardId), std::move(toBoardId));
+}
+
 QCoro::Task<void> BoardPage::saveBoardPositions(QString boardId)
 {
     co_await m_positionSaves->save(std::move(boardId));

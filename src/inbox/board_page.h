@@ -122,6 +122,7 @@ public:
     bool dragsAllowed() const override;
     void openCard(const QString &emailId, const QString &boardId) override;
     QCoro::Task<QStringList> moveThreadToBoard(QString emailId, QString boardId) override;
+    QCoro::Task<QStringList> moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId) override;
     QCoro::Task<void> saveBoardPositions(QString boardId) override;
     void holdRefresh() override;
     void releaseRefresh() override;

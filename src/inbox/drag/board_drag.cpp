@@ -345,6 +345,14 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
     finish();
 }
 
+QCoro::Task<QStringList> BoardDrag::moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId)
+{
+    const SharedMove move = m_sharedMove;
+    if (!move)
+        co_return QStringList();
+    co_return co_await move(std::move(emailId), std::move(fromBoardId), std::move(toBoardId));
+}
+
 void BoardDrag::forgetLater(const QStringList &ids)
 {
     QTimer::singleShot(kRecentlyMovedMs, this, [this, ids] {

@@ -94,6 +94,8 @@ public:
     using SharedMove = std::function<QCoro::Task<QStringList>(QString emailId, QString fromBoardId, QString toBoardId)>;
     void setSharedMoves(SharedMove move) { m_sharedMove = std::move(move); }
     bool handlesSharedMoves() const { return bool(m_sharedMove); }
+    // The same move for a pick outside a drag; the ids it touched.
+    QCoro::Task<QStringList> moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId);
     bool acceptsDrags(const BoardColumn &column) const;
 
     // Ids that just left a column; change events about them are stale.

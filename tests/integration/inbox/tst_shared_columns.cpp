@@ -13,6 +13,7 @@
 #include "inbox/board_page.h"
 #include "inbox/drag/board_drag.h"
 #include "inbox/drag/drop_column.h"
+#include "inbox/move_picker.h"
 #include "services/backend/shared_boards_api.h"
 #include "services/data/postgres_change.h"
 #include "sharedcolumns/shared_columns.h"
@@ -287,6 +288,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(memberShare->cards()->emailIds().isEmpty(), 2000);
         const QJsonArray stored = lead->services->emailRows(QStringLiteral("id"), t.second, QStringLiteral("board_id,board_position"));
         QCOMPARE(stored.first()["board_id"].toString(), leadNew->boardId());
+    }
+
+    // The move sheet of the narrow layout offers the share too; choosing it places the card
+    // there, and the e-mail keeps its own column.
+    void thePickerMovesThroughTheShare()
+    {
+        Team t = team();
+        auto lead = open(t.lead, QStringLiteral("lead-pass-1"));
+        BoardColumn *fresh = lead->page->columnBySlug(QStringLiteral("new"));
+        QVERIFY(fresh->cards()->rowOf(t.first) >= 0);
+        MovePicker &picker = *lead->page->movePicker();
+        picker.show(t.first, fresh->boardId());
+        QSignalSpy moved(&picker, &MovePicker::moved);
+        picker.choose(t.boardId);
+        QVERIFY(moved.wait(5000));
+        QCOMPARE(moved.first().first().toStringList(), QStringList{t.first});
+        QCOMPARE(lead->column(t.boardId)->cards()->emailIds(), QStringList{t.first});
+        QCOMPARE(lead->services->emailRows(QStringLiteral("id"), t.first, QStringLiteral("board_id")).first()["board_id"].toString(),
+                 fresh->boardId());
     }
 
     void theNewestReadSetsTheColumn()

@@ -169,7 +169,15 @@ private slots:
         }
         QTRY_VERIFY(onScreen(view->visibleItem(QStringLiteral("sendAsBadge"))));
         QVERIFY(view->screenshot(QStringLiteral("board-shared-reply")));
-        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->visibleItem(QStringLiteral("bodyArea"))));
+        // The pane opens with an animation: the form is clicked once it stands inside the window.
+        const auto inWindow = [&](const char *name) {
+            QQuickItem *item = view->visibleItem(QLatin1String(name));
+            return item && QRect(QPoint(0, 0), view->window->size()).contains(centreOf(item));
+        };
+        QTRY_VERIFY(inWindow("bodyArea") && inWindow("sendButton"));
+        QQuickItem *body = view->visibleItem(QStringLiteral("bodyArea"));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(body));
+        QTRY_VERIFY(body->hasActiveFocus());
         for (const char c : QByteArrayLiteral("We are on it."))
             QTest::keyClick(view->window, c);
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->visibleItem(QStringLiteral("sendButton"))));

@@ -193,7 +193,7 @@ Flickable {
                         anchors.right: parent.right
                         visible: page.shared.hasTeam && !page.shared.createForm.open
                         theme: page.theme
-                        text: "Add"
+                        text: page.tr.t("settings.add")
                         onClicked: page.shared.openCreate()
                     }
                 }
@@ -299,14 +299,14 @@ Flickable {
                                         objectName: "members_" + modelData.slug
                                         visible: modelData.forMembers
                                         theme: page.theme
-                                        text: "Members"
+                                        text: page.tr.t("teams.members")
                                         onClicked: page.shared.toggleMembers(modelData.id)
                                     }
                                     BoardButton {
                                         objectName: "editShared_" + modelData.slug
                                         visible: modelData.canManage
                                         theme: page.theme
-                                        text: "Edit"
+                                        text: page.tr.t("common.edit")
                                         onClicked: page.shared.startEdit(modelData.id)
                                     }
                                     BoardButton {
@@ -314,7 +314,7 @@ Flickable {
                                         visible: modelData.canManage
                                         theme: page.theme
                                         danger: true
-                                        text: "Delete"
+                                        text: page.tr.t("common.delete")
                                         onClicked: page.shared.askRemove(modelData.id)
                                     }
                                 }
@@ -329,7 +329,7 @@ Flickable {
                                         width: parent.width - 16
                                         app: page.app
                                         form: page.shared.editForm
-                                        submitText: "Save"
+                                        submitText: page.tr.t("common.save")
                                         onSubmit: page.shared.submitEdit()
                                         onCancel: page.shared.cancelEdit()
                                     }

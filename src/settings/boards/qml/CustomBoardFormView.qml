@@ -48,7 +48,7 @@ Rectangle {
             onSubmitted: formView.submit()
         }
         BoardField {
-            objectName: formView.objectName + "Description"
+            objectName: formView.objectName + "Desc"
             width: parent.width
             theme: formView.app.theme
             label: formView.tr.t("boards.boardDescription")
@@ -77,7 +77,7 @@ Rectangle {
         Row {
             spacing: 8
             BoardButton {
-                objectName: formView.objectName + "Cancel"
+                objectName: formView.objectName + "CancelButton"
                 theme: formView.app.theme
                 text: formView.tr.t("common.cancel")
                 onClicked: formView.cancel()

@@ -40,7 +40,7 @@ Column {
                 visible: panel.members.canRemove(modelData)
                 theme: panel.app.theme
                 danger: true
-                text: "Remove"
+                text: panel.app.catalog.tr.t("boards.remove")
                 onClicked: panel.members.removeMember(modelData)
             }
         }
@@ -62,7 +62,7 @@ Column {
             objectName: "addMember"
             anchors.bottom: parent.bottom
             theme: panel.app.theme
-            text: "Add"
+            text: panel.app.catalog.tr.t("settings.add")
             enabled: panel.members.canAdd
             onClicked: panel.members.addTyped()
         }

@@ -13,6 +13,7 @@ Rectangle {
     property var teams: []
     property string title
     property string submitText
+    readonly property var tr: app.catalog.tr
 
     signal submit()
     signal cancel()
@@ -41,19 +42,19 @@ Rectangle {
             objectName: formView.objectName + "Name"
             width: parent.width
             theme: formView.app.theme
-            label: "Board name"
-            placeholder: formView.form.boardId === "" ? "e.g. Support Inbox" : "Board name"
+            label: formView.tr.t("boards.boardName")
+            placeholder: formView.form.boardId === "" ? "e.g. Support Inbox" : formView.tr.t("boards.boardName")
             text: formView.form.name
             dotColor: formView.form.color
             onEdited: (text) => formView.form.name = text
             onSubmitted: formView.submit()
         }
         BoardField {
-            objectName: formView.objectName + "Description"
+            objectName: formView.objectName + "Desc"
             width: parent.width
             theme: formView.app.theme
-            label: "Description"
-            placeholder: "Optional description"
+            label: formView.tr.t("boards.boardDescription")
+            placeholder: formView.tr.t("boards.optionalDescription")
             text: formView.form.description
             onEdited: (text) => formView.form.description = text
         }
@@ -98,7 +99,7 @@ Rectangle {
             width: parent.width
             spacing: 6
             Text {
-                text: "Board color"
+                text: formView.tr.t("boards.boardColor")
                 color: formView.app.theme.textSecondary
                 font.pixelSize: 13
                 font.weight: Font.Medium
@@ -107,16 +108,16 @@ Rectangle {
                 width: parent.width
                 theme: formView.app.theme
                 color: formView.form.color
-                accessibleName: "Board color"
+                accessibleName: formView.tr.t("boards.boardColor")
                 onPicked: (color) => formView.form.color = color
             }
         }
         Row {
             spacing: 8
             BoardButton {
-                objectName: formView.objectName + "Cancel"
+                objectName: formView.objectName + "CancelButton"
                 theme: formView.app.theme
-                text: "Cancel"
+                text: formView.tr.t("common.cancel")
                 onClicked: formView.cancel()
             }
             BoardButton {

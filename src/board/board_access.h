@@ -90,6 +90,9 @@ public:
     virtual void removeColumnCards(const QString &boardId, const QSet<QString> &emailIds) = 0;
     // An id a drop moved a moment ago: a change event about it is that drop's own echo.
     virtual bool recentlyMoved(const QString &emailId) const = 0;
+    // A card is held, or its drop is being stored: a column read again now would pull it from
+    // under the pointer.
+    virtual bool cardHeld() const = 0;
     // What a drop into or out of a shared column does; it answers every id the move touched,
     // which count as just moved for the echo window. Without one, shared columns neither give
     // nor take cards.

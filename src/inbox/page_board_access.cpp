@@ -247,6 +247,11 @@ bool PageBoardAccess::recentlyMoved(const QString &emailId) const
     return m_page.drag()->recentlyMoved(emailId);
 }
 
+bool PageBoardAccess::cardHeld() const
+{
+    return m_page.drag()->active() || m_page.drag()->storing();
+}
+
 void PageBoardAccess::handleSharedMoves(SharedMove move)
 {
     m_page.drag()->setSharedMoves(std::move(move));

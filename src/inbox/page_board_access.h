@@ -48,6 +48,7 @@ public:
     void setSharedColumns(const QList<data::Board> &columns) override;
     void removeColumnCards(const QString &boardId, const QSet<QString> &emailIds) override;
     bool recentlyMoved(const QString &emailId) const override;
+    bool cardHeld() const override;
     void handleSharedMoves(SharedMove move) override;
     QCoro::Task<bool> trashThread(QString emailId) override;
     QCoro::Task<bool> completeThread(QString emailId) override;

@@ -197,6 +197,11 @@ void SharedColumns::scheduleReload(const QString &boardId)
     m_reloadPending.insert(boardId);
     QTimer::singleShot(kCoalesceMs, this, [this, boardId] {
         m_reloadPending.remove(boardId);
+        // Like the board's own refresh, the read waits while a card is held.
+        if (m_board.cardHeld()) {
+            scheduleReload(boardId);
+            return;
+        }
         reload(boardId);
     });
 }

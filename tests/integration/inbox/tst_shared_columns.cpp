@@ -15,6 +15,7 @@
 #include "inbox/drag/drop_column.h"
 #include "inbox/move_picker.h"
 #include "services/backend/shared_boards_api.h"
+#include "services/backend/teams_api.h"
 #include "services/data/postgres_change.h"
 #include "sharedcolumns/shared_columns.h"
 
@@ -335,6 +336,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(slowDone, 5000);
         QVERIFY(!slowApplied);
         QVERIFY(share->cards()->emailIds().isEmpty());
+    }
+
+    // A change while the member holds a card waits for the card to be let go, as the board's
+    // own refresh does, so the column is not read again under the pointer.
+    void aHeldCardIsNotReadAway()
+    {
+        Team t = team();
+        auto lead = open(t.lead, QStringLiteral("lead-pass-1"));
+        place(*lead->services, t.boardId, t.first);
+        auto member = open(t.member, QStringLiteral("member-pass-1"));
+        BoardColumn *share = member->column(t.boardId);
+        QCOMPARE(share->cards()->count(), 1);
+        const QRectF card = member->grids.at(t.boardId)->cardRect(0);
+        QVERIFY(member->drag().press(t.first, t.boardId, card.center(), card));
+        bool heldAtRead = true;
+        QObject watching;
+        connect(&member->shared(), &SharedColumns::columnRead, &watching,
+                [&] { heldAtRead = member->page->drag()->active(); });
+        QSignalSpy read(&member->shared(), &SharedColumns::columnRead);
+        QVERIFY(member->shared().applyChange(placement(QStringLiteral("INSERT"), t.boardId, QStringLiteral("another"))));
+        // A request the sandbox answers 300 ms late keeps the event loop turning well past the
+        // coalescing delay.
+        m_sandbox->addFault({{"path", "/teams"}, {"method", "GET"}, {"delay_ms", 300}, {"times", 1}});
+        awaitTask(TeamsApi(member->services->backend).list());
+        QVERIFY(read.isEmpty());
+        QVERIFY(member->shared().reloadPending(t.boardId));
+        // Let go without a move: a click, handled at once.
+        member->drag().release();
+        QVERIFY(!member->drag().active() && !member->drag().storing());
+        QVERIFY(read.wait(5000));
+        QVERIFY(!heldAtRead);
     }
 
     void eventsCloseTogetherReadOnce()

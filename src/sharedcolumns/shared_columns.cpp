@@ -99,7 +99,7 @@ QCoro::Task<void> SharedColumns::loadSharedBoards()
     }
     std::vector<QCoro::Task<bool>> reads;
     for (const data::Board &column : std::as_const(columns))
-        reads.push_back(reload(column.id));
+        reads.push_back(reload(column.id, ReadCause::Load));
     for (QCoro::Task<bool> &read : reads)
         co_await std::move(read);
     if (!self || turn != m_loadTurn)
@@ -108,7 +108,7 @@ QCoro::Task<void> SharedColumns::loadSharedBoards()
     Q_EMIT sharedBoardsLoaded();
 }
 
-QCoro::Task<bool> SharedColumns::reload(QString boardId)
+QCoro::Task<bool> SharedColumns::reload(QString boardId, ReadCause cause)
 {
     QPointer<SharedColumns> self(this);
     QPointer<AppServices> app = m_board.app();
@@ -117,9 +117,22 @@ QCoro::Task<bool> SharedColumns::reload(QString boardId)
     try {
         rows = co_await readBoardEmails(app, boardId);
     } catch (const std::exception &error) {
-        if (self)
-            qCWarning(lcSharedBoard) << "[SharedBoard] Failed to reload emails:"
-                                     << m_boards.value(boardId).value(QLatin1String("name")).toString() << error.what();
+        if (!self)
+            co_return false;
+        // The column keeps what it showed (a new one stays empty).
+        switch (cause) {
+        case ReadCause::Load:
+            qCWarning(lcSharedBoard).noquote()
+                << "Failed to load emails for shared board"
+                << m_boards.value(boardId).value(QLatin1String("name")).toString() << error.what();
+            break;
+        case ReadCause::Refresh:
+            qCWarning(lcSharedBoard).noquote() << "[Refresh] Failed to refresh shared board" << boardId << error.what();
+            break;
+        case ReadCause::Change:
+            qCWarning(lcSharedBoard) << "[SharedBoard] Failed to reload emails:" << error.what();
+            break;
+        }
         co_return false;
     }
     if (!self || !m_boards.contains(boardId) || turn != m_readTurn.value(boardId))
@@ -135,7 +148,7 @@ QCoro::Task<void> SharedColumns::reloadAll()
     const QStringList ids = sharedBoardIds().values();
     std::vector<QCoro::Task<bool>> reads;
     for (const QString &id : ids)
-        reads.push_back(reload(id));
+        reads.push_back(reload(id, ReadCause::Refresh));
     for (QCoro::Task<bool> &read : reads)
         co_await std::move(read);
 }

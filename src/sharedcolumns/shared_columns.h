@@ -48,7 +48,9 @@ public:
     bool reloadPending(const QString &boardId) const { return m_reloadPending.contains(boardId); }
     // The board's e-mails read again; only the newest read started sets the column, so a
     // slower, older answer never replaces a newer one. True when this read set it.
-    QCoro::Task<bool> reload(QString boardId);
+    // Why a column is read: the words its failure is logged with.
+    enum class ReadCause { Change, Load, Refresh };
+    QCoro::Task<bool> reload(QString boardId, ReadCause cause = ReadCause::Change);
     // A drop into or out of a shared column; answers the ids it touched.
     QCoro::Task<QStringList> moveShared(QString emailId, QString fromBoardId, QString toBoardId);
 

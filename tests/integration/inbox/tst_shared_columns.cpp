@@ -245,6 +245,25 @@ private slots:
         QVERIFY(!column->hasMore());
     }
 
+    // A share whose e-mails cannot be read shows empty; the other share and the page carry on.
+    void oneFailingShareLeavesTheOthers()
+    {
+        Team t = team();
+        auto lead = open(t.lead, QStringLiteral("lead-pass-1"));
+        place(*lead->services, t.boardId, t.first);
+        const QJsonArray teams = awaitTask(TeamsApi(lead->services->backend).list())["teams"].toArray();
+        QJsonObject second{{"team_id", teams.first()["id"].toString()}, {"name", "Escalations"}};
+        const QString broken = awaitTask(SharedBoardsApi(lead->services->backend).create(second))["shared_board"]["id"].toString();
+        m_sandbox->addFault({{"path", QStringLiteral("/shared-boards/%1/emails").arg(broken)}, {"method", "GET"}, {"status", 503}, {"times", 1}});
+
+        auto member = open(t.member, QStringLiteral("member-pass-1"));
+        QCOMPARE(member->shared().sharedBoardIds(), (QSet<QString>{t.boardId, broken}));
+        QCOMPARE(member->column(t.boardId)->cards()->emailIds(), QStringList{t.first});
+        QVERIFY(member->column(broken)->cards()->emailIds().isEmpty());
+        QCOMPARE(member->page->state(), BoardPage::PageState::Ready);
+        QTRY_VERIFY(member->shared().subscribed());
+    }
+
     // The lead drags a card in; the member's column shows it without a reload, owner and all,
     // and the lead's own window ignores the echo of its drop. Dragged out, it leaves both.
     void aDragReachesTheOtherMember()

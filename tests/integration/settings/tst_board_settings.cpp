@@ -106,6 +106,28 @@ private slots:
         QVERIFY(p.page->error().isEmpty());
     }
 
+    void aFailedReadTakesThePage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the account") << "/auth/status" << "Failed to load";
+        QTest::newRow("the boards") << "/rest/v1/boards*" << "Failed to load boards";
+    }
+    void aFailedReadTakesThePage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        Page p = open([&](SettingsServices &) {
+            m_sandbox.addFault({{"path", path}, {"method", "GET"}, {"status", 503}, {"times", 1}});
+        });
+        QCOMPARE(p.page->error(), error);
+        QVERIFY(p.page->customBoards().isEmpty());
+        // Entered again, the page reads afresh and the error goes.
+        awaitTask(p.page->enter());
+        QVERIFY(p.page->error().isEmpty());
+        QCOMPARE(p.page->customBoards().size(), 3);
+    }
+
     void createsAtTheFreeOrderWithAReservedSafeSlug()
     {
         Page p = open();

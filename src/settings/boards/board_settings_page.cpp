@@ -270,6 +270,47 @@ QCoro::Task<void> BoardSettingsPage::saveEdit()
         m_editForm->close();
 }
 
+QCoro::Task<void> BoardSettingsPage::move(QString boardId, int step)
+{
+    QList<data::Board> custom;
+    for (const data::Board &board : std::as_const(m_boards)) {
+        if (board_rules::isCustom(board))
+            custom.append(board);
+    }
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < custom.size(); ++i) {
+        if (custom[i].id == boardId)
+            at = i;
+    }
+    const qsizetype other = at + step;
+    if (at < 0 || other < 0 || other >= custom.size() || !m_data)
+        co_return;
+    QPointer<BoardSettingsPage> self(this);
+    const data::Board moving = custom[at];
+    const data::Board neighbour = custom[other];
+    const QJsonObject movingChange{{QStringLiteral("display_order"), neighbour.displayOrder}};
+    const QJsonObject neighbourChange{{QStringLiteral("display_order"), moving.displayOrder}};
+    try {
+        co_await custom_board_writes::update(m_data, moving.id, movingChange);
+        co_await custom_board_writes::update(m_data, neighbour.id, neighbourChange);
+    } catch (const std::exception &error) {
+        qCWarning(lcSettings) << "Failed to update board:" << error.what();
+        if (self)
+            fail(QStringLiteral("Failed to update board"));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    for (data::Board &board : m_boards) {
+        if (board.id == moving.id)
+            board.displayOrder = neighbour.displayOrder;
+        else if (board.id == neighbour.id)
+            board.displayOrder = moving.displayOrder;
+    }
+    sortByOrder(m_boards);
+    Q_EMIT boardsChanged();
+}
+
 void BoardSettingsPage::askRemove(const QString &boardId)
 {
     if (!customBoard(boardId))

@@ -68,6 +68,8 @@ public:
     QCoro::Task<void> create();
     QCoro::Task<void> saveEdit();
     QCoro::Task<void> remove(QString boardId);
+    // The custom board trades places with its neighbour before (-1) or after (+1) it.
+    QCoro::Task<void> move(QString boardId, int step);
 
     Q_INVOKABLE void load() { enter(); }
     Q_INVOKABLE void openCreate();
@@ -76,6 +78,8 @@ public:
     Q_INVOKABLE void startEdit(const QString &boardId);
     Q_INVOKABLE void cancelEdit();
     Q_INVOKABLE void submitEdit() { saveEdit(); }
+    Q_INVOKABLE void moveUp(const QString &boardId) { move(boardId, -1); }
+    Q_INVOKABLE void moveDown(const QString &boardId) { move(boardId, 1); }
     // Asks first; on consent the board's mail moves to the inbox board and the board goes.
     Q_INVOKABLE void askRemove(const QString &boardId);
 

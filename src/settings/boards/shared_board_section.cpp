@@ -238,7 +238,8 @@ QCoro::Task<void> SharedBoardSection::remove(QString boardId)
 void SharedBoardSection::toggleMembers(const QString &boardId)
 {
     const int index = indexOf(boardId);
-    if (index < 0)
+    // A board open to the whole team has no list of its own.
+    if (index < 0 || m_boards[index].value(QLatin1String("access_type")).toString() != QLatin1String("members"))
         return;
     m_members->toggle(boardId, mayManage(m_boards[index]));
 }

@@ -165,6 +165,23 @@ private slots:
         QCOMPARE(boardRow(*p.services, QStringLiteral("board"))[QStringLiteral("name")].toString(), QStringLiteral("???"));
     }
 
+    void reorders()
+    {
+        Page p = open();
+        awaitTask(p.page->move(idOf(*p.page, QStringLiteral("receipts")), -1));
+        QStringList order;
+        for (const QVariant &entry : p.page->customBoards())
+            order << entry.toMap().value(QStringLiteral("slug")).toString();
+        QCOMPARE(order, (QStringList{"clients", "receipts", "projects"}));
+        QCOMPARE(boardRow(*p.services, QStringLiteral("receipts"))[QStringLiteral("display_order")].toInt(), 2);
+        QCOMPARE(boardRow(*p.services, QStringLiteral("projects"))[QStringLiteral("display_order")].toInt(), 3);
+        // The first goes no higher, the last no lower.
+        awaitTask(p.page->move(idOf(*p.page, QStringLiteral("clients")), -1));
+        awaitTask(p.page->move(idOf(*p.page, QStringLiteral("projects")), 1));
+        QCOMPARE(boardRow(*p.services, QStringLiteral("clients"))[QStringLiteral("display_order")].toInt(), 1);
+        QCOMPARE(boardRow(*p.services, QStringLiteral("projects"))[QStringLiteral("display_order")].toInt(), 3);
+    }
+
     void theTableRefusesARepeatedSlug()
     {
         Page p = open();

@@ -163,6 +163,12 @@ private slots:
         view->save(QStringLiteral("confirm"));
         view->click(view->visibleItem("confirmAccept"));
         QTRY_VERIFY(!view->visibleItem("customBoard_my-shared-leads"));
+
+        // Receipts moves above Projects.
+        QVERIFY(!view->visibleItem("up_clients")->isEnabled());
+        view->click(view->visibleItem("up_receipts"));
+        QTRY_VERIFY(view->visibleItem("customBoard_receipts")->mapToScene({}).y()
+                    < view->visibleItem("customBoard_projects")->mapToScene({}).y());
     }
 
     void theMemberPanel()

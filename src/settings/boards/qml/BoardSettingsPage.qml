@@ -128,6 +128,7 @@ Flickable {
                     model: page.controller.customBoards
                     Column {
                         required property var modelData
+                        required property int index
                         readonly property bool editing: page.controller.editForm.open
                                                         && page.controller.editForm.boardId === modelData.id
                         width: parent.width
@@ -138,6 +139,20 @@ Flickable {
                             boardColor: modelData.color
                             name: modelData.name
                             description: modelData.description
+                            BoardButton {
+                                objectName: "up_" + modelData.slug
+                                theme: page.theme
+                                text: "↑"
+                                enabled: index > 0
+                                onClicked: page.controller.moveUp(modelData.id)
+                            }
+                            BoardButton {
+                                objectName: "down_" + modelData.slug
+                                theme: page.theme
+                                text: "↓"
+                                enabled: index < page.controller.customBoards.length - 1
+                                onClicked: page.controller.moveDown(modelData.id)
+                            }
                             BoardButton {
                                 objectName: "edit_" + modelData.slug
                                 theme: page.theme

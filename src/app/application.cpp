@@ -204,6 +204,7 @@ void Application::wireServices()
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;
+    m_services->invitationLinkBase = m_config.invitationLinkBase.isEmpty() ? m_config.backendBaseUrl : m_config.invitationLinkBase;
     connect(m_services.get(), &AppServices::demoStarted, this, [this](const QVariantMap &sandbox) {
         AppConfig demo = m_config;
         demo.backendBaseUrl = sandbox.value(QStringLiteral("backend_base_url")).toString();

@@ -46,6 +46,8 @@ public:
     bool start();
     // Signs in with a password before the first page checks the session (the offline demo).
     void signInFirst(const QString &email, const QString &password);
+    // Where tarvexa: links are opened.
+    Router *router() const { return m_router.get(); }
 
 Q_SIGNALS:
     // The sign-in page started the local sandbox; the program should restart around it.

@@ -1,4 +1,6 @@
 #include "app/application.h"
+#include "app/link_router.h"
+#include "app/single_instance.h"
 #include "app/service_doctor.h"
 #include "app/tool_listing.h"
 #include "core/app_config.h"
@@ -219,6 +221,12 @@ int main(int argc, char *argv[])
         return status;
     }
 
+    // One window per user: a later start hands its links over and ends here.
+    SingleInstance instance;
+    if (instance.handOver(options.links))
+        return 0;
+    instance.listen();
+
     loadFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -248,6 +256,9 @@ int main(int argc, char *argv[])
             qFatal("The main window could not be created");
     };
     launch(config, options.demoSignIn, demoPassword);
+    LinkRouter links([&application] { return application ? application->router() : nullptr; });
+    QObject::connect(&instance, &SingleInstance::activated, &links, &LinkRouter::open);
+    links.open(options.links);
     const int status = QGuiApplication::exec();
     application.reset();
     return status;

@@ -58,6 +58,10 @@ void describe(QCommandLineParser &parser)
                                                 "print the function declarations the model sees, as one JSON "
                                                 "array; non-zero with one line on failure."),
                                  QStringLiteral("[tools]"));
+    parser.addPositionalArgument(QStringLiteral("link"),
+                                 QStringLiteral("A tarvexa: link to open, such as tarvexa://invite/TOKEN; a running "
+                                                "window takes it over."),
+                                 QStringLiteral("[tarvexa://…]"));
 }
 
 } // namespace
@@ -80,6 +84,10 @@ AppOptions parseAppOptions(const QStringList &arguments)
     options.traceStartup = parser.isSet(QStringLiteral("trace-startup"));
     const QStringList words = parser.positionalArguments();
     for (const QString &word : words) {
+        if (word.startsWith(QLatin1String("tarvexa:"), Qt::CaseInsensitive)) {
+            options.links << word;
+            continue;
+        }
         if ((word != kDoctor && word != kTools) || !options.mode.isEmpty()) {
             options.error = QStringLiteral("unknown argument %1").arg(word);
             return options;

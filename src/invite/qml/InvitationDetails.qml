@@ -12,10 +12,10 @@ Column {
 
     spacing: 14
 
-    Text {
+    TeamIcon {
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "👥"
-        font.pixelSize: 36
+        tint: details.theme.accentPrimary
+        background: details.theme.bgSecondary
     }
     Text {
         width: parent.width

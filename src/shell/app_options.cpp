@@ -84,7 +84,9 @@ AppOptions parseAppOptions(const QStringList &arguments)
     options.traceStartup = parser.isSet(QStringLiteral("trace-startup"));
     const QStringList words = parser.positionalArguments();
     for (const QString &word : words) {
-        if (word.startsWith(QLatin1String("tarvexa:"), Qt::CaseInsensitive)) {
+        // A desktop's URL handler passes any link it was given (tarvexa:, or mailto: for the
+        // mail handler); the link router takes what it knows and refuses the rest.
+        if (word.contains(u':')) {
             options.links << word;
             continue;
         }

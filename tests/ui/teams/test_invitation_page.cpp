@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tarvexa;
@@ -213,6 +214,32 @@ private Q_SLOTS:
         QTRY_VERIFY(view->visibleItem(QStringLiteral("invitationJoined")));
         QTRY_COMPARE_WITH_TIMEOUT(services.router.path(), QStringLiteral("/settings/teams"), 4000);
         QCOMPARE(membersOf(m_sandbox, s.admin, s.teamId), sortedPair(s.admin.email, s.invitee.email));
+    }
+
+    void anOutsideReturnAddressIsNotFollowed_data()
+    {
+        QTest::addColumn<QString>("redirect");
+        QTest::newRow("outside address") << "https%3A%2F%2Fevil.example%2Finvite%2Fx";
+        QTest::newRow("protocol-relative") << "%2F%2Fevil.example";
+        QTest::newRow("unknown page") << "%2Fadmin";
+    }
+
+    void anOutsideReturnAddressIsNotFollowed()
+    {
+        QFETCH(QString, redirect);
+        TeamsPerson person = teamsPerson(m_sandbox, QStringLiteral("return"));
+        WindowSessionStorage storage;
+        person.services->router.navigate(QStringLiteral("/login?redirect=") + redirect);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Refused a return address")));
+        LoginController login;
+        login.setAuth(&person.services->auth);
+        login.setRouter(&person.services->router);
+        login.setSessionStorage(&storage);
+        login.setServicesConfigured(true);
+        login.start();
+        // Signed in already: the page leaves at once, to the board rather than the address given.
+        QTRY_COMPARE(person.services->router.address(), QStringLiteral("/"));
+        QVERIFY(!storage.contains(QStringLiteral("auth_redirect")));
     }
 
     void switchAccountSignsOutFirst()

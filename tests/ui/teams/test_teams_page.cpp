@@ -173,6 +173,40 @@ private Q_SLOTS:
         QTRY_COMPARE(view->visibleItem(QStringLiteral("membersTitle"))->property("text").toString(), QStringLiteral("Members (1)"));
     }
 
+    // The picture set: a team with members, a pending invitation and company details, light and
+    // dark, Swedish, and in a narrow window.
+    void thePictureSet()
+    {
+        TeamsPerson admin = teamsPerson(m_sandbox, QStringLiteral("pictures"));
+        TeamsPerson member = teamsPerson(m_sandbox, QStringLiteral("colleague"));
+        const QString teamId = teamsCreate(m_sandbox, admin, QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("Northwind Sales")}, {QStringLiteral("company_name"), QStringLiteral("Northwind AB")},
+            {QStringLiteral("company_address"), QStringLiteral("Storgatan 1")}, {QStringLiteral("company_city"), QStringLiteral("Lund")},
+            {QStringLiteral("company_postal_code"), QStringLiteral("222 22")}, {QStringLiteral("company_country"), QStringLiteral("Sweden")},
+            {QStringLiteral("company_vat_number"), QStringLiteral("SE556677889901")}, {QStringLiteral("invoice_email"), QStringLiteral("billing@northwind.test")}});
+        teamsCall(m_sandbox, member, "POST", QStringLiteral("/teams/invite/%1/accept").arg(teamsInvite(m_sandbox, admin, teamId, member.email)));
+        teamsInvite(m_sandbox, admin, teamId, QStringLiteral("new.hire@northwind.test"), QStringLiteral("admin"));
+        teamsCreate(m_sandbox, admin, QJsonObject{{QStringLiteral("name"), QStringLiteral("Board of directors")}});
+
+        auto view = openTeamsView(*admin.services, kFrame, QStringLiteral("/settings/teams"), QSize(1280, 860));
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("teamCard_Northwind Sales")));
+        QVERIFY(view->screenshot(QStringLiteral("teams-list")));
+        view->click(QStringLiteral("teamCard_Northwind Sales"));
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("pendingInvitations")));
+        QCOMPARE(teamsController(*view)->detail()->addressLine(), QStringLiteral("Storgatan 1, Lund 222 22, Sweden"));
+        QVERIFY(view->screenshot(QStringLiteral("teams-members-invitations")));
+        admin.services->theme.setTheme(QStringLiteral("dark"));
+        QVERIFY(view->screenshot(QStringLiteral("teams-members-invitations-dark")));
+        admin.services->theme.setTheme(QStringLiteral("light"));
+        admin.services->catalog.setLocale(QStringLiteral("sv"));
+        QTRY_COMPARE(view->visibleItem(QStringLiteral("teamsTitle"))->property("text").toString(), QStringLiteral("Team"));
+        QVERIFY(view->screenshot(QStringLiteral("teams-members-invitations-swedish")));
+        admin.services->catalog.setLocale(QStringLiteral("en"));
+        view->window->resize(480, 860);
+        QTRY_COMPARE(view->window->width(), 480);
+        QVERIFY(view->screenshot(QStringLiteral("teams-members-invitations-narrow")));
+    }
+
     void busyButtonsAndNotices()
     {
         TeamsPerson admin = teamsPerson(m_sandbox, QStringLiteral("busy"));

@@ -14,15 +14,24 @@ Rectangle {
     required property var roleChoices
     signal removeAsked(string memberId)
 
-    height: 56
+    // Narrow: the actions go below the address instead of beside it.
+    readonly property bool narrow: width < 600
+    readonly property bool hasActions: member.manageable || member.isSelf
+
+    height: narrow && hasActions ? 96 : 56
     radius: 8
     color: theme.bgSecondary
 
     Row {
-        anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+        id: identity
+        x: 14
+        y: line.narrow ? 10 : (56 - height) / 2
+        height: 36
         spacing: 8
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, line.width - 28 - (line.member.isSelf ? 130 : 80) - (line.narrow ? 0 : actions.width))
+            elide: Text.ElideMiddle
             text: line.member.userId
             textFormat: Text.PlainText
             color: line.theme.textPrimary
@@ -32,7 +41,9 @@ Rectangle {
         TeamRoleBadge { anchors.verticalCenter: parent.verticalCenter; visible: line.member.isSelf; theme: line.theme; role: "you" }
     }
     Row {
-        anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+        id: actions
+        x: line.narrow ? 14 : line.width - width - 10
+        y: line.narrow ? 50 : (56 - height) / 2
         spacing: 8
         Select {
             objectName: "roleSelect_" + line.member.userId

@@ -38,14 +38,17 @@ Column {
         width: parent.width
         spacing: 18
 
+        // Wide: the name, and the admin's buttons at the right; narrow: the buttons below it.
         Item {
+            readonly property bool narrow: width < 640
             width: parent.width
-            height: 40
+            height: narrow && adminButtons.visible ? 40 + 8 + adminButtons.height : 40
             Row {
-                anchors.verticalCenter: parent.verticalCenter
+                height: 40
                 spacing: 10
                 Text {
                     objectName: "detailName"
+                    anchors.verticalCenter: parent.verticalCenter
                     text: view.team.name || ""
                     textFormat: Text.PlainText
                     color: view.theme.textPrimary
@@ -55,8 +58,10 @@ Column {
                 TeamRoleBadge { anchors.verticalCenter: parent.verticalCenter; theme: view.theme; role: view.detail.currentUserRole }
             }
             Row {
+                id: adminButtons
                 visible: view.detail.isAdmin
-                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                x: parent.narrow ? 0 : parent.width - width
+                y: parent.narrow ? 48 : (40 - height) / 2
                 spacing: 8
                 TeamButton {
                     objectName: "editTeam"

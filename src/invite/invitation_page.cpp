@@ -20,8 +20,11 @@ InvitationPage::InvitationPage(QObject *parent) : QObject(parent)
     m_redirect.setSingleShot(true);
     m_redirect.setInterval(kJoinedRedirectMs);
     connect(&m_redirect, &QTimer::timeout, this, [this] {
+        // The team just joined opens there, so its members show at once.
         if (m_app && m_app->router)
-            m_app->router->navigate(QStringLiteral("/settings/teams"));
+            m_app->router->navigate(m_joinedTeamId.isEmpty() ? QStringLiteral("/settings/teams")
+                                                             : QStringLiteral("/settings/teams?team=")
+                                                                   + QString::fromLatin1(QUrl::toPercentEncoding(m_joinedTeamId)));
     });
 }
 
@@ -150,7 +153,9 @@ QCoro::Task<void> InvitationPage::sendAccept()
     QString message;
     QString failure;
     try {
-        message = (co_await TeamsApi(*app->backend).acceptInvitation(m_token)).toObject().value(QStringLiteral("message")).toString();
+        const QJsonObject answer = (co_await TeamsApi(*app->backend).acceptInvitation(m_token)).toObject();
+        message = answer.value(QStringLiteral("message")).toString();
+        m_joinedTeamId = answer.value(QStringLiteral("team_id")).toString();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
         if (failure.isEmpty())

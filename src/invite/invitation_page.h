@@ -86,6 +86,7 @@ private:
     bool m_signedIn = false;
     bool m_busy = false;
     QString m_joinedMessage;
+    QString m_joinedTeamId;
     int m_pendingReads = 0;
     bool m_lookupFailed = false;
     QTimer m_redirect;

@@ -3,6 +3,7 @@
 #include "services/backend/account_api.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/teams_api.h"
+#include "frame/router.h"
 #include "themes/theme_store.h"
 
 #include <QJsonObject>
@@ -97,6 +98,14 @@ QCoro::Task<void> TeamsPage::readAll()
     if (status.authenticated && app && app->theme)
         app->theme->loadUserTheme(status.theme);
     Q_EMIT changed();
+    // "?team=ID" (after joining a team) opens that team, when it is one of the user's.
+    const QString wanted = app && app->router ? app->router->query().value(QStringLiteral("team")).toString() : QString();
+    for (const QJsonValue &team : std::as_const(m_teams)) {
+        if (!wanted.isEmpty() && team.toObject().value(QStringLiteral("id")).toString() == wanted) {
+            co_await m_detail->open(wanted);
+            break;
+        }
+    }
 }
 
 QCoro::Task<void> TeamsPage::readTeams()

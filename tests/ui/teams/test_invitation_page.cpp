@@ -159,6 +159,7 @@ private Q_SLOTS:
         QCOMPARE(s.invitee.services->router.path(), QStringLiteral("/invite/") + s.token);
         QTRY_COMPARE_WITH_TIMEOUT(s.invitee.services->router.path(), QStringLiteral("/settings/teams"), 4000);
         QVERIFY2(joined.elapsed() >= 1800, qPrintable(QString::number(joined.elapsed())));
+        QCOMPARE(s.invitee.services->router.address(), QStringLiteral("/settings/teams?team=") + s.teamId);
     }
 
     void aFailedAcceptSaysWhyAboveTheButton()

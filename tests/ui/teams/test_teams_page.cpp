@@ -140,6 +140,22 @@ private Q_SLOTS:
         QCOMPARE(view->visibleItem(QStringLiteral("membersTitle"))->property("text").toString(), QStringLiteral("Members (2)"));
     }
 
+    void aJoinedTeamOpensWithItsMembers()
+    {
+        TeamsPerson admin = teamsPerson(m_sandbox, QStringLiteral("inviter"));
+        TeamsPerson member = teamsPerson(m_sandbox, QStringLiteral("joiner"));
+        const QString teamId = teamsCreate(m_sandbox, admin, QJsonObject{{QStringLiteral("name"), QStringLiteral("Joined")}});
+        teamsCall(m_sandbox, member, "POST", QStringLiteral("/teams/invite/%1/accept").arg(teamsInvite(m_sandbox, admin, teamId, member.email)));
+        // Where the invitation page goes after joining.
+        auto view = openTeamsView(*member.services, kFrame, QStringLiteral("/settings/teams?team=") + teamId);
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("member_") + admin.email));
+        QVERIFY(view->visibleItem(QStringLiteral("member_") + member.email));
+        // A team the user is not in stays closed.
+        auto other = openTeamsView(*admin.services, kFrame, QStringLiteral("/settings/teams?team=00000000-0000-4000-8000-000000000000"));
+        QTRY_VERIFY(other->visibleItem(QStringLiteral("teamCard_Joined")));
+        QVERIFY(!teamsController(*other)->detailOpen());
+    }
+
     void theAdminChangesARoleAndRemovesAMember()
     {
         TeamsPerson admin = teamsPerson(m_sandbox, QStringLiteral("head"));

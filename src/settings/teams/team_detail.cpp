@@ -1,5 +1,6 @@
 #include "settings/teams/team_detail.h"
 
+#include "i18n/display_formats.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/teams_api.h"
 #include "settings/teams/team_notices.h"
@@ -11,12 +12,22 @@
 
 namespace tarvexa {
 
-QString localDateOf(const QString &isoTime)
+QString localDateOf(const QString &isoTime, const DisplayFormats *formats)
 {
     const QDateTime time = QDateTime::fromString(isoTime, Qt::ISODateWithMs);
     if (!time.isValid())
         return {};
-    return QLocale().toString(time.toLocalTime().date(), QLocale::ShortFormat);
+    const DisplayConventions conventions = formats ? formats->conventions() : DisplayConventions{};
+    return conventions.locale().toString(time.toTimeZone(conventions.zone).date(), QLocale::ShortFormat);
+}
+
+void TeamDetail::setFormats(DisplayFormats *formats)
+{
+    if (m_formats)
+        disconnect(m_formats, nullptr, this, nullptr);
+    m_formats = formats;
+    if (formats)
+        connect(formats, &DisplayFormats::changed, this, &TeamDetail::changed);
 }
 
 TeamDetail::TeamDetail(TeamNotices *notices, QObject *parent)
@@ -47,7 +58,7 @@ QVariantList TeamDetail::invitations() const
         list << QVariantMap{{QStringLiteral("id"), invitation.value(QStringLiteral("id")).toString()},
                             {QStringLiteral("email"), invitation.value(QStringLiteral("email")).toString()},
                             {QStringLiteral("role"), invitation.value(QStringLiteral("role")).toString()},
-                            {QStringLiteral("invitedOn"), localDateOf(invitation.value(QStringLiteral("created_at")).toString())}};
+                            {QStringLiteral("invitedOn"), localDateOf(invitation.value(QStringLiteral("created_at")).toString(), m_formats)}};
     }
     return list;
 }

@@ -14,6 +14,8 @@
 namespace tarvexa {
 
 class BackendClient;
+class DisplayFormats;
+struct DisplayConventions;
 class TeamNotices;
 
 // One team as the teams page shows it: the team, its members and pending invitations, with the
@@ -50,6 +52,8 @@ public:
     void setUserId(const QString &userId) { m_userId = userId; }
     // Where invitation links start: the address an outside mail client makes clickable.
     void setLinkBase(const QString &base) { m_linkBase = base; }
+    // The user's date conventions (language, time zone); the dates follow their changes.
+    void setFormats(DisplayFormats *formats);
 
     QString teamId() const { return m_teamId; }
     bool loading() const { return m_loading; }
@@ -107,6 +111,7 @@ private:
 
     TeamNotices *m_notices;
     QPointer<BackendClient> m_backend;
+    QPointer<DisplayFormats> m_formats;
     QString m_userId;
     QString m_linkBase;
     QString m_teamId;
@@ -125,7 +130,7 @@ private:
     QString m_inviteLink;
 };
 
-// A stored time ("2027-01-04T17:34:22.496Z") as a local date in the user's locale.
-QString localDateOf(const QString &isoTime);
+// A stored time ("2027-01-04T17:34:22.496Z") as a date in the user's zone and language.
+QString localDateOf(const QString &isoTime, const DisplayFormats *formats);
 
 } // namespace tarvexa

@@ -4,6 +4,8 @@
 #include "services/backend/backend_client.h"
 #include "services/backend/teams_api.h"
 #include "frame/router.h"
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "themes/theme_store.h"
 
 #include <QJsonObject>
@@ -32,6 +34,10 @@ void TeamsPage::setApp(AppServices *app)
     m_detail->setBackend(app ? app->backend : nullptr);
     if (app && app->backend)
         m_detail->setLinkBase(app->invitationLinkBase.isEmpty() ? app->backend->baseUrl() : app->invitationLinkBase);
+    DisplayFormats *formats = app && app->catalog ? app->catalog->formats() : nullptr;
+    m_detail->setFormats(formats);
+    if (formats)
+        connect(formats, &DisplayFormats::changed, this, &TeamsPage::changed);
     Q_EMIT appChanged();
 }
 
@@ -45,7 +51,8 @@ QVariantList TeamsPage::teams() const
                             {QStringLiteral("name"), team.value(QStringLiteral("name")).toString()},
                             {QStringLiteral("role"), team.value(QStringLiteral("role")).toString()},
                             {QStringLiteral("companyName"), team.value(QStringLiteral("company_name")).toString()},
-                            {QStringLiteral("joinedOn"), localDateOf(joined.isEmpty() ? team.value(QStringLiteral("created_at")).toString() : joined)}};
+                            {QStringLiteral("joinedOn"), localDateOf(joined.isEmpty() ? team.value(QStringLiteral("created_at")).toString() : joined,
+                                                                       m_app && m_app->catalog ? m_app->catalog->formats() : nullptr)}};
     }
     return list;
 }

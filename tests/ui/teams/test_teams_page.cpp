@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tarvexa;
@@ -216,6 +217,9 @@ private Q_SLOTS:
         admin.services->theme.setTheme(QStringLiteral("light"));
         admin.services->catalog.setLocale(QStringLiteral("sv"));
         QTRY_COMPARE(view->visibleItem(QStringLiteral("teamsTitle"))->property("text").toString(), QStringLiteral("Team"));
+        // Dates in the user's language: Swedish writes them year first.
+        const QString invitedOn = teamsController(*view)->detail()->invitations().first().toMap().value(QStringLiteral("invitedOn")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(invitedOn).hasMatch(), qPrintable(invitedOn));
         QVERIFY(view->screenshot(QStringLiteral("teams-members-invitations-swedish")));
         admin.services->catalog.setLocale(QStringLiteral("en"));
         view->window->resize(480, 860);

@@ -269,6 +269,30 @@ private Q_SLOTS:
         view->type(QStringLiteral("inviteEmail"), QStringLiteral("someone@example.test"));
         view->click(QStringLiteral("sendInvite"));
         QTRY_COMPARE(noticeText(*view, "errorNotice"), QStringLiteral("Seats are full"));
+
+        // The invite and save buttons are busy the same way.
+        QVERIFY(m_sandbox.addFault(QJsonObject{{QStringLiteral("path"), QStringLiteral("/teams/*/invitations")}, {QStringLiteral("method"), QStringLiteral("POST")},
+                                               {QStringLiteral("delay_ms"), 1200}, {QStringLiteral("times"), 2}}) > 0);
+        view->click(QStringLiteral("sendInvite"));
+        QQuickItem *send = view->visibleItem(QStringLiteral("sendInvite"));
+        QTRY_COMPARE(send->property("text").toString(), QStringLiteral("Sending..."));
+        QVERIFY(!send->isEnabled());
+        view->click(QStringLiteral("sendInvite"));
+        QTRY_COMPARE(noticeText(*view, "successNotice"), QStringLiteral("Invitation created! Share the link below."));
+        // One request went out: the delay, good for two, has one left.
+        const QJsonArray faults = m_sandbox.request("GET", QStringLiteral("/__sandbox/faults")).value(QStringLiteral("faults")).toArray();
+        QCOMPARE(faults.size(), 1);
+        QCOMPARE(faults.first().toObject().value(QStringLiteral("times")).toInt(), 1);
+        QVERIFY(m_sandbox.clearFaults());
+
+        view->click(QStringLiteral("editTeam"));
+        QVERIFY(m_sandbox.addFault(QJsonObject{{QStringLiteral("path"), QStringLiteral("/teams/*")}, {QStringLiteral("method"), QStringLiteral("PATCH")},
+                                               {QStringLiteral("delay_ms"), 1200}, {QStringLiteral("times"), 1}}) > 0);
+        view->click(QStringLiteral("editFormSubmit"));
+        QQuickItem *save = view->visibleItem(QStringLiteral("editFormSubmit"));
+        QTRY_COMPARE(save->property("text").toString(), QStringLiteral("Saving..."));
+        QVERIFY(!save->isEnabled());
+        QTRY_COMPARE(noticeText(*view, "successNotice"), QStringLiteral("Team updated successfully!"));
         QVERIFY(m_sandbox.clearFaults());
     }
 };

@@ -139,6 +139,18 @@ private Q_SLOTS:
         QCOMPARE(membersOf(m_sandbox, s.admin, s.teamId), QStringList{s.admin.email});
     }
 
+    // The invitation as the invitee sees it, dark and in a narrow window.
+    void darkAndNarrow()
+    {
+        Setup s = invited();
+        auto view = openTeamsView(*s.invitee.services, kInvitationPage, QStringLiteral("/invite/") + s.token, QSize(400, 720));
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("acceptButton")));
+        s.invitee.services->theme.setTheme(QStringLiteral("dark"));
+        QQuickItem *card = view->visibleItem(QStringLiteral("invitationCard"));
+        QVERIFY(card->width() <= 400 - 32);
+        QVERIFY(view->screenshot(QStringLiteral("invitation-invitee-dark-narrow")));
+    }
+
     void acceptingJoinsAndMovesOnAfterTwoSeconds()
     {
         Setup s = invited();

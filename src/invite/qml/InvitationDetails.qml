@@ -7,6 +7,7 @@ Column {
     id: details
 
     required property ThemeStore theme
+    required property var tr
     required property InvitationController controller
     readonly property int audience: controller.audience
 
@@ -53,7 +54,7 @@ Column {
             }
             Row {
                 spacing: 8
-                Text { text: "Email"; color: details.theme.textSecondary; font.pixelSize: 13 }
+                Text { text: details.tr.t("teams.email"); color: details.theme.textSecondary; font.pixelSize: 13 }
                 Text { objectName: "invitedEmail"; text: details.controller.invitedEmail; textFormat: Text.PlainText; color: details.theme.textPrimary; font.pixelSize: 13 }
             }
         }
@@ -73,7 +74,7 @@ Column {
         objectName: "acceptButton"
         visible: details.audience === InvitationController.Invitee
         theme: details.theme
-        text: details.controller.busy ? "Joining..." : "Accept Invitation"
+        text: details.controller.busy ? details.tr.t("invite.joiningTeam") : details.tr.t("invite.acceptInvitation")
         enabled: !details.controller.busy
         onClicked: details.controller.accept()
     }

@@ -9,6 +9,7 @@ Rectangle {
 
     required property AppServices app
     readonly property var theme: app.theme
+    readonly property var tr: app.catalog.tr
     property InvitationController controller: InvitationController { app: page.app }
     readonly property int audience: controller.audience
 
@@ -79,7 +80,7 @@ Rectangle {
                 visible: page.controller.state === InvitationController.Joined
                 width: parent.width
                 spacing: 10
-                Text { text: "You've joined the team!"; color: page.theme.textPrimary; font.pixelSize: 22; font.weight: Font.DemiBold }
+                Text { text: page.tr.t("invite.successfullyJoined"); color: page.theme.textPrimary; font.pixelSize: 22; font.weight: Font.DemiBold }
                 Text {
                     objectName: "joinedMessage"
                     width: parent.width
@@ -98,6 +99,7 @@ Rectangle {
                 visible: page.controller.state === InvitationController.Shown
                 width: parent.width
                 theme: page.theme
+                tr: page.tr
                 controller: page.controller
             }
         }

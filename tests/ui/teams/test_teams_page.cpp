@@ -239,14 +239,14 @@ private Q_SLOTS:
         QCOMPARE(noticeText(*view, "errorNotice"), QStringLiteral("Team name is required"));
         QCOMPARE(teamsCall(m_sandbox, admin, "GET", QStringLiteral("/teams")).value(QStringLiteral("teams")).toArray().size(), 0);
         // Closing the form keeps the notice; the list's "Create Team" clears it.
-        view->click(QStringLiteral("createFormClose"));
+        view->click(QStringLiteral("createFormCloseButton"));
         QCOMPARE(noticeText(*view, "errorNotice"), QStringLiteral("Team name is required"));
         view->click(QStringLiteral("createTeamButton"));
         QCOMPARE(noticeText(*view, "errorNotice"), QString());
         // Its "×" clears a notice too.
         view->click(QStringLiteral("createFormSubmit"));
         QCOMPARE(noticeText(*view, "errorNotice"), QStringLiteral("Team name is required"));
-        view->click(QStringLiteral("errorNoticeClose"));
+        view->click(QStringLiteral("errorNoticeCloseButton"));
         QCOMPARE(noticeText(*view, "errorNotice"), QString());
 
         // While the create request runs its button is busy and a second press sends nothing.

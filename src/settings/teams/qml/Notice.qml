@@ -7,6 +7,7 @@ Rectangle {
     id: notice
 
     required property ThemeStore theme
+    required property var tr
     property string text
     property bool error: false
     signal closeClicked()
@@ -29,10 +30,10 @@ Rectangle {
     }
     ToolButton {
         id: close
-        objectName: notice.objectName + "Close"
+        objectName: notice.objectName + "CloseButton"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 4 }
         text: "×"
-        Accessible.name: "Close"
+        Accessible.name: notice.tr.t("common.close")
         onClicked: notice.closeClicked()
     }
 }

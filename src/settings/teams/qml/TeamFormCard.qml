@@ -39,10 +39,10 @@ Rectangle {
                 font.weight: Font.DemiBold
             }
             ToolButton {
-                objectName: card.objectName + "Close"
+                objectName: card.objectName + "CloseButton"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 text: "×"
-                Accessible.name: "Close"
+                Accessible.name: card.tr.t("common.close")
                 onClicked: card.cancel()
             }
         }
@@ -57,7 +57,7 @@ Rectangle {
             anchors.right: parent.right
             spacing: 10
             TeamButton {
-                objectName: card.objectName + "Cancel"
+                objectName: card.objectName + "CancelButton"
                 theme: card.theme
                 text: card.tr.t("common.cancel")
                 onClicked: card.cancel()

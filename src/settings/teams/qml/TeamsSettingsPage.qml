@@ -54,6 +54,7 @@ Flickable {
             objectName: "errorNotice"
             width: parent.width
             theme: page.theme
+            tr: page.tr
             error: true
             text: page.controller.notices.error
             onCloseClicked: page.controller.notices.clearError()
@@ -62,6 +63,7 @@ Flickable {
             objectName: "successNotice"
             width: parent.width
             theme: page.theme
+            tr: page.tr
             text: page.controller.notices.success
             onCloseClicked: page.controller.notices.clearSuccess()
         }

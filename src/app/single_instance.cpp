@@ -17,8 +17,10 @@ namespace {
 
 QString defaultSocketPath()
 {
-    // QStandardPaths makes the folder (0700) when XDG_RUNTIME_DIR is not set.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(QStringLiteral("tarvexa.sock"));
+    // QStandardPaths makes the folder (0700) when XDG_RUNTIME_DIR is not set. Without one there
+    // is no single instance: a bare name would put the socket in the shared temporary folder.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("tarvexa.sock"));
 }
 
 } // namespace
@@ -45,6 +47,8 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::handOver(const QStringList &links, int timeoutMs)
 {
+    if (m_path.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(timeoutMs))
@@ -68,6 +72,10 @@ bool SingleInstance::handOver(const QStringList &links, int timeoutMs)
 
 bool SingleInstance::listen()
 {
+    if (m_path.isEmpty()) {
+        qCWarning(lcShell) << "[Links] No runtime folder: every start opens its own window";
+        return false;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_path)) {

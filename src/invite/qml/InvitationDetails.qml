@@ -16,7 +16,7 @@ Column {
     TeamIcon {
         anchors.horizontalCenter: parent.horizontalCenter
         tint: details.theme.accentPrimary
-        background: details.theme.bgSecondary
+        background: details.theme.bgPrimary
     }
     Text {
         width: parent.width
@@ -41,7 +41,7 @@ Column {
         width: parent.width
         height: facts.implicitHeight + 24
         radius: 8
-        color: details.theme.bgSecondary
+        color: details.theme.bgPrimary
         Column {
             id: facts
             x: 12; y: 12

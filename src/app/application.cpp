@@ -317,7 +317,7 @@ void Application::openRoot()
     if (!m_windowBuilt || std::exchange(m_rootOpened, true))
         return;
     m_activity->start();
-    m_router->navigate(QStringLiteral("/"));
+    m_router->navigate(m_firstRoute.isEmpty() ? QStringLiteral("/") : m_firstRoute);
     delete std::exchange(m_firstPage, nullptr);
 }
 

@@ -4,21 +4,28 @@
 #include "frame/router.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 
 namespace tarvexa {
 
 LinkRouter::LinkRouter(std::function<Router *()> router, QObject *parent) : QObject(parent), m_router(std::move(router)) {}
 
-void LinkRouter::open(const QStringList &links)
+QString LinkRouter::routeOf(const QStringList &links)
 {
-    raiseWindow();
     QString route;
     for (const QString &link : links) {
         const QString known = routeForLink(link);
         if (!known.isEmpty())
             route = known;
     }
+    return route;
+}
+
+void LinkRouter::open(const QStringList &links)
+{
+    raiseWindow();
+    const QString route = routeOf(links);
     if (!route.isEmpty())
         navigate(route);
 }
@@ -32,11 +39,12 @@ void LinkRouter::navigate(const QString &route)
         router->navigate(route);
         return;
     }
-    // The first page is not open yet: follow it as soon as it is.
+    // The first page is not open yet: follow it as soon as it is, once its own route change has
+    // been delivered to everyone.
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(router, &Router::addressChanged, this, [router, route, once] {
+    *once = connect(router, &Router::addressChanged, this, [this, router, route, once] {
         QObject::disconnect(*once);
-        router->navigate(route);
+        QTimer::singleShot(0, router, [router, route] { router->navigate(route); });
     });
 }
 

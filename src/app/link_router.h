@@ -22,6 +22,8 @@ public:
     explicit LinkRouter(std::function<Router *()> router, QObject *parent = nullptr);
 
     void open(const QStringList &links);
+    // The page the last known link names, empty when none does (the others are refused).
+    static QString routeOf(const QStringList &links);
 
 private:
     void navigate(const QString &route);

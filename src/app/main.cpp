@@ -241,8 +241,11 @@ int main(int argc, char *argv[])
     // Application is built around the sandbox's settings and signs in as its demo user.
     std::unique_ptr<Application> application;
     std::function<void(const AppConfig &, const QString &, const QString &)> launch;
+    // A link given to this start opens its page first, instead of the board.
+    QString firstRoute = LinkRouter::routeOf(options.links);
     launch = [&](const AppConfig &settings, const QString &email, const QString &password) {
         application = std::make_unique<Application>(settings);
+        application->setFirstRoute(std::exchange(firstRoute, {}));
         QObject::connect(application.get(), &Application::demoRequested, application.get(),
                          [&](const AppConfig &demo, const QString &demoEmail, const QString &pass) {
                              // Not while the old view is still delivering the signal.
@@ -258,7 +261,6 @@ int main(int argc, char *argv[])
     launch(config, options.demoSignIn, demoPassword);
     LinkRouter links([&application] { return application ? application->router() : nullptr; });
     QObject::connect(&instance, &SingleInstance::activated, &links, &LinkRouter::open);
-    links.open(options.links);
     const int status = QGuiApplication::exec();
     application.reset();
     return status;

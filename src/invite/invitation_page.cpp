@@ -8,6 +8,7 @@
 #include "services/backend/invite_token.h"
 #include "services/backend/service_error.h"
 #include "services/backend/teams_api.h"
+#include "shell/shell_bridge.h"
 #include "themes/theme_store.h"
 
 #include <QJsonObject>
@@ -52,6 +53,9 @@ void InvitationPage::load()
 {
     if (!m_app || !m_app->router)
         return;
+    // A link can open this page first, before any other page has shown the window.
+    if (m_app->shell)
+        m_app->shell->showMainWindow();
     m_token = m_app->router->params().value(QStringLiteral("token")).toString();
     m_state = State::Loading;
     m_errorText.clear();

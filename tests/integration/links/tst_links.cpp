@@ -190,7 +190,7 @@ private Q_SLOTS:
         links.open({QStringLiteral("tarvexa://invite/") + kToken});
         QCOMPARE(router.address(), QString());
         router.navigate(QStringLiteral("/"));
-        QCOMPARE(router.address(), QStringLiteral("/invite/") + kToken);
+        QTRY_COMPARE(router.address(), QStringLiteral("/invite/") + kToken);
         QCOMPARE(router.page(), QStringLiteral("invite"));
 
         // An unknown link: a log line, and nothing moves.

@@ -82,7 +82,8 @@ QCoro::Task<void> InvitationPage::readInvitation()
     try {
         if (!app || !app->backend)
             throw ServiceError(QString());
-        answer = (co_await TeamsApi(*app->backend).invitation(m_token)).toObject();
+        TeamsApi api(*app->backend);
+        answer = (co_await api.invitation(m_token)).toObject();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
         if (failure.isEmpty())
@@ -108,8 +109,10 @@ QCoro::Task<void> InvitationPage::readStatus()
     QPointer<AppServices> app = m_app;
     AuthStatus status;
     try {
-        if (app && app->backend)
-            status = co_await AccountApi(*app->backend).status();
+        if (app && app->backend) {
+            AccountApi account(*app->backend);
+            status = co_await account.status();
+        }
     } catch (const std::exception &error) {
         // Counts as signed out: the page then offers the sign-in.
         qCWarning(lcFrame) << "Failed to read the auth status:" << error.what();
@@ -157,7 +160,8 @@ QCoro::Task<void> InvitationPage::sendAccept()
     QString message;
     QString failure;
     try {
-        const QJsonObject answer = (co_await TeamsApi(*app->backend).acceptInvitation(m_token)).toObject();
+        TeamsApi api(*app->backend);
+        const QJsonObject answer = (co_await api.acceptInvitation(m_token)).toObject();
         message = answer.value(QStringLiteral("message")).toString();
         m_joinedTeamId = answer.value(QStringLiteral("team_id")).toString();
     } catch (const std::exception &error) {
@@ -191,10 +195,10 @@ void InvitationPage::switchAccount()
 
 QCoro::Task<void> InvitationPage::signOutThenLogIn()
 {
-    QPointer<InvitationPage> self(this);
+    // The page goes with the route change; nothing of it is touched after the await.
+    QPointer<AppServices> app = m_app;
     const QString target = QStringLiteral("/login?redirect=") + QString::fromLatin1(QUrl::toPercentEncoding(returnAddress()));
-    co_await signOutAndLeave(m_app, target);
-    Q_UNUSED(self);
+    co_await signOutAndLeave(app, target);
 }
 
 void InvitationPage::goHome()

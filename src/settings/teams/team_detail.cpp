@@ -250,7 +250,9 @@ QCoro::Task<void> TeamDetail::submitInvite()
     QString path;
     try {
         TeamsApi api(*backend);
-        path = (co_await api.invite(teamId, m_inviteEmail.trimmed(), m_inviteRole)).toObject().value(QStringLiteral("invite_link")).toString();
+        const QString email = m_inviteEmail.trimmed();
+        const QString role = m_inviteRole;
+        path = (co_await api.invite(teamId, email, role)).toObject().value(QStringLiteral("invite_link")).toString();
     } catch (const std::exception &error) {
         failure = TeamNotices::messageOf(error, QStringLiteral("Failed to create invitation"));
     }

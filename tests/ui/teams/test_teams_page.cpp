@@ -188,6 +188,28 @@ private Q_SLOTS:
         QTRY_COMPARE(noticeText(*view, "successNotice"), QStringLiteral("Member removed"));
         QCOMPARE(roleOf(member.email), QString());
         QTRY_COMPARE(view->visibleItem(QStringLiteral("membersTitle"))->property("text").toString(), QStringLiteral("Members (1)"));
+
+        // Deleting (after the confirmation) leaves the detail for an empty list.
+        detail->deleteTeam();
+        QTRY_COMPARE(noticeText(*view, "successNotice"), QStringLiteral("Team deleted successfully!"));
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("noTeams")));
+        int status = 0;
+        teamsCall(m_sandbox, admin, "GET", QStringLiteral("/teams/") + teamId, {}, &status);
+        QCOMPARE(status, 404);
+    }
+
+    void aMemberLeaves()
+    {
+        TeamsPerson admin = teamsPerson(m_sandbox, QStringLiteral("stays"));
+        TeamsPerson member = teamsPerson(m_sandbox, QStringLiteral("goes"));
+        const QString teamId = teamsCreate(m_sandbox, admin, QJsonObject{{QStringLiteral("name"), QStringLiteral("Exit")}});
+        teamsCall(m_sandbox, member, "POST", QStringLiteral("/teams/invite/%1/accept").arg(teamsInvite(m_sandbox, admin, teamId, member.email)));
+        auto view = openTeamsView(*member.services, kFrame, QStringLiteral("/settings/teams?team=") + teamId);
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("leaveTeam")));
+        teamsController(*view)->detail()->removeMember(member.email);
+        QTRY_COMPARE(noticeText(*view, "successNotice"), QStringLiteral("You have left the team"));
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("noTeams")));
+        QCOMPARE(teamsCall(m_sandbox, admin, "GET", QStringLiteral("/teams/%1/members").arg(teamId)).value(QStringLiteral("members")).toArray().size(), 1);
     }
 
     // The picture set: a team with members, a pending invitation and company details, light and

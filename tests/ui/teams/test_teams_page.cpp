@@ -198,6 +198,29 @@ private Q_SLOTS:
         QCOMPARE(status, 404);
     }
 
+    void deletingAsksFirst()
+    {
+        TeamsPerson admin = teamsPerson(m_sandbox, QStringLiteral("asker"));
+        const QString teamId = teamsCreate(m_sandbox, admin, QJsonObject{{QStringLiteral("name"), QStringLiteral("Careful")}});
+        auto view = openTeamsView(*admin.services, kFrame, QStringLiteral("/settings/teams?team=") + teamId);
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("deleteTeam")));
+        view->click(QStringLiteral("deleteTeam"));
+        // The question names the team; nothing is deleted before an answer.
+        QObject *dialog = view->window->findChild<QObject *>(QStringLiteral("confirmDialog"));
+        if (!dialog)
+            dialog = view->pageItem()->findChild<QObject *>(QStringLiteral("confirmDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("text").toString(), QStringLiteral("Are you sure you want to delete \"Careful\"? This action cannot be undone."));
+        int status = 0;
+        teamsCall(m_sandbox, admin, "GET", QStringLiteral("/teams/") + teamId, {}, &status);
+        QCOMPARE(status, 200);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_COMPARE(noticeText(*view, "successNotice"), QStringLiteral("Team deleted successfully!"));
+        teamsCall(m_sandbox, admin, "GET", QStringLiteral("/teams/") + teamId, {}, &status);
+        QCOMPARE(status, 404);
+    }
+
     void aMemberLeaves()
     {
         TeamsPerson admin = teamsPerson(m_sandbox, QStringLiteral("stays"));

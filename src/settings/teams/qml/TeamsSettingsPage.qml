@@ -24,6 +24,7 @@ Flickable {
     // The system's confirmation before a destructive action; `run` is the controller's call.
     MessageDialog {
         id: confirm
+        objectName: "confirmDialog"
         property var run: null
         buttons: MessageDialog.Ok | MessageDialog.Cancel
         onAccepted: if (run) run()

@@ -139,6 +139,19 @@ private Q_SLOTS:
         QCOMPARE(membersOf(m_sandbox, s.admin, s.teamId), QStringList{s.admin.email});
     }
 
+    void loadingWhileTheLookupRuns()
+    {
+        Setup s = invited();
+        QVERIFY(m_sandbox.addFault(QJsonObject{{QStringLiteral("path"), QStringLiteral("/teams/invite/*")}, {QStringLiteral("method"), QStringLiteral("GET")},
+                                               {QStringLiteral("delay_ms"), 2000}, {QStringLiteral("times"), 1}}) > 0);
+        auto view = openTeamsView(*s.invitee.services, kInvitationPage, QStringLiteral("/invite/") + s.token, QSize(720, 640));
+        QTRY_VERIFY(view->visibleItem(QStringLiteral("invitationLoading")));
+        QVERIFY(!view->visibleItem(QStringLiteral("invitationShown")));
+        QVERIFY(view->screenshot(QStringLiteral("invitation-loading"), 500));
+        QTRY_VERIFY_WITH_TIMEOUT(view->visibleItem(QStringLiteral("acceptButton")), 5000);
+        QVERIFY(m_sandbox.clearFaults());
+    }
+
     // The invitation as the invitee sees it, dark and in a narrow window.
     void darkAndNarrow()
     {

@@ -24,6 +24,8 @@
 #include "rest/table_rest_module.h"
 #include "seed/suggestion_seeder.h"
 #include "sync/sync_service.h"
+#include "teams/invitation_service.h"
+#include "teams/teams_service.h"
 #include "usage/usage_seeder.h"
 #include "usage/usage_service.h"
 
@@ -38,6 +40,8 @@ namespace tarvexa::sandbox {
 
 namespace {
 const QString kDemoEmail = QStringLiteral("demo@tarvexa.test");
+const QString kSecondDemoEmail = QStringLiteral("teammate@tarvexa.test");
+constexpr int kSecondDemoEmailCount = 40;
 const QString kDatabaseFile = QStringLiteral("sandbox.sqlite");
 } // namespace
 
@@ -75,6 +79,8 @@ bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
     m_context.controlToken = secrets->controlToken;
     m_context.demoEmail = kDemoEmail;
     m_context.demoPassword = secrets->demoPassword;
+    m_context.secondDemoEmail = kSecondDemoEmail;
+    m_context.secondDemoPassword = secrets->secondDemoPassword;
     m_context.chatModelApiKey = secrets->chatModelApiKey;
     m_context.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(options.port);
     m_traffic->setLatencyMs(options.latencyMs);
@@ -94,6 +100,8 @@ bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
 
 bool SandboxServer::seed(const SandboxOptions &options, QString *error)
 {
+    if (!seedSecondDemoUser(error))
+        return false;
     // Only a data dir without the demo user is seeded; an existing one keeps its data.
     if (m_database->count(QStringLiteral("auth_users"), QStringLiteral("email = ?"), {m_context.demoEmail}) > 0)
         return true;
@@ -104,6 +112,21 @@ bool SandboxServer::seed(const SandboxOptions &options, QString *error)
         seedSuggestions(*m_database, m_context.demoEmail);
     } catch (const std::exception &e) {
         *error = QStringLiteral("cannot seed the demo user: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool SandboxServer::seedSecondDemoUser(QString *error)
+{
+    // Also for a data folder from before there was a second user.
+    if (m_database->count(QStringLiteral("auth_users"), QStringLiteral("email = ?"), {m_context.secondDemoEmail}) > 0)
+        return true;
+    try {
+        ControlService::createUser(m_context, m_context.secondDemoEmail, m_context.secondDemoPassword,
+                                   QString::number(kSecondDemoEmailCount));
+    } catch (const std::exception &e) {
+        *error = QStringLiteral("cannot seed the second demo user: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -140,6 +163,8 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<OAuthService>(m_context));
     m_modules.push_back(std::make_unique<BackendAuthService>(m_context));
     m_modules.push_back(std::make_unique<BackendMailService>(m_context));
+    m_modules.push_back(std::make_unique<InvitationService>(m_context)); // ahead of /teams/{id}
+    m_modules.push_back(std::make_unique<TeamsService>(m_context));
     m_modules.push_back(std::make_unique<SharedBoardService>(m_context));
     m_modules.push_back(std::make_unique<SharedBoardMail>(m_context));
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
@@ -174,6 +199,8 @@ QJsonObject SandboxServer::configJson() const
         {QStringLiteral("update_manifest_url"), base + QStringLiteral("/downloads/latest.json")},
         {QStringLiteral("demo_email"), m_context.demoEmail},
         {QStringLiteral("demo_password"), m_context.demoPassword},
+        {QStringLiteral("second_demo_email"), m_context.secondDemoEmail},
+        {QStringLiteral("second_demo_password"), m_context.secondDemoPassword},
         {QStringLiteral("control_token"), m_context.controlToken},
     };
 }

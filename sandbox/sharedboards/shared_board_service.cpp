@@ -87,9 +87,6 @@ SharedBoardService::SharedBoardService(SandboxContext &context)
 void SharedBoardService::install(QHttpServer &server)
 {
     SandboxContext &ctx = m_context;
-    // The teams of the caller with their role in each, which decide who may make shared boards.
-    server.route(QStringLiteral("/teams"), Method::Get,
-                 answering(ctx, [this](const QHttpServerRequest &, const BackendUser &u) { return teams(u); }));
     server.route(QStringLiteral("/shared-boards"), Method::Get,
                  answering(ctx, [this](const QHttpServerRequest &, const BackendUser &u) { return list(u); }));
     server.route(QStringLiteral("/shared-boards"), Method::Post,
@@ -142,26 +139,6 @@ QJsonObject SharedBoardService::list(const BackendUser &user)
     for (const QJsonObject &row : rows)
         boards.append(sharedBoardRecord(row, int(boards.size()) + 1));
     return QJsonObject{{QStringLiteral("shared_boards"), boards}};
-}
-
-QJsonObject SharedBoardService::teams(const BackendUser &user)
-{
-    QJsonArray list;
-    for (const QJsonObject &membership : m_context.database->select(QStringLiteral("team_members"),
-                                                                    QStringLiteral("user_id = ?"), {user.email},
-                                                                    QStringLiteral("joined_at, rowid"))) {
-        const auto team = m_context.database->selectOne(QStringLiteral("teams"), QStringLiteral("id = ?"),
-                                                        {membership.value(QStringLiteral("team_id")).toString()});
-        if (!team)
-            continue;
-        list.append(QJsonObject{{QStringLiteral("id"), team->value(QStringLiteral("id"))},
-                                {QStringLiteral("name"), team->value(QStringLiteral("name"))},
-                                {QStringLiteral("role"), membership.value(QStringLiteral("role"))},
-                                {QStringLiteral("company_name"), team->value(QStringLiteral("company_name"))},
-                                {QStringLiteral("joined_at"), membership.value(QStringLiteral("joined_at"))},
-                                {QStringLiteral("created_at"), team->value(QStringLiteral("created_at"))}});
-    }
-    return QJsonObject{{QStringLiteral("teams"), list}};
 }
 
 QString SharedBoardService::freeSlug(const QString &name)

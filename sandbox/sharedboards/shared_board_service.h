@@ -21,7 +21,6 @@ public:
     void install(QHttpServer &server) override;
 
 private:
-    QJsonObject teams(const BackendUser &user);
     QJsonObject list(const BackendUser &user);
     QJsonObject create(const QJsonObject &body, const BackendUser &user);
     QJsonObject update(const QString &boardId, const QJsonObject &body, const BackendUser &user);

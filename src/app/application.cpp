@@ -208,6 +208,7 @@ void Application::wireServices()
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;
+    m_services->invitationLinkBase = m_config.invitationLinkBase.isEmpty() ? m_config.backendBaseUrl : m_config.invitationLinkBase;
     connect(m_services.get(), &AppServices::demoStarted, this, [this](const QVariantMap &sandbox) {
         AppConfig demo = m_config;
         demo.backendBaseUrl = sandbox.value(QStringLiteral("backend_base_url")).toString();
@@ -320,7 +321,7 @@ void Application::openRoot()
     if (!m_windowBuilt || std::exchange(m_rootOpened, true))
         return;
     m_activity->start();
-    m_router->navigate(QStringLiteral("/"));
+    m_router->navigate(m_firstRoute.isEmpty() ? QStringLiteral("/") : m_firstRoute);
     delete std::exchange(m_firstPage, nullptr);
 }
 

@@ -71,6 +71,8 @@ QUrl SettingsFrame::viewFor(const QString &page)
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/ThemesSettingsPage.qml"));
     if (page == QLatin1String("settingsBoards"))
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/Boards/qml/BoardSettingsPage.qml"));
+    if (page == QLatin1String("settingsTeams"))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/Teams/qml/TeamsSettingsPage.qml"));
     return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/ComingPage.qml"));
 }
 

@@ -26,6 +26,8 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ComposePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SuggestionsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_Settings_TeamsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_InvitePlugin)
 
 namespace {
 

@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tarvexa.Frame
+import Tarvexa.Autopilot
+
+// The feed's panel: header with "Mark all reviewed" and close, the two tabs, and the entries in
+// their New and Reviewed sections. Escape closes it.
+Rectangle {
+    id: panel
+
+    required property AppServices app
+    required property AutopilotFeed feed
+    readonly property var theme: app.theme
+    readonly property ActivityGroupList groups: feed.groups
+
+    color: theme.bgCard
+    radius: 12
+    border.width: 1
+    border.color: theme.borderPrimary
+    clip: true
+
+    Keys.onEscapePressed: feed.close()
+
+    ColumnLayout {
+        id: layout
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 8
+            Label { text: "⚡"; textFormat: Text.PlainText; color: panel.theme.accentPrimary; font.pixelSize: 16 }
+            Label {
+                Layout.fillWidth: true
+                text: "Autopilot Activity"
+                textFormat: Text.PlainText
+                color: panel.theme.textPrimary
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+            }
+            Button {
+                id: markAll
+                objectName: "markAllReviewed"
+                visible: panel.groups.newCount > 0
+                enabled: !panel.feed.markingAll
+                text: panel.feed.markingAll ? "Marking..." : "Mark all reviewed"
+                font.pixelSize: 12
+                onClicked: panel.feed.markAllReviewed()
+                FocusRing { visible: markAll.visualFocus; ringColor: panel.theme.accentBlue }
+            }
+            AbstractButton {
+                id: closeButton
+                objectName: "closeFeed"
+                implicitWidth: 28
+                implicitHeight: 28
+                Accessible.name: "Close autopilot feed"
+                onClicked: panel.feed.close()
+                background: Rectangle { radius: 6; color: closeButton.hovered ? panel.theme.bgHover : "transparent" }
+                contentItem: Label { text: "✕"; textFormat: Text.PlainText; color: panel.theme.textSecondary
+                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                FocusRing { visible: closeButton.visualFocus; ringColor: panel.theme.accentBlue }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            spacing: 6
+            Repeater {
+                model: [{ key: "actions", label: "Actions" }, { key: "skipped", label: "Skipped" }]
+                AbstractButton {
+                    id: tabButton
+                    required property var modelData
+                    readonly property bool current: panel.feed.tab === modelData.key
+                    objectName: "tab_" + modelData.key
+                    implicitHeight: 30
+                    implicitWidth: tabLabel.implicitWidth + 24
+                    Accessible.name: modelData.label
+                    Accessible.role: Accessible.PageTab
+                    onClicked: panel.feed.selectTab(modelData.key)
+                    background: Rectangle {
+                        radius: 8
+                        color: tabButton.current ? panel.theme.bgActive : tabButton.hovered ? panel.theme.bgHover : "transparent"
+                        border.width: tabButton.current ? 1 : 0
+                        border.color: panel.theme.borderActive
+                    }
+                    contentItem: Label { id: tabLabel; text: tabButton.modelData.label; textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                        color: tabButton.current ? panel.theme.accentPrimary : panel.theme.textSecondary; font.pixelSize: 13 }
+                    FocusRing { visible: tabButton.visualFocus; ringColor: panel.theme.accentBlue }
+                }
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 8
+
+            BusyIndicator {
+                objectName: "feedSpinner"
+                anchors.centerIn: parent
+                visible: panel.feed.loading
+                running: visible
+            }
+
+            Column {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 8
+                visible: !panel.feed.loading && panel.groups.count === 0
+                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "⚡"; textFormat: Text.PlainText
+                    color: panel.theme.textTertiary; font.pixelSize: 28 }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "No " + (panel.feed.tab === "skipped" ? "skipped" : "autopilot") + " activity yet"
+                    textFormat: Text.PlainText
+                    color: panel.theme.textPrimary
+                    font.pixelSize: 14
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: panel.feed.tab === "skipped"
+                          ? "Escalated suggestions will appear here when autopilot decides an action needs your review"
+                          : "Actions will appear here when autopilot executes suggestions"
+                    textFormat: Text.PlainText
+                    color: panel.theme.textSecondary
+                    font.pixelSize: 12
+                }
+            }
+
+            Flickable {
+                id: list
+                objectName: "feedList"
+                anchors.fill: parent
+                visible: !panel.feed.loading && panel.groups.count > 0
+                contentHeight: entries.implicitHeight + 12
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+
+                // Keeps the entry with the keyboard focus in view.
+                function reveal(top, height) {
+                    if (top < contentY)
+                        contentY = top
+                    else if (top + height > contentY + list.height)
+                        contentY = top + height - list.height
+                }
+
+                Column {
+                    id: entries
+                    width: list.width - 16
+                    x: 8
+                    spacing: 4
+                    Repeater {
+                        model: panel.groups
+                        Column {
+                            id: slot
+                            required property int index
+                            required property string suggestionId
+                            required property string emailId
+                            required property string subject
+                            required property string sender
+                            required property string reasoning
+                            required property string statusIcon
+                            required property var chips
+                            required property string timeText
+                            required property string section
+                            readonly property bool firstOfSection: index === 0
+                                || (section === "reviewed" && index === panel.groups.newCount)
+                            width: entries.width
+                            spacing: 4
+                            Label {
+                                objectName: "section_" + slot.section
+                                visible: slot.firstOfSection
+                                topPadding: slot.index === 0 ? 0 : 8
+                                text: slot.section === "new" ? "New" : "Reviewed"
+                                textFormat: Text.PlainText
+                                color: panel.theme.textTertiary
+                                font.pixelSize: 11
+                                font.capitalization: Font.AllUppercase
+                                font.weight: Font.DemiBold
+                            }
+                            ActivityEntry {
+                                width: slot.width
+                                app: panel.app
+                                feed: panel.feed
+                                suggestionId: slot.suggestionId
+                                emailId: slot.emailId
+                                subject: slot.subject
+                                sender: slot.sender
+                                reasoning: slot.reasoning
+                                statusIcon: slot.statusIcon
+                                chips: slot.chips
+                                timeText: slot.timeText
+                                section: slot.section
+                                onActiveFocusChanged: if (activeFocus) list.reveal(slot.y + y, height)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

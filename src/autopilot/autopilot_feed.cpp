@@ -135,16 +135,24 @@ QCoro::Task<void> AutopilotFeed::loadList()
     try {
         AutopilotApi api(*m_board->app()->backend);
         const JsonReply reply = co_await api.activity(kListLimit, filterOfTab());
-        // Only the newest request speaks for the tab now shown.
-        if (!self || request != self->m_listRequest)
+        if (!self)
             co_return;
+        // Only the newest request speaks for the tab now shown.
+        if (request != m_listRequest) {
+            Q_EMIT staleAnswerDropped();
+            co_return;
+        }
         if (reply.ok())
             m_groups->setGroups(reply.body.toObject().value(QLatin1String("groups")).toArray(), tab);
         else
             qCWarning(lcAutopilot) << "AutopilotFeed: failed to fetch activity:" << reply.status << reply.detail();
     } catch (const std::exception &error) {
-        if (!self || request != self->m_listRequest)
+        if (!self)
             co_return;
+        if (request != m_listRequest) {
+            Q_EMIT staleAnswerDropped();
+            co_return;
+        }
         qCWarning(lcAutopilot) << "AutopilotFeed: failed to fetch activity:" << error.what();
     }
     setLoading(false);

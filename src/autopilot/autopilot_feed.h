@@ -74,6 +74,8 @@ Q_SIGNALS:
     void userTimeFormatChanged();
     // A list answer was shown (the newest request's).
     void listLoaded();
+    // An answer came after a newer request had gone out and was not shown.
+    void staleAnswerDropped();
 
 private:
     void followPanels();

@@ -30,8 +30,10 @@ FocusScope {
 
     Keys.onReturnPressed: entry.feed.openEntry(entry.emailId)
     Keys.onEnterPressed: entry.feed.openEntry(entry.emailId)
-    Keys.onDownPressed: { const next = entry.nextItemInFocusChain(true); if (next) next.forceActiveFocus(Qt.TabFocusReason) }
-    Keys.onUpPressed: { const prev = entry.nextItemInFocusChain(false); if (prev) prev.forceActiveFocus(Qt.BacktabFocusReason) }
+    // The list moves the focus to the entry above or below.
+    signal stepRequested(int delta)
+    Keys.onDownPressed: entry.stepRequested(1)
+    Keys.onUpPressed: entry.stepRequested(-1)
 
     Rectangle {
         anchors.fill: parent

@@ -20,6 +20,10 @@ Rectangle {
     border.color: theme.borderPrimary
     clip: true
 
+    // Tab starts here, in the panel, and walks its buttons, tabs and entries.
+    activeFocusOnTab: true
+    // Escape closes the feed first, before the board's Back takes it to close an open e-mail.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
     Keys.onEscapePressed: feed.close()
 
     ColumnLayout {
@@ -147,6 +151,12 @@ Rectangle {
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
 
+                function focusEntry(index) {
+                    const row = entryRepeater.itemAt(index)
+                    if (row)
+                        row.entry.forceActiveFocus(Qt.TabFocusReason)
+                }
+
                 // Keeps the entry with the keyboard focus in view.
                 function reveal(top, height) {
                     if (top < contentY)
@@ -161,9 +171,11 @@ Rectangle {
                     x: 8
                     spacing: 4
                     Repeater {
+                        id: entryRepeater
                         model: panel.groups
                         Column {
                             id: slot
+                            readonly property alias entry: entryItem
                             required property int index
                             required property string suggestionId
                             required property string emailId
@@ -190,7 +202,9 @@ Rectangle {
                                 font.weight: Font.DemiBold
                             }
                             ActivityEntry {
+                                id: entryItem
                                 width: slot.width
+                                onStepRequested: delta => list.focusEntry(slot.index + delta)
                                 app: panel.app
                                 feed: panel.feed
                                 suggestionId: slot.suggestionId

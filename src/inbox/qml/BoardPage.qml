@@ -45,7 +45,6 @@ Rectangle {
         target: controller.state >= 0 ? controller.panels.controller("autopilot") : null
         property: "enabled"
         value: controller.startup.autopilotEnabled
-        when: target !== null
     }
     Connections {
         target: controller.loader

@@ -14,6 +14,11 @@ Rectangle {
     readonly property var theme: app.theme
     readonly property ActivityGroupList groups: feed.groups
 
+    // As tall as its content; the slot caps it.
+    // Fixed parts (header 56, tabs 30, gap 8), so that the header's layout never feeds back here.
+    implicitHeight: 56 + 30 + 8
+                    + (feed.loading ? 120 : groups.count === 0 ? emptyState.implicitHeight + 64 : list.contentHeight + 8)
+
     color: theme.bgCard
     radius: 12
     border.width: 1
@@ -31,32 +36,48 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        RowLayout {
+        // Anchored rather than laid out: the button comes and goes with the unreviewed entries.
+        Item {
+            id: headerRow
             Layout.fillWidth: true
+            Layout.preferredHeight: 32
             Layout.margins: 12
-            spacing: 8
-            Label { text: "⚡"; textFormat: Text.PlainText; color: panel.theme.accentPrimary; font.pixelSize: 16 }
             Label {
-                Layout.fillWidth: true
+                id: bolt
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                text: "⚡"; textFormat: Text.PlainText; color: panel.theme.accentPrimary; font.pixelSize: 16
+            }
+            Label {
+                anchors { left: bolt.right; leftMargin: 8; right: markAll.visible ? markAll.left : closeButton.left
+                    rightMargin: 8; verticalCenter: parent.verticalCenter }
                 text: "Autopilot Activity"
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 color: panel.theme.textPrimary
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
             }
-            Button {
+            AbstractButton {
                 id: markAll
                 objectName: "markAllReviewed"
+                anchors { right: closeButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 visible: panel.groups.newCount > 0
                 enabled: !panel.feed.markingAll
                 text: panel.feed.markingAll ? "Marking..." : "Mark all reviewed"
-                font.pixelSize: 12
+                implicitHeight: 28
+                implicitWidth: markAllText.implicitWidth + 20
+                opacity: enabled ? 1 : 0.6
                 onClicked: panel.feed.markAllReviewed()
+                background: Rectangle { radius: 6; color: markAll.hovered ? panel.theme.bgActive : panel.theme.bgHover
+                    border.width: 1; border.color: panel.theme.borderPrimary }
+                contentItem: Label { id: markAllText; text: markAll.text; textFormat: Text.PlainText; color: panel.theme.accentPrimary
+                    font.pixelSize: 12; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 FocusRing { visible: markAll.visualFocus; ringColor: panel.theme.accentBlue }
             }
             AbstractButton {
                 id: closeButton
                 objectName: "closeFeed"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 implicitWidth: 28
                 implicitHeight: 28
                 Accessible.name: "Close autopilot feed"
@@ -69,7 +90,9 @@ Rectangle {
         }
 
         RowLayout {
+            id: tabRow
             Layout.fillWidth: true
+            Layout.preferredHeight: 30
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             spacing: 6
@@ -113,6 +136,7 @@ Rectangle {
             }
 
             Column {
+                id: emptyState
                 objectName: "emptyState"
                 anchors.centerIn: parent
                 width: parent.width - 48

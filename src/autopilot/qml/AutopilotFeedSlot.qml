@@ -27,7 +27,8 @@ Item {
         feed: slot.feed
         focus: true
         width: slot.narrow ? slot.width : 400
-        height: slot.narrow ? Math.min(slot.height * 0.7, 560) : Math.min(520, slot.height - y - 12)
+        height: slot.narrow ? Math.min(slot.height * 0.7, implicitHeight + 24 * 2)
+                            : Math.min(520, slot.height - y - 12, implicitHeight + 24)
         x: slot.narrow ? 0 : slot.width - width - 12
         y: slot.narrow ? slot.height - height : 56
         // Clicks inside the panel never reach the backdrop.

@@ -63,12 +63,12 @@ Flickable {
                 color: page.theme.textRed
                 font.pixelSize: 14
             }
-            Button {
+            PrimaryButton {
                 id: retry
                 objectName: "retryLoad"
+                app: page.app
                 text: page.tr.t("common.tryAgain")
                 onClicked: page.controller.load()
-                FocusRing { visible: retry.visualFocus; ringColor: page.theme.accentBlue }
             }
         }
 
@@ -99,16 +99,16 @@ Flickable {
                         Text { width: parent.width; text: page.tr.t("settings.enableAutopilotDesc"); color: page.theme.textSecondary
                             font.pixelSize: 13; wrapMode: Text.Wrap }
                     }
-                    Switch {
+                    ToggleSwitch {
                         id: master
                         objectName: "masterSwitch"
+                        app: page.app
                         anchors.verticalCenter: parent.verticalCenter
                         checked: page.controller.enabled
                         enabled: page.controller.canSave
                         Accessible.name: "Toggle autopilot"
                         // The controller decides; the switch shows what it holds.
                         onToggled: { page.controller.toggleMaster(); checked = Qt.binding(() => page.controller.enabled) }
-                        FocusRing { visible: master.visualFocus; ringColor: page.theme.accentBlue }
                     }
                 }
             }
@@ -185,13 +185,13 @@ Flickable {
                 font.pixelSize: 13
             }
 
-            Button {
+            PrimaryButton {
                 id: saveButton
                 objectName: "saveInstructions"
+                app: page.app
                 enabled: page.controller.canSave
                 text: page.controller.saving ? page.tr.t("settings.savingInstructions") : page.tr.t("settings.saveInstructions")
                 onClicked: page.controller.saveInstructions()
-                FocusRing { visible: saveButton.visualFocus; ringColor: page.theme.accentBlue }
             }
         }
     }

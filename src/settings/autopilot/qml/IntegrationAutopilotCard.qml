@@ -39,7 +39,8 @@ Rectangle {
                     id: icon
                     anchors.fill: parent
                     visible: card.entry.icon !== "" && status !== Image.Error
-                    source: card.entry.icon !== "" && card.app.shell ? card.app.shell.assetUrl(card.entry.icon) : ""
+                    // The icons are built into the program's resources.
+                    source: card.entry.icon !== "" ? "qrc:/tarvexa" + card.entry.icon : ""
                     sourceSize: Qt.size(28, 28)
                 }
                 Text { anchors.centerIn: parent; visible: card.entry.icon === ""; text: "↗"; color: card.theme.textSecondary; font.pixelSize: 18 }
@@ -69,15 +70,15 @@ Rectangle {
                     font.pixelSize: 12
                 }
             }
-            Switch {
+            ToggleSwitch {
                 id: toggle
                 objectName: "integrationSwitch"
+                app: card.app
                 anchors.verticalCenter: parent.verticalCenter
                 checked: card.entry.on
                 enabled: card.controller.canSave && card.masterOn
                 Accessible.name: "Toggle autopilot for " + card.entry.name
                 onToggled: { card.controller.toggleIntegration(card.entry.id); checked = Qt.binding(() => card.entry.on) }
-                FocusRing { visible: toggle.visualFocus; ringColor: card.theme.accentBlue }
             }
         }
 

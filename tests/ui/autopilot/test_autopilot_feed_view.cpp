@@ -16,6 +16,8 @@
 #include "themes/theme_store.h"
 
 #include <QJsonArray>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -232,6 +234,37 @@ private Q_SLOTS:
         // Closed, the panel is gone with its animation.
         view->board->panels()->closeActivity();
         QTRY_VERIFY(guard.isNull());
+    }
+
+    // One execution as the viewer shows it: what it did, a failure with its error, and details
+    // that open on request and show model and mail text as written.
+    void executionCardShowsItsDetailsAsPlainText()
+    {
+        auto view = open({1400, 860});
+        QQmlComponent component(view->engine.get());
+        component.setData("import Tarvexa.Autopilot\nAutopilotEventCard { width: 420 }", QUrl());
+        const QVariantMap execution{{"id", "x1"}, {"tool_name", "move_emails"}, {"status", "error"}, {"summary", ""},
+                                    {"tool_args", QVariantMap{}}, {"error_message", "<b>boom</b> &amp;"},
+                                    {"executed_at", "2026-01-05T10:00:00.000Z"}, {"duration_ms", 12}};
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{"app", QVariant::fromValue(&view->services->app)}, {"execution", execution}}));
+        QVERIFY2(made, qPrintable(component.errorString()));
+        auto *card = qobject_cast<QQuickItem *>(made.get());
+        card->setParentItem(view->window->contentItem());
+        card->setZ(100);
+        QVERIFY(findVisibleItem(card, "errorCard"));
+        QVERIFY(findVisibleItem(card, "failedBadge"));
+        QCOMPARE(findVisibleItem(card, "eventSummary")->property("text").toString(), QString("move emails"));
+        QCOMPARE(findVisibleItem(card, "eventDuration")->property("text").toString(), QString("12ms"));
+        QVERIFY(!findVisibleItem(card, "eventDetails"));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(findVisibleItem(card, "detailsToggle")));
+        QTRY_VERIFY(findVisibleItem(card, "eventDetails"));
+        QVERIFY(!findVisibleItem(card, "detailArguments")); // an empty object shows nothing
+        QVERIFY(!findVisibleItem(card, "detailResult"));
+        QQuickItem *error = findVisibleItem(card, "detailErrorText");
+        QCOMPARE(error->property("text").toString(), QString("<b>boom</b> &amp;"));
+        QCOMPARE(error->property("textFormat").toInt(), int(Qt::PlainText));
+        QVERIFY(view->screenshot(QStringLiteral("autopilot-event-card")));
     }
 
     void narrowLayoutShowsABottomSheet()

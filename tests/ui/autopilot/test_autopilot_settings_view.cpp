@@ -82,6 +82,12 @@ private Q_SLOTS:
         view->services->theme.setTheme(QStringLiteral("dark"));
         QVERIFY(view->screenshot(QStringLiteral("settings-autopilot-dark")));
         view->services->theme.setTheme(QStringLiteral("light"));
+        view->services->catalog.setLocale(QStringLiteral("sv"));
+        QTRY_COMPARE(findVisibleItem(view->visibleItem("integrationCard_lyra"), "integrationStatus")->property("text").toString(),
+                     view->services->catalog.t("settings.autopilotOn") + " "
+                         + view->services->catalog.t("settings.forTools", {{"name", "Lyra"}}));
+        QVERIFY(view->screenshot(QStringLiteral("settings-autopilot-swedish")));
+        view->services->catalog.setLocale(QStringLiteral("en"));
     }
 
     void failedReadShowsItsErrorAndTryAgain()

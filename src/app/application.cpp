@@ -203,6 +203,8 @@ void Application::wireServices()
         return chat;
     });
     m_services->panels->add(QStringLiteral("autopilot"), QUrl(QStringLiteral("qrc:/Tarvexa/Autopilot/qml/AutopilotFeedSlot.qml")));
+    // The viewer shows each autopilot execution in a conversation with the autopilot's own card.
+    m_services->panels->add(QStringLiteral("executionCard"), QUrl(QStringLiteral("qrc:/Tarvexa/Autopilot/qml/AutopilotEventCard.qml")));
     m_services->panels->addController(QStringLiteral("autopilot"),
                                       [](BoardAccess &board) -> QObject * { return new AutopilotFeed(board); });
     m_services->servicesConfigured = m_config.hasServices();

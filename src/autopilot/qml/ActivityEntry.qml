@@ -136,9 +136,8 @@ FocusScope {
                 id: check
                 objectName: "markReviewedButton"
                 Layout.alignment: Qt.AlignRight
-                visible: entry.isNew
-                opacity: hover.hovered || check.activeFocus ? 1 : 0
-                enabled: visible
+                // Shown, and so clickable, only while the pointer or the keyboard is on the entry.
+                visible: entry.isNew && (hover.hovered || entry.activeFocus)
                 implicitWidth: 24
                 implicitHeight: 24
                 Accessible.name: "Mark as reviewed"

@@ -168,6 +168,19 @@ private Q_SLOTS:
         QVERIFY(view->screenshot(QStringLiteral("autopilot-feed-actions-dark")));
         view->services->theme.setTheme(QStringLiteral("light"));
 
+        // The check marks one entry reviewed without opening it; the count goes down by one.
+        QQuickItem *firstEntry = visibleNamed(panel, "entrySubject").at(0);
+        QTest::mouseMove(view->window, centreOf(firstEntry, {0, -40}));
+        QTest::mouseMove(view->window, centreOf(firstEntry));
+        QTRY_COMPARE(visibleNamed(panel, "markReviewedButton").size(), 1);
+        QQuickItem *check = visibleNamed(panel, "markReviewedButton").at(0);
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(check));
+        QTRY_COMPARE(view->feed().unreviewedCount(), 2);
+        QCOMPARE(view->visibleItem("autopilotButton")->property("badge").toInt(), 2);
+        QVERIFY(view->board->panels()->activityOpen());
+        QCOMPARE(view->board->panels()->openedEmailId(), QString());
+        QTRY_COMPARE(visibleNamed(panel, "section_reviewed").size(), 1);
+
         // Marking all counts down to nothing, and the button goes.
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(visibleNamed(panel, "markAllReviewed").at(0)));
         QTRY_COMPARE(view->feed().unreviewedCount(), 0);

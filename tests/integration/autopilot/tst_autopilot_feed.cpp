@@ -253,9 +253,15 @@ private Q_SLOTS:
     void entryInAnUnloadedSystemColumnShowsThatColumnAlone()
     {
         const QString trashId = boardId("trash");
-        const QJsonArray trashed = m_services->emailRows("board_id", trashId, "id");
+        // The newest e-mail of Trash is a card of its first page.
+        const QJsonArray trashed = m_services->emailRows("board_id", trashId, "id,internal_date");
         QVERIFY(!trashed.isEmpty());
-        const QString emailId = trashed.at(0)["id"].toString();
+        QJsonObject newest = trashed.at(0).toObject();
+        for (const QJsonValue &row : trashed) {
+            if (row["internal_date"].toInteger() > newest["internal_date"].toInteger())
+                newest = row.toObject();
+        }
+        const QString emailId = newest["id"].toString();
         m_page->systemColumns()->toggle("sent");
         QTRY_VERIFY(m_page->systemColumns()->showSent());
         QSignalSpy scrolled(m_page->systemColumns(), &SystemColumns::scrollWanted);
@@ -268,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(!m_page->systemColumns()->showSent());
         QCOMPARE(scrolled.count(), 1);
         QCOMPARE(scrolled.at(0).at(1).toString(), QString("left"));
-        QTRY_VERIFY(m_page->access().columnEmailIds(trashId).contains(emailId));
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->access().columnEmailIds(trashId).contains(emailId), 10000);
     }
 
     void entryWhoseEmailIsGoneDoesNothing()

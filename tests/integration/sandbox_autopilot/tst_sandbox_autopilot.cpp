@@ -43,13 +43,22 @@ class TestSandboxAutopilot : public QObject
     // One step of the executor for `who` alone, so that users of other tests do not take part.
     int step(const Account &who) { return control({{"run_now", true}, {"email", who.email}}).value("changed").toInt(-1); }
 
-    // A pending suggestion of `who` over the first `count` e-mails of "new", written as the
+    // A pending suggestion of `who` over the newest `count` conversations of "new", written as the
     // suggestion service writes one.
     QString suggest(const Account &who, const QString &tool, const QJsonObject &arguments, int count = 2)
     {
-        const QJsonArray emails = m_mail.rows(who, "emails", QStringLiteral("select=id&board_id=eq.%1&is_draft=eq.false&order=internal_date.desc&limit=%2")
-                                                                  .arg(m_mail.boardId(who, "new"))
-                                                                  .arg(count));
+        const QJsonArray rows = m_mail.rows(who, "emails", QStringLiteral("select=id,thread_id&board_id=eq.%1&is_draft=eq.false&order=internal_date.desc&limit=40")
+                                                                .arg(m_mail.boardId(who, "new")));
+        // One e-mail per conversation, as the cards of a column are.
+        QJsonArray emails;
+        QStringList threads;
+        for (const QJsonValue &row : rows) {
+            const QString thread = row["thread_id"].toString(row["id"].toString());
+            if (emails.size() < count && !threads.contains(thread)) {
+                threads.append(thread);
+                emails.append(row);
+            }
+        }
         Headers headers = MailSession::bearer(who.token);
         headers.append(qMakePair(QByteArray("apikey"), m_sandbox.anonKey().toUtf8()));
         headers.append(qMakePair(QByteArray("Prefer"), QByteArray("return=representation")));
@@ -133,9 +142,12 @@ private Q_SLOTS:
         const QJsonObject execution = group.value("executions").toArray().at(0).toObject();
         QCOMPARE(execution.value("tool_name").toString(), QString("move_emails"));
         QCOMPARE(execution.value("status").toString(), QString("success"));
-        QCOMPARE(execution.value("summary").toString(), QString("Moved 2 e-mail(s) to Receipts"));
+        // Whole conversations move: two cards, and every message of their threads.
+        const int moved = execution.value("tool_result")["moved"].toInt();
+        QCOMPARE(execution.value("tool_result")["threads"].toInt(), 2);
+        QVERIFY(moved >= 2);
+        QCOMPARE(execution.value("summary").toString(), QString("Moved %1 e-mail(s) to Receipts").arg(moved));
         QVERIFY(execution.contains("duration_ms"));
-        QCOMPARE(execution.value("tool_result")["moved"].toInt(), 2);
         QCOMPARE(execution.value("tool_args")["suggestion_id"].toString(), id);
         // The tool really ran: the e-mail sits in Receipts and the suggestion is carried out.
         QCOMPARE(m_mail.email(user, group.value("email_id").toString()).value("board_id").toString(),

@@ -12,7 +12,8 @@ Item {
 
     required property AppServices app
     required property var execution
-    property string userTimeFormat: "24h"
+    // The account's clock unless the caller gives one.
+    property string userTimeFormat: app.catalog.formats.clockFormat
     property bool detailsOpen: false
     readonly property var theme: app.theme
     readonly property color red: theme.accentRed.a > 0 ? theme.accentRed : "#e54"
@@ -26,6 +27,8 @@ Item {
         id: texts
         execution: card.execution
         userTimeFormat: card.userTimeFormat
+        timezone: card.app.catalog.formats.timeZone
+        language: card.app.catalog.locale
     }
 
     Column {

@@ -13,6 +13,8 @@
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
 #include "services/data/table_query.h"
+#include "i18n/display_formats.h"
+#include "i18n/message_catalog.h"
 #include "themes/theme_store.h"
 
 #include <QJsonArray>
@@ -20,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QRegularExpression>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -270,6 +273,12 @@ private Q_SLOTS:
         QCOMPARE(findVisibleItem(card, "eventSummary")->property("text").toString(), QString("move emails"));
         QCOMPARE(findVisibleItem(card, "eventDuration")->property("text").toString(), QString("12ms"));
         QVERIFY(!findVisibleItem(card, "eventDetails"));
+        // The time in the account's clock.
+        const QString time24 = findVisibleItem(card, "eventTime")->property("text").toString();
+        QVERIFY2(time24.contains("Jan") && !time24.contains("AM") && !time24.contains("PM"), qPrintable(time24));
+        view->services->catalog.formats()->setClockFormat("12h");
+        QTRY_VERIFY(findVisibleItem(card, "eventTime")->property("text").toString().contains(QRegularExpression("[AP]M")));
+        view->services->catalog.formats()->setClockFormat("24h");
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(findVisibleItem(card, "detailsToggle")));
         QTRY_VERIFY(findVisibleItem(card, "eventDetails"));
         QVERIFY(!findVisibleItem(card, "detailArguments")); // an empty object shows nothing

@@ -135,7 +135,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.WrapAnywhere
                             color: detail.modelData.name === "detailError" ? card.red : card.theme.textPrimary
-                            font.family: detail.modelData.code ? "monospace" : undefined
+                            font.family: detail.modelData.code ? "monospace" : Qt.application.font.family
                             font.pixelSize: 11
                         }
                     }

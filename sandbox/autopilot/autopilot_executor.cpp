@@ -37,6 +37,11 @@ QString summaryOf(const QString &tool, const QJsonObject &args, const QJsonObjec
             to.append(v.toString());
         return QStringLiteral("Forwarded to %1").arg(to.join(QStringLiteral(", ")));
     }
+    if (tool == QLatin1String("tag_emails")) {
+        return QStringLiteral("Tagged %1 e-mail(s) %2")
+            .arg(result.value(QLatin1String("tagged")).toInt())
+            .arg(result.value(QLatin1String("tag")).toObject().value(QLatin1String("name")).toString());
+    }
     if (tool == QLatin1String("create_email"))
         return QStringLiteral("Drafted \"%1\"").arg(result.value(QLatin1String("draft")).toObject().value(QLatin1String("subject")).toString());
     return {}; // the feed falls back to the tool's name

@@ -211,6 +211,50 @@ private Q_SLOTS:
         QCOMPARE(step(user), 0);
     }
 
+    void toolsOfEachKindAreCarriedOut_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QJsonObject>("arguments");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("summary"); // a prefix
+        QTest::newRow("tagging") << "tag_emails" << QJsonObject{{"tag_name", "travel"}} << "success" << "Tagged ";
+        QTest::newRow("completing") << "move_emails" << QJsonObject{{"board_slug", "complete"}} << "success" << "Moved ";
+        QTest::newRow("drafting") << "create_email" << QJsonObject{{"to", QJsonArray{"a@example.test"}}, {"subject", "Thanks"}}
+                                  << "success" << "Drafted \"Thanks\"";
+        QTest::newRow("unknown tag") << "tag_emails" << QJsonObject{{"tag_name", "Nope"}} << "error" << "Could not tag emails";
+        QTest::newRow("unknown tool") << "teleport_emails" << QJsonObject{} << "error" << "Could not teleport emails";
+    }
+
+    void toolsOfEachKindAreCarriedOut()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QJsonObject, arguments);
+        QFETCH(QString, status);
+        QFETCH(QString, summary);
+        const Account user = m_mail.account("demo");
+        const QString id = suggest(user, tool, arguments);
+        QCOMPARE(put(user, "/autopilot/settings", wholeRecord(true)).status, 200);
+        QCOMPARE(step(user), 1);
+        QCOMPARE(step(user), 1);
+        const QJsonObject group = groups(user, "executed").at(0).toObject();
+        const QJsonObject execution = group.value("executions").toArray().at(0).toObject();
+        QCOMPARE(execution.value("status").toString(), status);
+        QVERIFY2(execution.value("summary").toString().startsWith(summary), qPrintable(execution.value("summary").toString()));
+        QCOMPARE(group.value("suggestion_status").toString(),
+                 status == "success" ? QString("autopilot_complete") : QString("autopilot_failed"));
+        QCOMPARE(suggestionStatus(user, id), status == "success" ? QString("accepted") : QString("pending"));
+        if (tool == "tag_emails" && status == "success") {
+            const QString emailId = group.value("email_id").toString();
+            const QJsonArray links = m_mail.rows(user, "email_tags", "select=tags(name)&email_id=eq." + emailId);
+            QStringList names;
+            for (const QJsonValue &link : links)
+                names.append(link["tags"]["name"].toString());
+            QVERIFY2(names.contains("Travel"), qPrintable(names.join(',')));
+        }
+        if (status == "error")
+            QVERIFY(!execution.value("error_message").toString().isEmpty());
+    }
+
     void failureSwitchFailsTheNextExecution()
     {
         const Account user = m_mail.account("demo");

@@ -126,6 +126,13 @@ private Q_SLOTS:
         feed().setEnabled(true);
         QTRY_COMPARE(feed().unreviewedCount(), 2);
 
+        // An answer without a usable count reads as none.
+        QVERIFY(m_sandbox.addFault({{"path", "/autopilot/activity/count"}, {"body", "wrong_types"}, {"times", 1}}) > 0);
+        feed().setAutopilotVersion(feed().autopilotVersion() + 1);
+        QTRY_COMPARE(feed().unreviewedCount(), 0);
+        feed().setAutopilotVersion(feed().autopilotVersion() + 1);
+        QTRY_COMPARE(feed().unreviewedCount(), 2);
+
         QCOMPARE(backend("POST", "/autopilot/activity/review", {{"all", true}}).status, 200);
         feed().setAutopilotVersion(feed().autopilotVersion() + 1);
         QTRY_COMPARE(feed().unreviewedCount(), 0);

@@ -93,9 +93,9 @@ QCoro::Task<void> AutopilotSettingsPage::read()
         if (!self)
             co_return;
         qCWarning(lcAutopilotSettings) << "Failed to load autopilot settings:" << error.what();
-        m_loadError = QString::fromUtf8(error.what());
-        if (m_loadError.isEmpty())
-            m_loadError = kLoadFailed;
+        // The backend's reason, after what failed.
+        const QString reason = QString::fromUtf8(error.what());
+        m_loadError = reason.isEmpty() || reason == kLoadFailed ? kLoadFailed : kLoadFailed + QStringLiteral(": ") + reason;
     }
     try {
         const JsonReply reply = co_await std::move(listing);

@@ -187,7 +187,7 @@ private Q_SLOTS:
         fault.insert("times", 1);
         QVERIFY(m_sandbox.addFault(fault) > 0);
         openPage();
-        QVERIFY(!m_page->loadError().isEmpty());
+        QVERIFY2(m_page->loadError().startsWith("Failed to load autopilot settings"), qPrintable(m_page->loadError()));
         QVERIFY(!m_page->canSave());
         // None of these may write defaults over the stored record.
         m_page->toggleMaster();

@@ -4,6 +4,8 @@
 #include "agent/mcp_server.h"
 #include "agent/user_state_service.h"
 #include "auth/auth_service.h"
+#include "autopilot/autopilot_service.h"
+#include "autopilot/integration_list.h"
 #include "auth/oauth_service.h"
 #include "backend/backend_auth_service.h"
 #include "backend/backend_mail_service.h"
@@ -110,6 +112,7 @@ bool SandboxServer::seed(const SandboxOptions &options, QString *error)
         ControlService::createUser(m_context, m_context.demoEmail, m_context.demoPassword, seedArg);
         seedUsage(*m_database, m_context.demoEmail);
         seedSuggestions(*m_database, m_context.demoEmail);
+        IntegrationList::seed(m_context, m_context.demoEmail);
     } catch (const std::exception &e) {
         *error = QStringLiteral("cannot seed the demo user: %1").arg(QString::fromUtf8(e.what()));
         return false;
@@ -178,6 +181,8 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<McpServer>(m_context));
     m_modules.push_back(std::make_unique<ChatModelService>(m_context));
     m_modules.push_back(std::make_unique<UserStateService>(m_context));
+    m_modules.push_back(std::make_unique<AutopilotService>(m_context));
+    m_modules.push_back(std::make_unique<IntegrationList>(m_context));
     for (auto &module : m_modules)
         module->install(m_server);
 

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/page_registry.h"
+#include "autopilot/autopilot_feed.h"
 #include "board/board_access.h"
 #include "chat/board_chat.h"
 #include "chat/gemini_chat_panel.h"
@@ -205,6 +206,11 @@ void Application::wireServices()
         linkChatWithCompose(*chat, board, *m_agentMessages);
         return chat;
     });
+    m_services->panels->add(QStringLiteral("autopilot"), QUrl(QStringLiteral("qrc:/Tarvexa/Autopilot/qml/AutopilotFeedSlot.qml")));
+    // The viewer shows each autopilot execution in a conversation with the autopilot's own card.
+    m_services->panels->add(QStringLiteral("executionCard"), QUrl(QStringLiteral("qrc:/Tarvexa/Autopilot/qml/AutopilotEventCard.qml")));
+    m_services->panels->addController(QStringLiteral("autopilot"),
+                                      [](BoardAccess &board) -> QObject * { return new AutopilotFeed(board); });
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;

@@ -67,6 +67,8 @@ QUrl SettingsFrame::viewFor(const QString &page)
 {
     if (page == QLatin1String("settingsGeneral"))
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/GeneralSettingsPage.qml"));
+    if (page == QLatin1String("settingsAutopilot"))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/Autopilot/qml/AutopilotSettingsPage.qml"));
     if (page == QLatin1String("settingsThemes"))
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/ThemesSettingsPage.qml"));
     if (page == QLatin1String("settingsBoards"))

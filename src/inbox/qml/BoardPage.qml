@@ -38,6 +38,13 @@ Rectangle {
         onSuggestionsChanged: controller.suggestions.recount()
         // The backend moved the suggestion focus or its buttons; the chat follows while open.
         onUserStateVersionChanged: { const chat = controller.panels.controller("chat"); if (chat && chat.suggestions) chat.suggestions.userStateVersion = userStateVersion }
+        // The autopilot feed re-reads its count, and its list while open.
+        onAutopilotVersionChanged: { const feed = controller.panels.controller("autopilot"); if (feed) feed.autopilotVersion = autopilotVersion }
+    }
+    Binding {
+        target: controller.state >= 0 ? controller.panels.controller("autopilot") : null
+        property: "enabled"
+        value: controller.startup.autopilotEnabled
     }
     Connections {
         target: controller.loader
@@ -202,6 +209,17 @@ Rectangle {
         app: page.app
         panels: controller.panels
         slotName: "notice"
+    }
+
+    // The autopilot feed over the whole page while open: backdrop, panel or bottom sheet.
+    PanelSlot {
+        objectName: "autopilotSlot"
+        anchors.fill: parent
+        z: 6
+        visible: controller.state === BoardController.Ready && controller.panels.activityOpen
+        app: page.app
+        panels: controller.panels
+        slotName: "autopilot"
     }
 
     DragLayer {

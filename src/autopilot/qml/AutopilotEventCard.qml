@@ -117,7 +117,7 @@ Item {
                         { name: "detailTool", title: "Tool", text: texts.toolName, code: false },
                         { name: "detailArguments", title: "Arguments", text: texts.argumentsText, code: true },
                         { name: "detailResult", title: "Result", text: texts.resultText, code: true },
-                        { name: "detailError", title: "Error", text: texts.errorText, code: false }
+                        { name: "detailError", title: card.app.catalog.tr.t("common.error"), text: texts.errorText, code: false }
                     ]
                     ColumnLayout {
                         id: detail

@@ -50,7 +50,7 @@ Rectangle {
             Label {
                 anchors { left: bolt.right; leftMargin: 8; right: markAll.visible ? markAll.left : closeButton.left
                     rightMargin: 8; verticalCenter: parent.verticalCenter }
-                text: "Autopilot Activity"
+                text: panel.app.catalog.tr.t("inbox.autopilotActivity")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: panel.theme.textPrimary
@@ -147,7 +147,7 @@ Rectangle {
                 Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: "No " + (panel.feed.tab === "skipped" ? "skipped" : "autopilot") + " activity yet"
+                    text: panel.feed.tab === "skipped" ? "No skipped activity yet" : "No autopilot activity yet"
                     textFormat: Text.PlainText
                     color: panel.theme.textPrimary
                     font.pixelSize: 14
@@ -218,7 +218,7 @@ Rectangle {
                                 objectName: "section_" + slot.section
                                 visible: slot.firstOfSection
                                 topPadding: slot.index === 0 ? 0 : 8
-                                text: slot.section === "new" ? "New" : "Reviewed"
+                                text: slot.section === "new" ? panel.app.catalog.tr.t("boards.new") : "Reviewed"
                                 textFormat: Text.PlainText
                                 color: panel.theme.textTertiary
                                 font.pixelSize: 11

@@ -7,6 +7,7 @@
 #include "auth/oauth_service.h"
 #include "backend/backend_auth_service.h"
 #include "backend/backend_mail_service.h"
+#include "search/search_service.h"
 #include "control/control_service.h"
 #include "core/change_feed.h"
 #include "core/http_util.h"
@@ -138,6 +139,7 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<OAuthService>(m_context));
     m_modules.push_back(std::make_unique<BackendAuthService>(m_context));
     m_modules.push_back(std::make_unique<BackendMailService>(m_context));
+    m_modules.push_back(std::make_unique<SearchService>(m_context));
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
     m_modules.push_back(std::make_unique<RealtimeModule>(m_context));
     auto sync = std::make_unique<SyncService>(m_context, *m_webSockets);

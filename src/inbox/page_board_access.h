@@ -53,6 +53,7 @@ public:
                             const QColor &color) override;
     bool scrollToCard(const QString &columnSlug, const QString &emailId) override;
     void refreshBoardLayouts() override;
+    void setResultsColumnActive(bool active) override;
 
 private:
     void watch(BoardColumn *column);

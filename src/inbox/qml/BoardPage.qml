@@ -60,6 +60,12 @@ Rectangle {
         acceptedButtons: Qt.BackButton
         onTapped: controller.panels.goBack()
     }
+    // Ctrl+F and "/" go to the search field (a text field with the focus keeps its "/").
+    Shortcut {
+        sequences: [StandardKey.Find, "/"]
+        enabled: controller.state === BoardController.Ready && controller.panels.controller("search") !== null
+        onActivated: controller.panels.controller("search").focusSearch()
+    }
 
     Image {
         objectName: "checkingSplash"
@@ -178,6 +184,30 @@ Rectangle {
             app: page.app
             panels: controller.panels
             slotName: "chat"
+        }
+
+        // The narrow layout shows a search's results full screen, with the same cards.
+        PanelSlot {
+            objectName: "narrowResults"
+            anchors.fill: parent
+            z: 3
+            visible: controller.narrow && controller.state === BoardController.Ready && controller.panels.searchActive
+                     && !controller.panels.filterOpen && !controller.panels.detailOpen
+            app: page.app
+            panels: controller.panels
+            slotName: "results"
+        }
+
+        // The filter: under the header in the wide layout, the whole body in the narrow.
+        PanelSlot {
+            objectName: "filterSlot"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: controller.narrow ? parent.height : (item ? item.implicitHeight : 0)
+            z: 6
+            visible: controller.state === BoardController.Ready && controller.panels.filterOpen
+            app: page.app
+            panels: controller.panels
+            slotName: "filter"
         }
 
         // The narrow layout shows the open e-mail or the new message full screen.

@@ -23,6 +23,16 @@ Item {
         clip: true
         // The keyboard moves between the columns' cards, not the row's own current item.
         keyNavigationEnabled: false
+        // A search's results lead the row, laid out with the columns.
+        header: PanelSlot {
+            objectName: "resultsColumn"
+            visible: row.board.panels.searchActive
+            width: visible ? row.board.resultsColumnWidth : 0
+            height: list.height
+            app: row.app
+            panels: row.board.panels
+            slotName: "results"
+        }
         delegate: Row {
             id: slot
             required property BoardColumn column

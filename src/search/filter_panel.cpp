@@ -30,6 +30,8 @@ FilterPanel::FilterPanel(TagReader tags, SenderReader senders, QObject *parent)
     : QObject(parent), m_readTags(std::move(tags)), m_readSenders(std::move(senders))
 {
     m_suggestionTimer.setSingleShot(true);
+    // A coarse timer may fire 5% early; the wait is a promise to the person typing.
+    m_suggestionTimer.setTimerType(Qt::PreciseTimer);
     m_suggestionTimer.setInterval(kSuggestionDelayMs);
     connect(&m_suggestionTimer, &QTimer::timeout, this, [this] { fetchSuggestions(m_freeText.trimmed()); });
     connect(this, &FilterPanel::tagsChanged, this, &FilterPanel::filtersChanged);

@@ -96,6 +96,11 @@ BoardPage::BoardPage(QObject *parent)
     });
     connect(m_panels, &PanelState::detailChanged, this, &BoardPage::onPanelsChanged);
     connect(m_panels, &PanelState::chatChanged, this, &BoardPage::relayout);
+    // A search starting or ending puts its results column in the row or takes it out.
+    connect(m_panels, &PanelState::changed, this, [this] {
+        if (m_panels->searchActive() != m_resultsLaidOut)
+            onPanelsChanged();
+    });
     connect(m_columns, &BoardColumnList::countChanged, this, &BoardPage::relayout);
 }
 
@@ -392,7 +397,8 @@ void BoardPage::relayout()
     }
     // The results column is laid out as the row's first; beside an e-mail opened from it, it
     // keeps a side column's width (and folds first when the row is short of room).
-    const bool withResults = m_panels->searchActive() && !m_narrow;
+    m_resultsLaidOut = m_panels->searchActive();
+    const bool withResults = m_resultsLaidOut && !m_narrow;
     if (withResults) {
         ColumnSlot results;
         results.shownSystem = m_resultsActive && situation.detailOpen;

@@ -202,6 +202,7 @@ private:
     qreal m_rowRightPadding = 0;
     qreal m_resultsColumnWidth = 0;
     bool m_resultsActive = false;
+    bool m_resultsLaidOut = false;
 };
 
 } // namespace tarvexa

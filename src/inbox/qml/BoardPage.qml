@@ -141,10 +141,25 @@ Rectangle {
     readonly property bool chatSheetShown: controller.state === BoardController.Ready && controller.panels.chatOpen
                                            && !controller.panels.chatMinimized && controller.panels.chatPlacement === "sheet"
 
+    // The filter: under the header, above the row, in the wide layout; the whole page below
+    // the header in the narrow one.
+    PanelSlot {
+        id: filterSlot
+        objectName: "filterSlot"
+        anchors { left: parent.left; right: parent.right; top: tabs.bottom; margins: controller.narrow ? 0 : 8 }
+        height: controller.narrow ? page.height - header.height : (item ? item.implicitHeight : 0)
+        z: 6
+        visible: controller.state === BoardController.Ready && controller.panels.filterOpen
+        app: page.app
+        panels: controller.panels
+        slotName: "filter"
+    }
+
     Item {
         id: body
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
         anchors.margins: 8
+        anchors.topMargin: 8 + (filterSlot.visible && !controller.narrow ? filterSlot.height + 8 : 0)
         anchors.bottomMargin: 8 + (page.chatSheetShown ? page.height / 2 : 0)
         visible: header.visible
 
@@ -196,18 +211,6 @@ Rectangle {
             app: page.app
             panels: controller.panels
             slotName: "results"
-        }
-
-        // The filter: under the header in the wide layout, the whole body in the narrow.
-        PanelSlot {
-            objectName: "filterSlot"
-            anchors { left: parent.left; right: parent.right; top: parent.top }
-            height: controller.narrow ? parent.height : (item ? item.implicitHeight : 0)
-            z: 6
-            visible: controller.state === BoardController.Ready && controller.panels.filterOpen
-            app: page.app
-            panels: controller.panels
-            slotName: "filter"
         }
 
         // The narrow layout shows the open e-mail or the new message full screen.

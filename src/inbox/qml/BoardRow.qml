@@ -10,10 +10,23 @@ Item {
     required property AppServices app
     required property BoardController board
 
+    // A search's results lead the row, laid out with the columns; they stay in view while the
+    // columns beside them scroll.
+    PanelSlot {
+        id: results
+        objectName: "resultsColumn"
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        visible: !row.board.narrow && row.board.panels.searchActive && row.board.resultsColumnWidth > 0
+        width: visible ? row.board.resultsColumnWidth : 0
+        app: row.app
+        panels: row.board.panels
+        slotName: "results"
+    }
+
     ListView {
         id: list
         objectName: "columnList"
-        anchors.fill: parent
+        anchors { left: results.right; leftMargin: results.visible ? 8 : 0; right: parent.right; top: parent.top; bottom: parent.bottom }
         visible: !row.board.narrow
         orientation: ListView.Horizontal
         model: row.board.columns
@@ -23,16 +36,6 @@ Item {
         clip: true
         // The keyboard moves between the columns' cards, not the row's own current item.
         keyNavigationEnabled: false
-        // A search's results lead the row, laid out with the columns.
-        header: PanelSlot {
-            objectName: "resultsColumn"
-            visible: row.board.panels.searchActive
-            width: visible ? row.board.resultsColumnWidth : 0
-            height: list.height
-            app: row.app
-            panels: row.board.panels
-            slotName: "results"
-        }
         delegate: Row {
             id: slot
             required property BoardColumn column

@@ -52,7 +52,8 @@ Rectangle {
                 }
                 Text {
                     visible: card.owner !== ""
-                    text: "👤 " + card.owner
+                    objectName: "ownerLine"
+                    text: "@ " + card.owner
                     font.pixelSize: 11
                     color: card.app.theme.textTertiary
                     anchors.verticalCenter: parent.verticalCenter
@@ -70,7 +71,7 @@ Rectangle {
             Row {
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 spacing: 4
-                Text { visible: card.hasAttachments; text: "📎"; font.pixelSize: 11; color: card.app.theme.textTertiary }
+                Image { objectName: "attachmentIcon"; visible: card.hasAttachments; source: "../icons/paperclip.svg"; sourceSize: Qt.size(12, 12); anchors.verticalCenter: parent.verticalCenter; Accessible.name: "📎" }
                 Text { text: card.dateText; font.pixelSize: 11; color: card.app.theme.textTertiary }
             }
         }

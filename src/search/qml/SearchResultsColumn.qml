@@ -5,7 +5,7 @@ import Tarvexa.Search
 
 // The results of the active search: the row's first column in the wide layout, the whole
 // page with a back button in the narrow one. Loading, failed, empty or one card per result.
-Rectangle {
+Item {
     id: view
 
     required property AppServices app
@@ -14,8 +14,13 @@ Rectangle {
     readonly property var tr: app.catalog.tr
     readonly property int count: session ? session.results.count : 0
 
-    color: app.theme.bgSecondary
-    radius: panels.narrow ? 0 : 12
+    Rectangle {
+    id: frame
+    anchors.fill: parent
+    // The same gap the columns keep between them.
+    anchors.rightMargin: view.panels.narrow ? 0 : 10
+    color: view.app.theme.bgSecondary
+    radius: view.panels.narrow ? 0 : 12
     clip: true
 
     Item {
@@ -92,5 +97,6 @@ Rectangle {
             current: list.activeFocus && list.currentIndex === index
             onActivated: { list.currentIndex = index; view.session.openSearchResult(emailId) }
         }
+    }
     }
 }

@@ -69,6 +69,8 @@ QUrl SettingsFrame::viewFor(const QString &page)
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/GeneralSettingsPage.qml"));
     if (page == QLatin1String("settingsThemes"))
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/ThemesSettingsPage.qml"));
+    if (page == QLatin1String("settingsTags"))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/SettingsTags/qml/TagSettingsPage.qml"));
     return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/ComingPage.qml"));
 }
 

@@ -48,6 +48,9 @@ Rectangle {
                 width: parent.width - 20
                 text: form.name
                 placeholderText: form.tr.t("tags.tagName")
+                color: form.app.theme.textPrimary
+                placeholderTextColor: form.app.theme.textTertiary
+                background: Rectangle { radius: 6; color: form.app.theme.bgSecondary; border.width: 1; border.color: nameField.activeFocus ? form.app.theme.borderActive : form.app.theme.borderPrimary }
                 Accessible.name: form.tr.t("tags.tagName")
                 onTextEdited: form.nameEdited(text)
                 Keys.onReturnPressed: if (form.actionEnabled) form.accepted()
@@ -55,7 +58,11 @@ Rectangle {
         }
         Text { text: form.tr.t("tags.tagDescription"); font.pixelSize: 12; color: form.app.theme.textSecondary }
         TextField {
+            id: descriptionField
             objectName: "tagDescriptionField"
+            color: form.app.theme.textPrimary
+            placeholderTextColor: form.app.theme.textTertiary
+            background: Rectangle { radius: 6; color: form.app.theme.bgSecondary; border.width: 1; border.color: descriptionField.activeFocus ? form.app.theme.borderActive : form.app.theme.borderPrimary }
             width: parent.width
             text: form.description
             placeholderText: form.tr.t("tags.optionalDescription")

@@ -174,8 +174,11 @@ Item {
         modal: true
         visible: controller.pendingRemovalId !== ""
         title: page.tr.t("tags.deleteTag")
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        Label { text: "Are you sure you want to delete this tag? It will be removed from all emails."; wrapMode: Text.Wrap; width: 360 }
+        footer: DialogButtonBox {
+            Button { objectName: "cancelRemoveTag"; text: page.tr.t("common.cancel"); DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "confirmRemoveTag"; text: page.tr.t("common.delete"); DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        Label { objectName: "removeTagQuestion"; text: "Are you sure you want to delete this tag? It will be removed from all emails."; wrapMode: Text.Wrap; width: 360 }
         onAccepted: controller.confirmRemove()
         onRejected: controller.cancelRemove()
     }

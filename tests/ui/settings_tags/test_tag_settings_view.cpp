@@ -1,0 +1,100 @@
+#include "settings_services.h"
+
+#include "fixtures/page_window.h"
+#include "fixtures/sandbox_instance.h"
+#include "settings/tags/tag_settings_page.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace tarvexa;
+using namespace tarvexa::testing;
+
+// The Tags page in the settings frame, as a person clicks and types there.
+class TestTagSettingsView : public QObject
+{
+    Q_OBJECT
+
+    SandboxInstance m_sandbox;
+
+    struct View : PageWindow
+    {
+        ~View() { close(); }
+        std::unique_ptr<SettingsServices> services;
+        void click(QQuickItem *target) const { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(target)); }
+        TagSettingsPage *controller() const
+        {
+            QQuickItem *page = visibleItem("tagsTitle");
+            if (!page)
+                return nullptr;
+            return pageItem()->findChild<TagSettingsPage *>("tagSettingsController");
+        }
+    };
+
+    std::unique_ptr<View> open(const QString &theme, const QString &locale, QSize size = QSize(1280, 860))
+    {
+        auto view = std::make_unique<View>();
+        view->services = std::make_unique<SettingsServices>(m_sandbox);
+        QString error;
+        if (!view->services->createSignedInUser(m_sandbox, &error))
+            qFatal("cannot sign in: %s", qPrintable(error));
+        view->services->updateProfile({{"theme", theme}});
+        view->services->catalog.setLocale(locale);
+        view->services->router.navigate(QStringLiteral("/settings/tags"));
+        if (!view->load(view->services->app, QStringLiteral("qrc:/Tarvexa/Settings/qml/SettingsFrame.qml"), size, &error))
+            qFatal("%s", qPrintable(error));
+        if (!QTest::qWaitForWindowExposed(view->window))
+            qFatal("the window was not shown");
+        return view;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QVERIFY2(m_sandbox.start(), qPrintable(m_sandbox.errorString()));
+    }
+
+    void page_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("light") << "light" << "en";
+        QTest::newRow("dark") << "dark" << "en";
+        QTest::newRow("swedish") << "light" << "sv";
+    }
+
+    // Add a tag with a colour from the swatches, see it listed, remove it after the question.
+    void page()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, locale);
+        auto view = open(theme, locale);
+        QTRY_VERIFY(view->visibleItem("systemTag_Important"));
+        QTRY_VERIFY(view->visibleItem("customTag_Work"));
+        QVERIFY(view->screenshot("settings-tags-" + QString(QTest::currentDataTag())));
+
+        view->click(view->visibleItem("addTagButton"));
+        QTRY_VERIFY(view->visibleItem("createTagForm"));
+        QTRY_VERIFY(view->visibleItem("tagNameField")->hasActiveFocus());
+        for (const char c : QByteArray("Clients"))
+            QTest::keyClick(view->window, c);
+        view->click(view->visibleItem("swatch_5"));
+        QVERIFY(view->screenshot("settings-tags-create-" + QString(QTest::currentDataTag())));
+        view->click(view->visibleItem("tagFormAccept"));
+        QTRY_VERIFY(view->visibleItem("customTag_Clients"));
+        QVERIFY(!view->visibleItem("createTagForm"));
+
+        QQuickItem *line = view->visibleItem("customTag_Clients");
+        view->click(findVisibleItem(line, "removeTag"));
+        QTRY_VERIFY(view->visibleItem("removeTagQuestion"));
+        QVERIFY(view->screenshot("settings-tags-remove-" + QString(QTest::currentDataTag())));
+        view->click(view->visibleItem("confirmRemoveTag"));
+        QTRY_VERIFY(!view->visibleItem("customTag_Clients"));
+    }
+};
+
+QTEST_MAIN(TestTagSettingsView)
+#include "test_tag_settings_view.moc"

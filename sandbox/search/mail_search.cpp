@@ -53,34 +53,39 @@ struct Hit
 
 QList<Hit> findHits(SandboxDatabase &db, const MailSearchCriteria &c, const QStringList &terms)
 {
-    // The caller, for the two halves of `visible` and the four of the board rule.
-    QVariantList binds{c.userId, c.userId, c.userId, c.userId, c.userId, c.userId};
-    QString sql = QStringLiteral("WITH visible(r, shared) AS ("
-                                 "SELECT rowid, 0 FROM emails WHERE user_id = ? UNION "
-                                 "SELECT e.rowid, 1 FROM emails e JOIN shared_board_emails s ON s.email_id = e.id "
-                                 "WHERE e.user_id <> ? AND s.shared_board_id IN (")
-                  + kMemberBoards + QStringLiteral("))");
+    // Visible: the caller's own mail, or mail on a shared board the caller belongs to. As a
+    // condition on each candidate rather than a set of all visible rows, so a text search only
+    // looks at the mails that hold its words.
+    const QString visible = QStringLiteral(" (e.user_id = ? OR e.id IN (SELECT email_id FROM shared_board_emails "
+                                           "WHERE shared_board_id IN (") + kMemberBoards + QStringLiteral(")))");
+    const QVariantList visibleBinds{c.userId, c.userId, c.userId, c.userId, c.userId};
+    QVariantList binds;
+    QString sql;
     const bool byText = !terms.isEmpty();
     if (byText) {
+        // Each word once over every indexed column (`found`) and once over the subject and the
+        // sender alone (`head`): the score is the share of words found, ties go to the mail
+        // with more of them in its subject or sender line.
         QStringList each;
-        QStringList any;
         for (const QString &term : terms) {
-            each.append(QStringLiteral("SELECT rowid AS r FROM emails_fts WHERE emails_fts MATCH ?"));
+            each.append(QStringLiteral("SELECT rowid, 1, 0 FROM emails_fts WHERE emails_fts MATCH ?"));
             binds.append(ftsTerm(term));
-            any.append(ftsTerm(term));
+            each.append(QStringLiteral("SELECT rowid, 0, 1 FROM emails_fts WHERE emails_fts MATCH ?"));
+            binds.append(QStringLiteral("{subject from_name from_email} : ") + ftsTerm(term));
         }
-        sql += QStringLiteral(", hits(r) AS (") + each.join(QStringLiteral(" UNION ALL ")) + u')';
-        sql += QStringLiteral(", scored(r, score) AS (SELECT r, count(*) * 1.0 / ? FROM hits GROUP BY r)");
+        sql = QStringLiteral("WITH hits(r, found, head) AS (") + each.join(QStringLiteral(" UNION ALL ")) + u')';
+        sql += QStringLiteral(", scored(r, score, head) AS (SELECT r, sum(found) * 1.0 / ?, sum(head) FROM hits GROUP BY r)");
         binds.append(int(terms.size()));
-        sql += QStringLiteral(", ranked(r, rank) AS (SELECT rowid, bm25(emails_fts, 4.0, 3.0, 3.0, 1.0) "
-                              "FROM emails_fts WHERE emails_fts MATCH ?)");
-        binds.append(any.join(QStringLiteral(" OR ")));
-        sql += QStringLiteral(" SELECT e.id, v.shared, s.score FROM scored s JOIN visible v ON v.r = s.r "
-                              "JOIN ranked k ON k.r = s.r JOIN emails e ON e.rowid = s.r WHERE s.score >= ?");
+        sql += QStringLiteral(" SELECT e.id, e.user_id <> ?, s.score FROM scored s "
+                              "JOIN emails e ON e.rowid = s.r WHERE s.score >= ? AND");
+        binds.append(c.userId);
         binds.append(c.threshold - 1e-9);
     } else {
-        sql += QStringLiteral(" SELECT e.id, v.shared, 1.0 FROM visible v JOIN emails e ON e.rowid = v.r WHERE 1");
+        sql = QStringLiteral("SELECT e.id, e.user_id <> ?, 1.0 FROM emails e WHERE");
+        binds.append(c.userId);
     }
+    sql += visible;
+    binds.append(visibleBinds);
     if (!c.senders.isEmpty()) {
         sql += QStringLiteral(" AND lower(e.from_email) IN (") + placeholders(c.senders.size()) + u')';
         for (const QString &sender : c.senders)
@@ -90,7 +95,7 @@ QList<Hit> findHits(SandboxDatabase &db, const MailSearchCriteria &c, const QStr
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM email_tags t WHERE t.email_id = e.id AND t.tag_id = ?)");
         binds.append(tag);
     }
-    sql += byText ? QStringLiteral(" ORDER BY s.score DESC, k.rank, e.date DESC LIMIT ?")
+    sql += byText ? QStringLiteral(" ORDER BY s.score DESC, s.head DESC, e.date DESC LIMIT ?")
                   : QStringLiteral(" ORDER BY e.date DESC LIMIT ?");
     binds.append(c.limit);
 

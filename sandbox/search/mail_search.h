@@ -22,8 +22,8 @@ struct MailSearchCriteria
 // criteria, best first, each with its `tags`, `is_shared`, `email_owner` and `score`.
 // Scoring: the score is the share of the free text's distinct words found anywhere in the
 // e-mail (subject, sender name or address, body), so 0.5 keeps mail holding at least half the
-// words; equal scores are ordered by BM25 with the subject weighing 4, the sender 3 and the
-// body 1, then by date, newest first. Without free text every match scores 1, newest first.
+// words; equal scores go to the mail with more of the words in its subject or sender line, then
+// to the newest. Without free text every match scores 1, newest first.
 QJsonArray searchMail(SandboxDatabase &db, const MailSearchCriteria &criteria);
 
 // Who wrote to the user: addresses or names (a name's word) starting with `prefix`, with the

@@ -14,6 +14,7 @@
 #include "inbox/board_page.h"
 #include "search/search_session.h"
 #include "services/backend/emails_api.h"
+#include "services/data/table_query.h"
 #include "services/data/tag_table.h"
 #include "viewer/open_conversation.h"
 
@@ -253,6 +254,23 @@ private slots:
         QVERIFY2(view->resultIds().contains(emailId), qPrintable(word));
         QCOMPARE(view->session().activeTags(), QStringList{tagId});
         QCOMPARE(view->session().filter()->selectedTagIds(), QStringList{tagId});
+    }
+
+    // A tag made elsewhere (the tags page) is offered the next time the filter opens.
+    void tagMadeElsewhereIsOffered()
+    {
+        auto view = open("light");
+        FilterPanel &filter = *view->session().filter();
+        QTRY_VERIFY(!filter.allTags().isEmpty());
+        const auto before = filter.allTags().size();
+        data::TableQuery target(QStringLiteral("tags"));
+        QJsonObject tag{{"name", "Zeta project"}, {"color", "#22C55E"}, {"user_id", view->services->email}};
+        QCOMPARE(awaitTask(view->services->tables.insert(std::move(target), tag)).size(), 1);
+        view->board->panels()->toggleFilter();
+        QTRY_COMPARE(filter.allTags().size(), before + 1);
+        filter.setTagSearchText("zeta");
+        QTRY_VERIFY(shown(view->item("tagList")));
+        QCOMPARE(filter.tagOptions().size(), 1);
     }
 
     // The newest search sets the results, whichever answers last, and `searching` lasts

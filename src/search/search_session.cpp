@@ -242,4 +242,10 @@ void SearchSession::focusSearch()
     Q_EMIT searchFocusWanted();
 }
 
+void SearchSession::focusResults()
+{
+    if (m_active && !m_searching && m_results->rowCount() > 0)
+        Q_EMIT resultsFocusWanted();
+}
+
 } // namespace tarvexa

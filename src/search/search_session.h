@@ -61,10 +61,13 @@ public:
     Q_INVOKABLE void closeFilter();
     // Ctrl+F and "/": the filter opens and its field takes the keyboard.
     Q_INVOKABLE void focusSearch();
+    // Down from the search field: the keyboard goes on to the results.
+    Q_INVOKABLE void focusResults();
 
 Q_SIGNALS:
     void stateChanged();
     void searchFocusWanted();
+    void resultsFocusWanted();
 
 private:
     QCoro::Task<void> search(EmailSearch criteria);

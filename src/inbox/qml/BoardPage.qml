@@ -62,7 +62,12 @@ Rectangle {
     }
     // Ctrl+F and "/" go to the search field (a text field with the focus keeps its "/").
     Shortcut {
-        sequences: [StandardKey.Find, "/"]
+        sequences: [StandardKey.Find]
+        enabled: controller.state === BoardController.Ready && controller.panels.controller("search") !== null
+        onActivated: controller.panels.controller("search").focusSearch()
+    }
+    Shortcut {
+        sequence: "/"
         enabled: controller.state === BoardController.Ready && controller.panels.controller("search") !== null
         onActivated: controller.panels.controller("search").focusSearch()
     }

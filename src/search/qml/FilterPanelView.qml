@@ -170,7 +170,12 @@ Rectangle {
             Keys.onReturnPressed: view.filter.submit()
             Keys.onEnterPressed: view.filter.submit()
             Keys.onEscapePressed: view.filter.freeTextEscape()
-            Keys.onDownPressed: if (view.filter.suggestionsShown) suggestionList.forceActiveFocus()
+            Keys.onDownPressed: {
+                if (view.filter.suggestionsShown)
+                    suggestionList.forceActiveFocus()
+                else
+                    view.session.focusResults()
+            }
         }
 
         Rectangle {

@@ -14,6 +14,11 @@ Item {
     readonly property var tr: app.catalog.tr
     readonly property int count: session ? session.results.count : 0
 
+    Connections {
+        target: view.session
+        function onResultsFocusWanted() { list.currentIndex = 0; list.forceActiveFocus() }
+    }
+
     Rectangle {
     id: frame
     anchors.fill: parent
@@ -88,6 +93,9 @@ Item {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         highlightMoveDuration: 0
+        // Escape is the list's first: back to the search field, not Back for the board.
+        Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Escape }
+        Keys.onEscapePressed: view.session.focusSearch()
         Keys.onReturnPressed: if (currentItem) view.session.openSearchResult(currentItem.emailId)
         Keys.onEnterPressed: if (currentItem) view.session.openSearchResult(currentItem.emailId)
         delegate: ResultCard {

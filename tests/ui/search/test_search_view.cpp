@@ -177,6 +177,8 @@ private slots:
         const QString sender = someSender(*view);
         QVERIFY(!sender.isEmpty());
 
+        view->window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view->window));
         QTest::keyClick(view->window, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(view->panelState().filterOpen());
         QQuickItem *field = nullptr;
@@ -227,6 +229,36 @@ private slots:
         QVERIFY(!view->panelState().searchActive());
         QCOMPARE(view->session().results()->rowCount(), 0);
         QTRY_COMPARE(view->board->resultsColumnWidth(), 0.0);
+    }
+
+    // The keyboard alone: "/" to the field, type, Enter, Down into the results, Down, Enter.
+    void keyboardThroughResults()
+    {
+        auto view = open("light");
+        const QString sender = someSender(*view);
+        // Window shortcuts need the window to be the active one.
+        view->window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view->window));
+        QTest::keyClick(view->window, '/');
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = view->item("freeTextField")) && field->hasActiveFocus());
+        QCOMPARE(view->session().filter()->freeText(), QString());   // the "/" opened, it typed nothing
+        view->session().filter()->chooseSender(sender.toLower());
+        QTest::keyClick(view->window, Qt::Key_Return);
+        QTRY_VERIFY(!view->session().searching() && view->session().results()->rowCount() > 1);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY(shown(list = view->item("resultsList")));
+        QTest::keyClick(view->window, Qt::Key_Down);
+        QTRY_VERIFY(list->hasActiveFocus());
+        QTest::keyClick(view->window, Qt::Key_Down);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 1);
+        QTest::keyClick(view->window, Qt::Key_Return);
+        QTRY_COMPARE(view->panelState().openedEmailId(), view->resultIds().at(1));
+        // Escape in the list goes back to the field; the search stays.
+        list->forceActiveFocus();
+        QTest::keyClick(view->window, Qt::Key_Escape);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(view->panelState().searchActive());
     }
 
     // A tag and a word of the body find the mail.

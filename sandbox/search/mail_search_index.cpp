@@ -20,8 +20,10 @@ QStringList mailSearchIndexDdl()
                        "VALUES ('delete', old.rowid, old.subject, old.from_name, old.from_email, old.body_text); "
                        "INSERT INTO emails_fts(rowid, subject, from_name, from_email, body_text) "
                        "VALUES (new.rowid, new.subject, new.from_name, new.from_email, new.body_text); END"),
-        // Sender suggestions group the user's mail by address.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS emails_sender_idx ON emails (user_id, from_email)"),
+        // Sender suggestions group the user's mail by address: an index holding every column
+        // they read spares them the rows with their bodies.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS emails_senders_cover_idx "
+                       "ON emails (user_id, is_draft, from_email, from_name, date)"),
     };
 }
 

@@ -130,6 +130,7 @@ QCoro::Task<void> SearchSession::search(EmailSearch criteria)
     const quint64 request = ++m_request;
     QList<SearchResult> found;
     bool failed = false;
+    QString failure;
     try {
         const QJsonValue answer = co_await m_runSearch(criteria);
         for (const QJsonValue &row : answer.toObject().value(QLatin1String("emails")).toArray())
@@ -138,6 +139,7 @@ QCoro::Task<void> SearchSession::search(EmailSearch criteria)
         if (self && request == self->m_request)
             qCWarning(lcSearch) << "Search failed:" << error.what();
         failed = true;
+        failure = QString::fromUtf8(error.what());
     }
     // A search overtaken by a newer one (or ended meanwhile) sets nothing; `searching` stays
     // until the newest answers.
@@ -146,6 +148,7 @@ QCoro::Task<void> SearchSession::search(EmailSearch criteria)
     self->m_results->reset(found);
     self->m_searching = false;
     self->m_failed = failed;
+    self->m_failureText = failure.isEmpty() ? QStringLiteral("Search failed") : failure;
     Q_EMIT self->stateChanged();
 }
 

@@ -29,6 +29,8 @@ class SearchSession : public QObject
     Q_PROPERTY(tarvexa::SearchResultModel *results READ results CONSTANT)
     Q_PROPERTY(bool searching READ searching NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // What a failed search says: the backend's reason, else "Search failed".
+    Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
     Q_PROPERTY(bool openedFromSearch READ openedFromSearch NOTIFY stateChanged)
     Q_PROPERTY(QStringList activeTags READ activeTags NOTIFY stateChanged)
     Q_PROPERTY(QStringList activeSenders READ activeSenders NOTIFY stateChanged)
@@ -48,6 +50,7 @@ public:
     SearchResultModel *results() const { return m_results; }
     bool searching() const { return m_searching; }
     bool failed() const { return m_failed; }
+    QString failureText() const { return m_failureText; }
     bool openedFromSearch() const { return m_openedFromSearch; }
     QStringList activeTags() const { return m_activeTags; }
     QStringList activeSenders() const { return m_activeSenders; }
@@ -83,6 +86,7 @@ private:
     SearchRunner m_runSearch;
     bool m_searching = false;
     bool m_failed = false;
+    QString m_failureText;
     bool m_active = false;
     bool m_openedFromSearch = false;
     bool m_filterWasOpen = false;

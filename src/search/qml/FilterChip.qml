@@ -11,6 +11,8 @@ Rectangle {
     property string tint: ""
     property bool removable: true
     property bool capitals: false
+    // The remove button is read out as this and the chip's text.
+    property string removeLabel: ""
     signal removeClicked()
     signal chosen()
 
@@ -46,7 +48,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 14
             height: 14
-            Accessible.name: "Remove " + chip.text
+            Accessible.name: chip.removeLabel + " " + chip.text
             contentItem: Text {
                 text: "×"
                 horizontalAlignment: Text.AlignHCenter

@@ -63,6 +63,7 @@ Rectangle {
                         required property var modelData
                         objectName: "tagChip_" + modelData.id
                         app: view.app
+                        removeLabel: view.tr.t("boards.remove")
                         text: modelData.name
                         tint: modelData.color
                         onRemoveClicked: view.filter.removeTag(modelData.id)
@@ -146,6 +147,7 @@ Rectangle {
                     required property string modelData
                     objectName: "senderChip_" + modelData
                     app: view.app
+                    removeLabel: view.tr.t("boards.remove")
                     text: modelData
                     onRemoveClicked: view.filter.removeSender(modelData)
                 }
@@ -218,7 +220,7 @@ Rectangle {
                                 Text { width: parent.width; elide: Text.ElideRight; text: entry.modelData.name !== "" ? entry.modelData.name : entry.modelData.email; font.pixelSize: 13; color: view.app.theme.textPrimary }
                                 Text { width: parent.width; elide: Text.ElideRight; visible: entry.modelData.name !== ""; text: entry.modelData.email; font.pixelSize: 11; color: view.app.theme.textSecondary }
                             }
-                            Text { id: countText; anchors.verticalCenter: parent.verticalCenter; text: entry.modelData.count + " emails"; font.pixelSize: 11; color: view.app.theme.textTertiary }
+                            Text { id: countText; anchors.verticalCenter: parent.verticalCenter; text: entry.modelData.count + " " + view.tr.t("common.emails"); font.pixelSize: 11; color: view.app.theme.textTertiary }
                         }
                         onClicked: view.filter.chooseSender(modelData.email)
                     }

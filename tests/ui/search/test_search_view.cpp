@@ -7,7 +7,6 @@
 #include "fixtures/sandbox_instance.h"
 #include "fixtures/task_wait.h"
 #include "frame/panel_registry.h"
-#include "htmlview/html_view_engine.h"
 #include "frame/panel_state.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
@@ -16,7 +15,6 @@
 #include "services/backend/emails_api.h"
 #include "services/data/table_query.h"
 #include "services/data/tag_table.h"
-#include "viewer/open_conversation.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -111,9 +109,6 @@ class TestSearchView : public QObject
     std::unique_ptr<View> open(const QString &theme, QSize size = QSize(1400, 860), const QString &locale = "en")
     {
         auto view = std::make_unique<View>(*m_sandbox);
-        view->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
-        view->panels->addController(QStringLiteral("conversation"),
-                                    [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
         view->panels->add(QStringLiteral("filter"), QUrl(QStringLiteral("qrc:/Tarvexa/Search/qml/FilterPanelView.qml")));
         view->panels->add(QStringLiteral("results"), QUrl(QStringLiteral("qrc:/Tarvexa/Search/qml/SearchResultsColumn.qml")));
         View *raw = view.get();
@@ -335,6 +330,7 @@ private slots:
         QTRY_VERIFY(!view->session().searching());
         QVERIFY(view->session().failed());
         QTRY_VERIFY(shown(view->item("resultsFailed")));
+        QVERIFY(!view->session().failureText().isEmpty());
         QVERIFY(!shown(view->item("resultsEmpty")));
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item("resultsRetry")));
         QTRY_VERIFY(!view->session().searching() && !view->session().failed());
@@ -413,11 +409,12 @@ private slots:
     }
 };
 
-// Opened results show in the viewer, whose HTML bodies need Qt WebEngine prepared before the
-// application object, as the program's main() does.
+// The keyboard reaches a window only while it is the active one: on the offscreen platform
+// each test window is, whatever else shares the display (the viewer's HTML bodies, which would
+// need one, are not part of these tests).
 static int runSearchViewTests(int argc, char *argv[])
 {
-    tarvexa::initializeHtmlViews();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     TestSearchView test;
     QTEST_SET_MAIN_SOURCE_PATH

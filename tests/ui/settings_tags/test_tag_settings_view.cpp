@@ -4,6 +4,7 @@
 #include "fixtures/sandbox_instance.h"
 #include "settings/tags/tag_settings_page.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -47,6 +48,10 @@ class TestTagSettingsView : public QObject
             qFatal("%s", qPrintable(error));
         if (!QTest::qWaitForWindowExposed(view->window))
             qFatal("the window was not shown");
+        // Typed keys go to the active window only.
+        view->window->requestActivate();
+        if (!QTest::qWaitForWindowActive(view->window))
+            qFatal("the window did not become active");
         return view;
     }
 
@@ -96,5 +101,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTagSettingsView)
+// The keyboard reaches a window only while it is the active one: on the offscreen platform each
+// test window is, whatever else shares the display.
+static int runTagSettingsViewTests(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TestTagSettingsView test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+TARVEXA_TEST_ENTRY(runTagSettingsViewTests)
+
 #include "test_tag_settings_view.moc"

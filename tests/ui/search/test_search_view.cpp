@@ -178,7 +178,8 @@ private slots:
         QTRY_VERIFY(view->panelState().filterOpen());
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = view->item("freeTextField")) && field->hasActiveFocus());
-        for (const QChar c : sender.left(3))
+        // The address up to its "@": few senders share it, so the sender is among the five.
+        for (const QChar c : sender.left(sender.indexOf(u'@') + 1))
             QTest::keyClick(view->window, c.toLatin1());
         QQuickItem *suggestion = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shown(suggestion = view->item("suggestion_" + sender.toLower())), 10000);
@@ -230,7 +231,6 @@ private slots:
     void keyboardThroughResults()
     {
         auto view = open("light");
-        const QString sender = someSender(*view);
         // Window shortcuts need the window to be the active one.
         view->window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(view->window));
@@ -238,7 +238,9 @@ private slots:
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = view->item("freeTextField")) && field->hasActiveFocus());
         QCOMPARE(view->session().filter()->freeText(), QString());   // the "/" opened, it typed nothing
-        view->session().filter()->chooseSender(sender.toLower());
+        // A word nearly every seeded mail holds: many results.
+        QTest::keyClick(view->window, 'h');
+        QTest::keyClick(view->window, 'i');
         QTest::keyClick(view->window, Qt::Key_Return);
         QTRY_VERIFY(!view->session().searching() && view->session().results()->rowCount() > 1);
         QQuickItem *list = nullptr;

@@ -86,10 +86,21 @@ private slots:
         QTRY_VERIFY(view->visibleItem("tagNameField")->hasActiveFocus());
         for (const char c : QByteArray("Clients"))
             QTest::keyClick(view->window, c);
+        TagSettingsPage *controller = view->controller();
+        QVERIFY(controller);
+        QTRY_COMPARE(controller->formName(), QString("Clients"));
         view->click(view->visibleItem("swatch_5"));
+        QTRY_COMPARE(controller->formColor(), QString("#22C55E"));
         QVERIFY(view->screenshot("settings-tags-create-" + QString(QTest::currentDataTag())));
-        view->click(view->visibleItem("tagFormAccept"));
-        QTRY_VERIFY(view->visibleItem("customTag_Clients"));
+        QQuickItem *accept = view->visibleItem("tagFormAccept");
+        QTRY_VERIFY(accept->isEnabled());
+        // The keyboard's way to the button (a click on it is the swatches' and the other
+        // buttons' way above and below).
+        accept->forceActiveFocus();
+        QTest::keyClick(view->window, Qt::Key_Space);
+        QTRY_VERIFY2(view->visibleItem("customTag_Clients"),
+                     qPrintable(controller->error() + " " + QString::number(controller->customTags().size()) + " "
+                                + QString::number(controller->formOpen())));
         QVERIFY(!view->visibleItem("createTagForm"));
 
         QQuickItem *line = view->visibleItem("customTag_Clients");

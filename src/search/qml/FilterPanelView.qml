@@ -231,16 +231,18 @@ Rectangle {
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button {
+            PanelButton {
                 objectName: "clearButton"
+                app: view.app
                 text: view.tr.t("filter.clear")
                 enabled: view.filter !== null && view.filter.hasFilters
                 onClicked: view.filter.clear()
             }
-            Button {
+            PanelButton {
                 objectName: "searchButton"
+                app: view.app
                 text: view.tr.t("filter.search")
-                highlighted: true
+                primary: true
                 onClicked: view.filter.submit()
             }
         }

@@ -69,7 +69,7 @@ Item {
         visible: view.session !== null && !view.session.searching && view.session.failed
         spacing: 10
         Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: view.session ? view.session.failureText : ""; color: view.app.theme.textRed; font.pixelSize: 13 }
-        Button { objectName: "resultsRetry"; anchors.horizontalCenter: parent.horizontalCenter; text: view.tr.t("common.tryAgain"); onClicked: view.session.retry() }
+        PanelButton { objectName: "resultsRetry"; app: view.app; anchors.horizontalCenter: parent.horizontalCenter; text: view.tr.t("common.tryAgain"); onClicked: view.session.retry() }
     }
 
     Column {

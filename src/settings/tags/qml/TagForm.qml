@@ -81,8 +81,8 @@ Rectangle {
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button { objectName: "tagFormCancel"; text: form.tr.t("common.cancel"); onClicked: form.cancelled() }
-            Button { objectName: "tagFormAccept"; text: form.actionText; highlighted: true; enabled: form.actionEnabled; onClicked: form.accepted() }
+            TagButton { objectName: "tagFormCancel"; app: form.app; text: form.tr.t("common.cancel"); onClicked: form.cancelled() }
+            TagButton { objectName: "tagFormAccept"; app: form.app; primary: true; text: form.actionText; enabled: form.actionEnabled; onClicked: form.accepted() }
         }
     }
 }

@@ -37,8 +37,10 @@ Item {
                     Text { objectName: "tagsTitle"; text: page.tr.t("tags.title"); color: page.app.theme.textPrimary; font.pixelSize: 28; font.weight: Font.DemiBold }
                     Text { text: page.tr.t("tags.tagsDesc"); color: page.app.theme.textSecondary; font.pixelSize: 14 }
                 }
-                Button {
+                TagButton {
                     objectName: "addTagButton"
+                    app: page.app
+                    primary: true
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                     visible: !controller.formOpen
                     text: "+  " + page.tr.t("tags.addTag")
@@ -108,8 +110,8 @@ Item {
                             Row {
                                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                                 spacing: 8
-                                Button { objectName: "editTag"; text: page.tr.t("common.edit"); onClicked: controller.startEdit(line.modelData.id) }
-                                Button { objectName: "removeTag"; text: page.tr.t("tags.remove"); onClicked: controller.requestRemove(line.modelData.id) }
+                                TagButton { objectName: "editTag"; app: page.app; text: page.tr.t("common.edit"); onClicked: controller.startEdit(line.modelData.id) }
+                                TagButton { objectName: "removeTag"; app: page.app; text: page.tr.t("tags.remove"); onClicked: controller.requestRemove(line.modelData.id) }
                             }
                         }
                         TagForm {

@@ -106,6 +106,16 @@ const SearchResult *SearchResultModel::find(const QString &emailId) const
     return nullptr;
 }
 
+void SearchResultModel::markRead(const QString &emailId)
+{
+    for (int row = 0; row < m_results.size(); ++row) {
+        if (m_results.at(row).id == emailId && !m_results.at(row).read) {
+            m_results[row].read = true;
+            Q_EMIT dataChanged(index(row), index(row), {UnreadRole});
+        }
+    }
+}
+
 void SearchResultModel::setConventions(const DisplayConventions &conventions, const QString &noSubject,
                                        const QString &unknownSender)
 {

@@ -58,6 +58,8 @@ public:
     void reset(QList<SearchResult> results);
     const QList<SearchResult> &results() const { return m_results; }
     const SearchResult *find(const QString &emailId) const;
+    // The card loses its unread dot (opening an e-mail reads it).
+    void markRead(const QString &emailId);
     // How dates read and what an e-mail without subject or sender shows.
     void setConventions(const DisplayConventions &conventions, const QString &noSubject, const QString &unknownSender);
 

@@ -226,6 +226,7 @@ void SearchSession::openSearchResult(const QString &emailId)
         return;
     m_openedFromSearch = true;
     m_openedEmailId = emailId;
+    m_results->markRead(emailId);
     m_board.setResultsColumnActive(true);
     Q_EMIT stateChanged();
     m_panels->openEmail(emailId, column);

@@ -209,6 +209,7 @@ private slots:
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(firstCard));
         QTRY_COMPARE(view->panelState().openedEmailId(), hit.id);
         QVERIFY(view->session().openedFromSearch());
+        QVERIFY(view->session().results()->find(hit.id)->read);
         QTRY_VERIFY(view->board->resultsColumnWidth() > 0);
         // Beside its own column when that is shown, else beside the first one.
         QStringList shownIds;

@@ -137,9 +137,15 @@ class TestSearchView : public QObject
     // A sender of the mailbox with an address no other sender's starts like, and its mail.
     static QString someSender(View &view)
     {
-        const QJsonArray rows = view.services->emailRows(QStringLiteral("is_sent"), QStringLiteral("false"),
-                                                         QStringLiteral("from_email"));
-        return rows.at(rows.size() / 2).toObject().value(QStringLiteral("from_email")).toString();
+        // Received mail only: drafts and sent mail are the user's own, whom no suggestion names.
+        QStringList senders;
+        for (const QJsonValue &row : view.services->emailRows(QStringLiteral("is_draft"), QStringLiteral("false"),
+                                                              QStringLiteral("from_email"))) {
+            const QString address = row.toObject().value(QStringLiteral("from_email")).toString();
+            if (!address.isEmpty() && address.compare(view.services->email, Qt::CaseInsensitive) != 0)
+                senders.append(address);
+        }
+        return senders.value(senders.size() / 2);
     }
 
 private slots:
@@ -381,14 +387,18 @@ private slots:
     }
 
     // The narrow layout: the filter fills the page, the results then do, with a back button.
+    void narrow_data() { flow_data(); }
+
     void narrow()
     {
-        auto view = open("light", QSize(420, 800));
+        QFETCH(QString, theme);
+        QFETCH(QString, locale);
+        auto view = open(theme, QSize(420, 800), locale);
         const QString sender = someSender(*view);
         view->session().focusSearch();
         QTRY_VERIFY(shown(view->item("filterSlot")));
         view->session().filter()->chooseSender(sender.toLower());
-        QVERIFY(view->screenshot("search-narrow-filter"));
+        QVERIFY(view->screenshot("search-narrow-filter-" + QString(QTest::currentDataTag())));
         view->session().filter()->submit();
         QTRY_VERIFY(!view->panelState().filterOpen());
         QVERIFY(view->panelState().searchActive());
@@ -397,7 +407,7 @@ private slots:
         QTRY_VERIFY(shown(list = view->item("narrowResults")));
         QVERIFY(!shown(view->item("boardTabs")));
         QTRY_VERIFY(shown(view->item("resultsBack")));
-        QVERIFY(view->screenshot("search-narrow-results"));
+        QVERIFY(view->screenshot("search-narrow-results-" + QString(QTest::currentDataTag())));
         const QString first = view->resultIds().at(0);
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(view->item("result_" + first)));
         QTRY_COMPARE(view->panelState().openedEmailId(), first);

@@ -11,6 +11,7 @@
 #include "backend/backend_mail_service.h"
 #include "sharedboards/shared_board_mail.h"
 #include "sharedboards/shared_board_service.h"
+#include "search/search_service.h"
 #include "control/control_service.h"
 #include "core/change_feed.h"
 #include "core/http_util.h"
@@ -170,6 +171,7 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<TeamsService>(m_context));
     m_modules.push_back(std::make_unique<SharedBoardService>(m_context));
     m_modules.push_back(std::make_unique<SharedBoardMail>(m_context));
+    m_modules.push_back(std::make_unique<SearchService>(m_context));
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
     m_modules.push_back(std::make_unique<RealtimeModule>(m_context));
     auto sync = std::make_unique<SyncService>(m_context, *m_webSockets);

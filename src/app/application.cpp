@@ -13,6 +13,7 @@
 #include "frame/panel_state.h"
 #include "frame/pending_agent_message.h"
 #include "onboarding/setup_flow.h"
+#include "search/search_session.h"
 #include "frame/router.h"
 #include "frame/session_activity.h"
 #include "frame/session_state.h"
@@ -198,6 +199,10 @@ void Application::wireServices()
     m_services->panels->add(QStringLiteral("setup"), QUrl(QStringLiteral("qrc:/Tarvexa/Onboarding/qml/SetupView.qml")));
     m_services->panels->addController(QStringLiteral("setup"),
                                       [](BoardAccess &board) -> QObject * { return new SetupFlow(board); });
+    m_services->panels->add(QStringLiteral("filter"), QUrl(QStringLiteral("qrc:/Tarvexa/Search/qml/FilterPanelView.qml")));
+    m_services->panels->add(QStringLiteral("results"), QUrl(QStringLiteral("qrc:/Tarvexa/Search/qml/SearchResultsColumn.qml")));
+    m_services->panels->addController(QStringLiteral("search"),
+                                      [](BoardAccess &board) -> QObject * { return new SearchSession(board); });
     m_agentMessages = std::make_unique<PendingAgentMessage>();
     m_services->agentMessages = m_agentMessages.get();
     m_services->panels->add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));

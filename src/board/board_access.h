@@ -112,6 +112,9 @@ public:
     virtual bool scrollToCard(const QString &columnSlug, const QString &emailId) = 0;
     // Column widths change over the layout animation; grids re-measure along with it.
     virtual void refreshBoardLayouts() = 0;
+    // While a search is active its results column leads the row. Active, it keeps its width
+    // beside an e-mail opened from it; otherwise an open e-mail folds it like any column.
+    virtual void setResultsColumnActive(bool active) = 0;
 
 Q_SIGNALS:
     // The boards were read again (columns may have been made).

@@ -297,4 +297,9 @@ void PageBoardAccess::refreshBoardLayouts()
     m_page.refreshBoardLayouts();
 }
 
+void PageBoardAccess::setResultsColumnActive(bool active)
+{
+    m_page.setResultsColumnActive(active);
+}
+
 } // namespace tarvexa

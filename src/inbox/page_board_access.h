@@ -58,6 +58,7 @@ public:
                             const QColor &color) override;
     bool scrollToCard(const QString &columnSlug, const QString &emailId) override;
     void refreshBoardLayouts() override;
+    void setResultsColumnActive(bool active) override;
 
 private:
     void watch(BoardColumn *column);

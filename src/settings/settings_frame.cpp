@@ -75,6 +75,8 @@ QUrl SettingsFrame::viewFor(const QString &page)
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/Boards/qml/BoardSettingsPage.qml"));
     if (page == QLatin1String("settingsTeams"))
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/Teams/qml/TeamsSettingsPage.qml"));
+    if (page == QLatin1String("settingsTags"))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/SettingsTags/qml/TagSettingsPage.qml"));
     return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/ComingPage.qml"));
 }
 

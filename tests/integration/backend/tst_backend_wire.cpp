@@ -238,6 +238,34 @@ private slots:
         QCOMPARE(m_peer->received().first().target, target);
     }
 
+    // Empty criteria stay out of the search's body: only a tag means no senders and no text.
+    void searchBodyLeavesOutEmptyCriteria_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QStringList>("senders");
+        QTest::addColumn<QString>("freeText");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("only a tag") << QStringList{"t1"} << QStringList{} << QString() << QStringList{"limit", "tags", "threshold", "user_id"};
+        QTest::newRow("blank text") << QStringList{} << QStringList{"a@b.c"} << "   " << QStringList{"limit", "senders", "threshold", "user_id"};
+        QTest::newRow("all three") << QStringList{"t1"} << QStringList{"a@b.c"} << " two words "
+                                   << QStringList{"free_text", "limit", "senders", "tags", "threshold", "user_id"};
+    }
+    void searchBodyLeavesOutEmptyCriteria()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, senders);
+        QFETCH(QString, freeText);
+        QFETCH(QStringList, keys);
+        m_peer->answer(200, R"({"emails":[]})");
+        EmailSearch search{"me@x.y", tags, senders, freeText, 0.5, 50};
+        awaitTask(EmailsApi(*m_client).search(search));
+        const QJsonObject body = QJsonDocument::fromJson(m_peer->received().first().body).object();
+        QCOMPARE(body.keys(), keys);
+        QCOMPARE(body.value("threshold").toDouble(), 0.5);
+        if (body.contains("free_text"))
+            QCOMPARE(body.value("free_text").toString(), freeText.trimmed());
+    }
+
     void initialFormSendsEveryKey_data()
     {
         QTest::addColumn<bool>("defaults");

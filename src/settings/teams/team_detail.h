@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/backend/backend_client.h"
 #include "settings/teams/team_form.h"
 
 #include <QJsonArray>
@@ -13,7 +14,6 @@
 
 namespace tarvexa {
 
-class BackendClient;
 class DisplayFormats;
 struct DisplayConventions;
 class TeamNotices;

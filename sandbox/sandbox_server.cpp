@@ -4,9 +4,14 @@
 #include "agent/mcp_server.h"
 #include "agent/user_state_service.h"
 #include "auth/auth_service.h"
+#include "autopilot/autopilot_service.h"
+#include "autopilot/integration_list.h"
 #include "auth/oauth_service.h"
 #include "backend/backend_auth_service.h"
 #include "backend/backend_mail_service.h"
+#include "sharedboards/shared_board_mail.h"
+#include "sharedboards/shared_board_service.h"
+#include "search/search_service.h"
 #include "control/control_service.h"
 #include "core/change_feed.h"
 #include "core/http_util.h"
@@ -22,6 +27,8 @@
 #include "rest/table_rest_module.h"
 #include "seed/suggestion_seeder.h"
 #include "sync/sync_service.h"
+#include "teams/invitation_service.h"
+#include "teams/teams_service.h"
 #include "usage/usage_seeder.h"
 #include "usage/usage_service.h"
 
@@ -36,6 +43,8 @@ namespace tarvexa::sandbox {
 
 namespace {
 const QString kDemoEmail = QStringLiteral("demo@tarvexa.test");
+const QString kSecondDemoEmail = QStringLiteral("teammate@tarvexa.test");
+constexpr int kSecondDemoEmailCount = 40;
 const QString kDatabaseFile = QStringLiteral("sandbox.sqlite");
 } // namespace
 
@@ -73,6 +82,8 @@ bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
     m_context.controlToken = secrets->controlToken;
     m_context.demoEmail = kDemoEmail;
     m_context.demoPassword = secrets->demoPassword;
+    m_context.secondDemoEmail = kSecondDemoEmail;
+    m_context.secondDemoPassword = secrets->secondDemoPassword;
     m_context.chatModelApiKey = secrets->chatModelApiKey;
     m_context.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(options.port);
     m_traffic->setLatencyMs(options.latencyMs);
@@ -92,6 +103,8 @@ bool SandboxServer::prepare(const SandboxOptions &options, QString *error)
 
 bool SandboxServer::seed(const SandboxOptions &options, QString *error)
 {
+    if (!seedSecondDemoUser(error))
+        return false;
     // Only a data dir without the demo user is seeded; an existing one keeps its data.
     if (m_database->count(QStringLiteral("auth_users"), QStringLiteral("email = ?"), {m_context.demoEmail}) > 0)
         return true;
@@ -100,8 +113,24 @@ bool SandboxServer::seed(const SandboxOptions &options, QString *error)
         ControlService::createUser(m_context, m_context.demoEmail, m_context.demoPassword, seedArg);
         seedUsage(*m_database, m_context.demoEmail);
         seedSuggestions(*m_database, m_context.demoEmail);
+        IntegrationList::seed(m_context, m_context.demoEmail);
     } catch (const std::exception &e) {
         *error = QStringLiteral("cannot seed the demo user: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool SandboxServer::seedSecondDemoUser(QString *error)
+{
+    // Also for a data folder from before there was a second user.
+    if (m_database->count(QStringLiteral("auth_users"), QStringLiteral("email = ?"), {m_context.secondDemoEmail}) > 0)
+        return true;
+    try {
+        ControlService::createUser(m_context, m_context.secondDemoEmail, m_context.secondDemoPassword,
+                                   QString::number(kSecondDemoEmailCount));
+    } catch (const std::exception &e) {
+        *error = QStringLiteral("cannot seed the second demo user: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -138,6 +167,11 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<OAuthService>(m_context));
     m_modules.push_back(std::make_unique<BackendAuthService>(m_context));
     m_modules.push_back(std::make_unique<BackendMailService>(m_context));
+    m_modules.push_back(std::make_unique<InvitationService>(m_context)); // ahead of /teams/{id}
+    m_modules.push_back(std::make_unique<TeamsService>(m_context));
+    m_modules.push_back(std::make_unique<SharedBoardService>(m_context));
+    m_modules.push_back(std::make_unique<SharedBoardMail>(m_context));
+    m_modules.push_back(std::make_unique<SearchService>(m_context));
     m_modules.push_back(std::make_unique<TableRestModule>(m_context));
     m_modules.push_back(std::make_unique<RealtimeModule>(m_context));
     auto sync = std::make_unique<SyncService>(m_context, *m_webSockets);
@@ -149,6 +183,8 @@ void SandboxServer::installModules()
     m_modules.push_back(std::make_unique<McpServer>(m_context));
     m_modules.push_back(std::make_unique<ChatModelService>(m_context));
     m_modules.push_back(std::make_unique<UserStateService>(m_context));
+    m_modules.push_back(std::make_unique<AutopilotService>(m_context));
+    m_modules.push_back(std::make_unique<IntegrationList>(m_context));
     for (auto &module : m_modules)
         module->install(m_server);
 
@@ -170,6 +206,8 @@ QJsonObject SandboxServer::configJson() const
         {QStringLiteral("update_manifest_url"), base + QStringLiteral("/downloads/latest.json")},
         {QStringLiteral("demo_email"), m_context.demoEmail},
         {QStringLiteral("demo_password"), m_context.demoPassword},
+        {QStringLiteral("second_demo_email"), m_context.secondDemoEmail},
+        {QStringLiteral("second_demo_password"), m_context.secondDemoPassword},
         {QStringLiteral("control_token"), m_context.controlToken},
     };
 }

@@ -45,6 +45,7 @@ public:
 
 private:
     bool seed(const SandboxOptions &options, QString *error);
+    bool seedSecondDemoUser(QString *error);
     void installModules();
 
     QHttpServer m_server;

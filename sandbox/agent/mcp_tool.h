@@ -66,6 +66,7 @@ QJsonObject oneOf(const QJsonArray &alternatives, const QString &description);
 // The tools of each area, in the order tools/list gives them.
 QList<McpTool> mailTools();
 QList<McpTool> suggestionTools();
+QList<McpTool> tagTools();
 QList<McpTool> calendarTools();
 QList<McpTool> driveTools();
 QList<McpTool> crmTools();

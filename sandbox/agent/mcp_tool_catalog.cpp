@@ -23,7 +23,7 @@ QString cursorFor(qsizetype offset)
 
 McpToolCatalog::McpToolCatalog()
 {
-    for (const auto &area : {mailTools(), suggestionTools(), calendarTools(), driveTools(), crmTools(), bookingTools()})
+    for (const auto &area : {mailTools(), tagTools(), suggestionTools(), calendarTools(), driveTools(), crmTools(), bookingTools()})
         m_tools.append(area);
 }
 

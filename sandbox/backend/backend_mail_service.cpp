@@ -149,6 +149,12 @@ QHttpServerResponse BackendMailService::sendAs(const QHttpServerRequest &request
         throw MailError(403, QStringLiteral("You do not have access to this shared board"));
     if (sendAsUser != user.email && !canUseSharedBoard(boardId, sendAsUser))
         throw MailError(403, QStringLiteral("Cannot send as %1 from this shared board").arg(sendAsUser));
+    // Answering as another member is what "write" grants; a read-only board only shows mail.
+    if (sendAsUser != user.email
+        && m_context.database->count(QStringLiteral("shared_boards"), QStringLiteral("id = ? AND permission = 'write'"),
+                                     {boardId})
+               == 0)
+        throw MailError(403, QStringLiteral("This shared board is read only"));
 
     SandboxDatabase &db = *m_context.database;
     Transaction tx(db);

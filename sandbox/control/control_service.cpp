@@ -115,6 +115,12 @@ QJsonObject ControlService::createSharedBoard(const QJsonObject &body)
                                                                           {QStringLiteral("user_id"), person},
                                                                           {QStringLiteral("added_by"), owner}});
     }
+    // Mail already on the board, as a member's "add to board" leaves it.
+    for (const QJsonValue &email : body.value(QStringLiteral("email_ids")).toArray()) {
+        db.insert(QStringLiteral("shared_board_emails"), QJsonObject{{QStringLiteral("shared_board_id"), boardId},
+                                                                     {QStringLiteral("email_id"), email.toString()},
+                                                                     {QStringLiteral("added_by"), owner}});
+    }
     tx.commit();
     return QJsonObject{{QStringLiteral("id"), boardId}, {QStringLiteral("team_id"), teamId},
                        {QStringLiteral("members"), QJsonArray::fromStringList(people)}};

@@ -46,6 +46,8 @@ struct SandboxContext
     QString publicBaseUrl;      // "http://127.0.0.1:PORT", set once the server listens
     QString demoEmail;
     QString demoPassword;
+    QString secondDemoEmail;    // a second demo account, for teams and invitations
+    QString secondDemoPassword;
     QString chatModelApiKey;    // the key the scripted chat model accepts
 
     SandboxSwitches switches;

@@ -1,6 +1,7 @@
 #include "core/sandbox_database.h"
 
 #include "core/change_feed.h"
+#include "search/mail_search_index.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -56,6 +57,8 @@ bool SandboxDatabase::open(QString *error)
         exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
         begin();
         for (const QString &statement : catalog().ddl())
+            exec(statement);
+        for (const QString &statement : mailSearchIndexDdl())
             exec(statement);
         commit();
     } catch (const std::exception &e) {

@@ -26,6 +26,7 @@ QJsonObject toJson(const SandboxSecrets &s)
                        {QStringLiteral("jwt_secret"), QString::fromLatin1(s.jwtSecret.toBase64())},
                        {QStringLiteral("control_token"), s.controlToken},
                        {QStringLiteral("demo_password"), s.demoPassword},
+                       {QStringLiteral("second_demo_password"), s.secondDemoPassword},
                        {QStringLiteral("chat_model_api_key"), s.chatModelApiKey}};
 }
 
@@ -63,6 +64,7 @@ SandboxSecrets SandboxSecrets::generate()
     s.jwtSecret = secret;
     s.controlToken = http::randomToken(40, kAlnum);
     s.demoPassword = http::randomToken(20, kAlnum);
+    s.secondDemoPassword = http::randomToken(20, kAlnum);
     s.chatModelApiKey = newChatModelApiKey();
     return s;
 }
@@ -84,14 +86,19 @@ std::optional<SandboxSecrets> SandboxSecrets::loadOrCreate(const QString &dataDi
         s.controlToken = o.value(QStringLiteral("control_token")).toString();
         s.demoPassword = o.value(QStringLiteral("demo_password")).toString();
         s.chatModelApiKey = o.value(QStringLiteral("chat_model_api_key")).toString();
+        s.secondDemoPassword = o.value(QStringLiteral("second_demo_password")).toString();
         if (s.anonKey.isEmpty() || s.jwtSecret.size() < 32 || s.controlToken.isEmpty() || s.demoPassword.isEmpty()) {
             if (error)
                 *error = QStringLiteral("%1 is damaged; remove it to generate new secrets").arg(path);
             return std::nullopt;
         }
-        if (s.chatModelApiKey.isEmpty()) {
-            // A data folder from before the chat model had a key: add one, replacing the file whole.
-            s.chatModelApiKey = newChatModelApiKey();
+        if (s.chatModelApiKey.isEmpty() || s.secondDemoPassword.isEmpty()) {
+            // A data folder from before the chat model had a key or there was a second demo user:
+            // add what is missing, replacing the file whole.
+            if (s.chatModelApiKey.isEmpty())
+                s.chatModelApiKey = newChatModelApiKey();
+            if (s.secondDemoPassword.isEmpty())
+                s.secondDemoPassword = http::randomToken(20, kAlnum);
             const QString fresh = path + QStringLiteral(".new");
             QFile::remove(fresh);
             if (!writeNew(fresh, toJson(s), error))

@@ -15,6 +15,7 @@ struct SandboxSecrets
     QByteArray jwtSecret;   // 48 random bytes, base64 in the file
     QString controlToken;
     QString demoPassword;
+    QString secondDemoPassword; // the second demo user's, so that two accounts can be tried
     QString chatModelApiKey; // "AIza" + 35 characters, the form of the generative-language API's keys
 
     static QString fileName() { return QStringLiteral("secrets.json"); }

@@ -33,7 +33,8 @@ CREATE TABLE boards (
     is_preprocessing bool        NOT NULL DEFAULT false,
     is_hidden        bool        NOT NULL DEFAULT false,
     created_at       timestamptz DEFAULT now(),
-    updated_at       timestamptz DEFAULT now()
+    updated_at       timestamptz DEFAULT now(),
+    UNIQUE (user_id, slug)
 );
 CREATE INDEX IF NOT EXISTS boards_user_idx ON boards (user_id, display_order);
 
@@ -281,7 +282,7 @@ CREATE TABLE shared_board_members (
 );
 
 -- Exposed, but after shared_boards because it references it.
--- exposed; custom owner rule
+-- exposed; custom owner rule; replica identity full
 CREATE TABLE shared_board_emails (
     id              uuid        PRIMARY KEY DEFAULT gen_random_uuid(),
     shared_board_id text        NOT NULL REFERENCES shared_boards (id) ON DELETE CASCADE,

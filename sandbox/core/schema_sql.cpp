@@ -231,7 +231,14 @@ private:
     bool exposure(const QString &annotation)
     {
         m_table.exposed = true;
-        const QString rule = annotation.section(u';', 1).trimmed();
+        const QString rule = annotation.section(u';', 1, 1).trimmed();
+        // Deletes of such a table carry the whole old row on realtime, as with Postgres's
+        // REPLICA IDENTITY FULL, instead of only its key.
+        const QString identity = annotation.section(u';', 2).trimmed();
+        if (identity == QLatin1String("replica identity full"))
+            m_table.fullOldRecord = true;
+        else if (!identity.isEmpty())
+            return fail(QStringLiteral("has the unknown table option \"%1\"").arg(identity));
         OwnerScope &owner = m_table.owner;
         if (rule.startsWith(QLatin1String("owner via:"))) {
             owner.viaColumn = rule.section(u':', 1).trimmed();

@@ -91,6 +91,8 @@ void ShapedTcpServer::incomingConnection(qintptr handle)
         delete socket;
         return;
     }
+    // An answer's last small segment would otherwise wait for the client's delayed ACK (40 ms).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     addPendingConnection(socket);
 }
 

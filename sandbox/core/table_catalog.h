@@ -72,6 +72,7 @@ struct TableInfo
     QList<UniqueConstraint> uniques;
     QList<ForeignKey> foreignKeys;
     OwnerScope owner;
+    bool fullOldRecord = false;     // realtime deletes carry the whole old row, not its key
     QStringList indexSql;           // extra CREATE INDEX statements
     QHash<QString, qsizetype> columnIndex; // name -> position in `columns` (filled by the catalog)
 

@@ -10,6 +10,8 @@ namespace {
 
 QJsonObject keyOnly(const TableInfo &table, const QJsonObject &row)
 {
+    if (table.fullOldRecord)
+        return row;
     QJsonObject key;
     for (const QString &column : table.primaryKey)
         key.insert(column, row.value(column));

@@ -6,6 +6,7 @@
 #include "rest/rest_error.h"
 #include "rest/select_list.h"
 #include "rest/table_reader.h"
+#include "rest/tag_rules.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -224,6 +225,7 @@ TableWriter::Outcome TableWriter::insert(const QJsonValue &body, Preferences::Re
     Outcome outcome;
     for (const QJsonObject &object : objects) {
         const QJsonObject values = checkedValues(object, true);
+        checkTagInsert(m_table, values);
         try {
             bool exists = false;
             if (resolution != Preferences::Resolution::None
@@ -268,6 +270,7 @@ TableWriter::Outcome TableWriter::update(const QJsonValue &body, const QList<Row
     const QJsonObject values = checkedValues(body.toObject(), false);
     const SqlCondition where = allOf({TableReader::scope(m_table, m_userId, m_table.name),
                                       filterCondition(m_table, filters, m_table.name)});
+    checkTagChange(m_database, m_table, values, where.sql, where.binds);
     Outcome outcome;
     try {
         outcome.rows = m_database.update(m_table.name, values, where.sql, where.binds);
@@ -286,6 +289,7 @@ TableWriter::Outcome TableWriter::remove(const QList<RowFilter> &filters)
     requireWritable();
     const SqlCondition where = allOf({TableReader::scope(m_table, m_userId, m_table.name),
                                       filterCondition(m_table, filters, m_table.name)});
+    checkTagChange(m_database, m_table, {}, where.sql, where.binds);
     Outcome outcome;
     try {
         outcome.rows = m_database.remove(m_table.name, where.sql, where.binds);

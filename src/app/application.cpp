@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/page_registry.h"
+#include "autopilot/autopilot_feed.h"
 #include "board/board_access.h"
 #include "chat/board_chat.h"
 #include "chat/gemini_chat_panel.h"
@@ -12,6 +13,7 @@
 #include "frame/panel_state.h"
 #include "frame/pending_agent_message.h"
 #include "onboarding/setup_flow.h"
+#include "search/search_session.h"
 #include "frame/router.h"
 #include "frame/session_activity.h"
 #include "frame/session_state.h"
@@ -29,6 +31,7 @@
 #include "services/backend/sync_api.h"
 #include "services/data/table_client.h"
 #include "shell/asset_store.h"
+#include "sharedcolumns/shared_columns.h"
 #include "signin/callback_route.h"
 #include "shell/main_window_host.h"
 #include "shell/shell_bridge.h"
@@ -190,9 +193,16 @@ void Application::wireServices()
     m_services->panels->add(QStringLiteral("notice"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/UnsentMessageOffer.qml")));
     m_services->panels->addController(QStringLiteral("conversation"),
                                       [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
+    // The shared boards of the user's teams, as columns after the user's own.
+    m_services->panels->addController(QStringLiteral("sharedColumns"),
+                                      [](BoardAccess &board) -> QObject * { return new SharedColumns(board); });
     m_services->panels->add(QStringLiteral("setup"), QUrl(QStringLiteral("qrc:/Tarvexa/Onboarding/qml/SetupView.qml")));
     m_services->panels->addController(QStringLiteral("setup"),
                                       [](BoardAccess &board) -> QObject * { return new SetupFlow(board); });
+    m_services->panels->add(QStringLiteral("filter"), QUrl(QStringLiteral("qrc:/Tarvexa/Search/qml/FilterPanelView.qml")));
+    m_services->panels->add(QStringLiteral("results"), QUrl(QStringLiteral("qrc:/Tarvexa/Search/qml/SearchResultsColumn.qml")));
+    m_services->panels->addController(QStringLiteral("search"),
+                                      [](BoardAccess &board) -> QObject * { return new SearchSession(board); });
     m_agentMessages = std::make_unique<PendingAgentMessage>();
     m_services->agentMessages = m_agentMessages.get();
     m_services->panels->add(QStringLiteral("chat"), QUrl(QStringLiteral("qrc:/Tarvexa/Chat/qml/ChatSlot.qml")));
@@ -201,9 +211,15 @@ void Application::wireServices()
         linkChatWithCompose(*chat, board, *m_agentMessages);
         return chat;
     });
+    m_services->panels->add(QStringLiteral("autopilot"), QUrl(QStringLiteral("qrc:/Tarvexa/Autopilot/qml/AutopilotFeedSlot.qml")));
+    // The viewer shows each autopilot execution in a conversation with the autopilot's own card.
+    m_services->panels->add(QStringLiteral("executionCard"), QUrl(QStringLiteral("qrc:/Tarvexa/Autopilot/qml/AutopilotEventCard.qml")));
+    m_services->panels->addController(QStringLiteral("autopilot"),
+                                      [](BoardAccess &board) -> QObject * { return new AutopilotFeed(board); });
     m_services->servicesConfigured = m_config.hasServices();
     m_services->privacyPolicyUrl = m_config.privacyPolicyUrl;
     m_services->termsOfServiceUrl = m_config.termsOfServiceUrl;
+    m_services->invitationLinkBase = m_config.invitationLinkBase.isEmpty() ? m_config.backendBaseUrl : m_config.invitationLinkBase;
     connect(m_services.get(), &AppServices::demoStarted, this, [this](const QVariantMap &sandbox) {
         AppConfig demo = m_config;
         demo.backendBaseUrl = sandbox.value(QStringLiteral("backend_base_url")).toString();
@@ -316,7 +332,7 @@ void Application::openRoot()
     if (!m_windowBuilt || std::exchange(m_rootOpened, true))
         return;
     m_activity->start();
-    m_router->navigate(QStringLiteral("/"));
+    m_router->navigate(m_firstRoute.isEmpty() ? QStringLiteral("/") : m_firstRoute);
     delete std::exchange(m_firstPage, nullptr);
 }
 

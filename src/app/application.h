@@ -46,6 +46,10 @@ public:
     bool start();
     // Signs in with a password before the first page checks the session (the offline demo).
     void signInFirst(const QString &email, const QString &password);
+    // Where tarvexa: links are opened.
+    Router *router() const { return m_router.get(); }
+    // The page to open first instead of the board (a link the program was started with).
+    void setFirstRoute(const QString &route) { m_firstRoute = route; }
 
 Q_SIGNALS:
     // The sign-in page started the local sandbox; the program should restart around it.
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<BackendClient> m_backend;
     std::unique_ptr<QNetworkAccessManager> m_tableNetwork;
     std::unique_ptr<Router> m_router;
+    QString m_firstRoute;
     std::unique_ptr<WindowSessionStorage> m_sessionStorage;
     std::unique_ptr<SessionState> m_sessionState;
     std::unique_ptr<SyncProgressStore> m_sync;

@@ -1,5 +1,7 @@
 #include "app/application.h"
+#include "app/link_router.h"
 #include "app/renderer_choice.h"
+#include "app/single_instance.h"
 #include "app/service_doctor.h"
 #include "app/tool_listing.h"
 #include "core/app_config.h"
@@ -37,6 +39,9 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_Settings_BoardsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_Settings_TeamsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_InvitePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
@@ -224,6 +229,12 @@ int main(int argc, char *argv[])
         return status;
     }
 
+    // One window per user: a later start hands its links over and ends here.
+    SingleInstance instance;
+    if (instance.handOver(options.links))
+        return 0;
+    instance.listen();
+
     loadFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -238,8 +249,11 @@ int main(int argc, char *argv[])
     // Application is built around the sandbox's settings and signs in as its demo user.
     std::unique_ptr<Application> application;
     std::function<void(const AppConfig &, const QString &, const QString &)> launch;
+    // A link given to this start opens its page first, instead of the board.
+    QString firstRoute = LinkRouter::routeOf(options.links);
     launch = [&](const AppConfig &settings, const QString &email, const QString &password) {
         application = std::make_unique<Application>(settings);
+        application->setFirstRoute(std::exchange(firstRoute, {}));
         QObject::connect(application.get(), &Application::demoRequested, application.get(),
                          [&](const AppConfig &demo, const QString &demoEmail, const QString &pass) {
                              // Not while the old view is still delivering the signal.
@@ -253,6 +267,8 @@ int main(int argc, char *argv[])
             qFatal("The main window could not be created");
     };
     launch(config, options.demoSignIn, demoPassword);
+    LinkRouter links([&application] { return application ? application->router() : nullptr; });
+    QObject::connect(&instance, &SingleInstance::activated, &links, &LinkRouter::open);
     const int status = QGuiApplication::exec();
     application.reset();
     return status;

@@ -10,6 +10,7 @@ QUrl PageRegistry::urlFor(const QString &page) const
         {QStringLiteral("board"), QStringLiteral("qrc:/Tarvexa/Inbox/qml/BoardPage.qml")},
         {QStringLiteral("login"), QStringLiteral("qrc:/Tarvexa/SignIn/qml/LoginPage.qml")},
         {QStringLiteral("authCallback"), QStringLiteral("qrc:/Tarvexa/SignIn/qml/AuthCallbackPage.qml")},
+        {QStringLiteral("invite"), QStringLiteral("qrc:/Tarvexa/Invite/qml/InvitationPage.qml")},
     };
     // Every settings page renders inside the settings frame, which picks the page itself.
     if (page.startsWith(QLatin1String("settings")))

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -82,6 +83,21 @@ public:
     // A shared column read again, with the owner address of each of its e-mails.
     virtual void showSharedColumn(const QString &boardId, const QList<data::Email> &emails,
                                   const QHash<QString, QString> &owners) = 0;
+    // The columns of the shared boards, after the user's own; they replace those set before.
+    // Their cards come with showSharedColumn.
+    virtual void setSharedColumns(const QList<data::Board> &columns) = 0;
+    // The cards leave this one column (a share placed them elsewhere).
+    virtual void removeColumnCards(const QString &boardId, const QSet<QString> &emailIds) = 0;
+    // An id a drop moved a moment ago: a change event about it is that drop's own echo.
+    virtual bool recentlyMoved(const QString &emailId) const = 0;
+    // A card is held, or its drop is being stored: a column read again now would pull it from
+    // under the pointer.
+    virtual bool cardHeld() const = 0;
+    // What a drop into or out of a shared column does; it answers every id the move touched,
+    // which count as just moved for the echo window. Without one, shared columns neither give
+    // nor take cards.
+    using SharedMove = std::function<QCoro::Task<QStringList>(QString emailId, QString fromBoardId, QString toBoardId)>;
+    virtual void handleSharedMoves(SharedMove move) = 0;
     // Trash or complete the card's thread; true when it moved (the card has left the board).
     virtual QCoro::Task<bool> trashThread(QString emailId) = 0;
     virtual QCoro::Task<bool> completeThread(QString emailId) = 0;
@@ -96,10 +112,17 @@ public:
     virtual bool scrollToCard(const QString &columnSlug, const QString &emailId) = 0;
     // Column widths change over the layout animation; grids re-measure along with it.
     virtual void refreshBoardLayouts() = 0;
+    // While a search is active its results column leads the row. Active, it keeps its width
+    // beside an e-mail opened from it; otherwise an open e-mail folds it like any column.
+    virtual void setResultsColumnActive(bool active) = 0;
 
 Q_SIGNALS:
     // The boards were read again (columns may have been made).
     void boardsChanged();
+    // The user's own columns were read by a load of the board: shared columns join them now.
+    void ownColumnsLoaded();
+    // The loaded columns were read again: shared columns follow.
+    void columnsRefreshed();
     // What the cards show besides their e-mail changed (cardContext()).
     void cardContextChanged();
     // A column's cards were replaced, or cards came into or left one.

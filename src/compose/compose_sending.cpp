@@ -10,6 +10,7 @@
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 #include "services/backend/service_error.h"
+#include "board/shared_column.h"
 #include "services/backend/shared_boards_api.h"
 
 #include <QFile>
@@ -184,16 +185,10 @@ QCoro::Task<void> ComposeSession::reloadSharedBoard(QString boardId)
         const QJsonValue answer = co_await shared.emails(boardId);
         if (!self)
             co_return;
-        QList<data::Email> emails;
-        QHash<QString, QString> owners;
-        for (const QJsonValue &value : answer.toObject().value(QStringLiteral("emails")).toArray()) {
-            const QJsonObject row = value.toObject();
-            data::Email email = data::Email::fromJson(row);
-            const QString owner = row.value(QStringLiteral("email_owner")).toString();
-            owners.insert(email.id, owner.isEmpty() ? email.userId : owner);
-            emails.append(email);
-        }
-        m_board.showSharedColumn(boardId, emails, owners);
+        // The column as every read of a share shapes it: one card per conversation, in order.
+        const shared_column::Cards cards =
+            shared_column::normalizeSharedBoardEmails(answer.toObject().value(QStringLiteral("emails")).toArray(), boardId);
+        m_board.showSharedColumn(boardId, cards.emails, cards.owners);
     } catch (const std::exception &error) {
         qCWarning(lcInbox) << "Failed to reload shared board after send-as:" << error.what();
     }

@@ -29,6 +29,7 @@ const SettingSpec kSettings[] = {
     {"update_public_key", &AppConfig::updatePublicKey, false},
     {"privacy_policy_url", &AppConfig::privacyPolicyUrl, true},
     {"terms_of_service_url", &AppConfig::termsOfServiceUrl, true},
+    {"invitation_link_base", &AppConfig::invitationLinkBase, true},
 };
 
 QString envName(const char *setting)

@@ -19,6 +19,8 @@ struct AppConfig
     QString updatePublicKey;
     QString privacyPolicyUrl = QStringLiteral("https://tarvexa.com/privacy");
     QString termsOfServiceUrl = QStringLiteral("https://tarvexa.com/terms");
+    // Where the links of team invitations start; empty: the backend's address.
+    QString invitationLinkBase;
 
     // True when both the backend and the auth service are known; without them there is
     // nothing to sign in to.

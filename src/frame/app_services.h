@@ -52,6 +52,7 @@ class AppServices : public QObject
     Q_PROPERTY(bool servicesConfigured MEMBER servicesConfigured CONSTANT)
     Q_PROPERTY(QString privacyPolicyUrl MEMBER privacyPolicyUrl CONSTANT)
     Q_PROPERTY(QString termsOfServiceUrl MEMBER termsOfServiceUrl CONSTANT)
+    Q_PROPERTY(QString invitationLinkBase MEMBER invitationLinkBase CONSTANT)
 public:
     using QObject::QObject;
 
@@ -73,6 +74,9 @@ public:
     bool servicesConfigured = false;
     QString privacyPolicyUrl;
     QString termsOfServiceUrl;
+    // Where invitation links start (https, so that any mail client makes them clickable); the
+    // backend's own address when empty.
+    QString invitationLinkBase;
 
 Q_SIGNALS:
     // The sign-in page started the offline demo; the map is the sandbox's settings line

@@ -171,9 +171,8 @@ bool PanelState::goBack()
     if (m_filterOpen) {
         m_filterOpen = false;
         m_searchActive = false;
-    } else if (m_searchActive) {
-        m_searchActive = false;
     } else if (!m_openedEmailId.isEmpty() || m_composingNew) {
+        // An e-mail opened from the search results lies over them: Back returns to the results.
         if (m_detailCloser)
             m_detailCloser();
         else if (!m_openedEmailId.isEmpty())
@@ -181,6 +180,8 @@ bool PanelState::goBack()
         else
             setComposingNew(false);
         return true;
+    } else if (m_searchActive) {
+        m_searchActive = false;
     } else {
         return false;
     }

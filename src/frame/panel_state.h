@@ -87,7 +87,7 @@ public:
     Q_INVOKABLE void toggleActivity();
     Q_INVOKABLE void closeActivity();
     // Back (the narrow header's button, Escape, the mouse's back button): closes the topmost
-    // of filter, search, open e-mail and new-message form. False when nothing was open.
+    // of filter, open e-mail or new-message form, and search. False when nothing was open.
     Q_INVOKABLE bool goBack();
     // Who closes the detail pane on Back: the viewer first asks about an answer being written.
     // Without one, Back closes it at once.

@@ -7,7 +7,7 @@
 
 namespace tarvexa {
 
-QCoro::Task<void> signOutAndLeave(QPointer<AppServices> app)
+QCoro::Task<void> signOutAndLeave(QPointer<AppServices> app, QString target)
 {
     if (!app || !app->auth || !app->backend)
         co_return;
@@ -18,7 +18,7 @@ QCoro::Task<void> signOutAndLeave(QPointer<AppServices> app)
         qCWarning(lcFrame) << "Error signing out:" << error.what();
     }
     if (app && app->router)
-        app->router->navigate(QStringLiteral("/login"));
+        app->router->navigate(target);
 }
 
 void SignOutAction::run()

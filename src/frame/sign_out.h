@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
@@ -11,9 +12,10 @@ namespace tarvexa {
 
 class AppServices;
 
-// Signs out here and at the backend, then opens the sign-in page. The session is dropped here
-// even when the backend cannot be told.
-QCoro::Task<void> signOutAndLeave(QPointer<AppServices> app);
+// Signs out here and at the backend, then opens the sign-in page (or `target`, an address of the
+// sign-in page with its return route). The session is dropped here even when the backend cannot
+// be told.
+QCoro::Task<void> signOutAndLeave(QPointer<AppServices> app, QString target = QStringLiteral("/login"));
 
 // The same for a view: a button's handler calls run().
 class SignOutAction : public QObject

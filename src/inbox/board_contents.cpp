@@ -16,8 +16,12 @@ void BoardContents::setBoards(QList<data::Board> boards)
     m_boards = std::move(boards);
     m_boardColors.clear();
     for (const data::Board &board : std::as_const(m_boards)) {
-        if (!board.color.isEmpty())
-            m_boardColors.insert(board.slug, board.color);
+        if (board.color.isEmpty())
+            continue;
+        m_boardColors.insert(board.slug, board.color);
+        // A shared board's colour is also found by its id, the way suggestions name it.
+        if (column_kind::isShared(board))
+            m_boardColors.insert(QStringLiteral("shared:") + board.id, board.color);
     }
 }
 

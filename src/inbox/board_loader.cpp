@@ -188,8 +188,9 @@ QCoro::Task<void> BoardLoader::readCardContext()
     auto cardTagsRead = data->tags.fetchTagsForEmails(cardIds);
     Q_EMIT loadStep(QStringLiteral("allTags"));
     auto allTagsRead = data->tags.fetchTags(m_userId);
-    // Shared boards join the row here once they exist on the page.
+    // Shared boards join the row here; their reads run beside the ones below.
     Q_EMIT loadStep(QStringLiteral("shared"));
+    Q_EMIT ownColumnsLoaded();
     Q_EMIT loadStep(QStringLiteral("subscribe"));
     Q_EMIT notificationsWanted();
     Q_EMIT loadStep(QStringLiteral("draftThreads"));

@@ -87,6 +87,8 @@ Q_SIGNALS:
     void notificationsWanted();
     // The columns were re-read; the grids follow their cards again.
     void refreshed();
+    // A load has read the user's own columns and their cards: the shared columns follow.
+    void ownColumnsLoaded();
 
 private:
     void setLoading(bool loading);

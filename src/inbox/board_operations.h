@@ -26,6 +26,9 @@ public:
     virtual void openCard(const QString &emailId, const QString &boardId) = 0;
     // Every message of the e-mail's thread to the board at position 0; the ids moved.
     virtual QCoro::Task<QStringList> moveThreadToBoard(QString emailId, QString boardId) = 0;
+    // A move into or out of a shared column goes through the share; the ids it touched (none
+    // while nothing handles shares).
+    virtual QCoro::Task<QStringList> moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId) = 0;
     // Stores the column's order as sparse positions, 100 ms after the last request.
     virtual QCoro::Task<void> saveBoardPositions(QString boardId) = 0;
     // While held, refreshes wait and one runs when the last hold ends, so a re-read never

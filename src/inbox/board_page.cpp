@@ -96,6 +96,11 @@ BoardPage::BoardPage(QObject *parent)
     });
     connect(m_panels, &PanelState::detailChanged, this, &BoardPage::onPanelsChanged);
     connect(m_panels, &PanelState::chatChanged, this, &BoardPage::relayout);
+    // A search starting or ending puts its results column in the row or takes it out.
+    connect(m_panels, &PanelState::changed, this, [this] {
+        if (m_panels->searchActive() != m_resultsLaidOut)
+            onPanelsChanged();
+    });
     connect(m_columns, &BoardColumnList::countChanged, this, &BoardPage::relayout);
 }
 
@@ -259,6 +264,11 @@ QCoro::Task<QStringList> BoardPage::moveThreadToBoard(QString emailId, QString b
     co_return co_await data->emails.moveEmailToBoard(std::move(emailId), std::move(boardId), 0);
 }
 
+QCoro::Task<QStringList> BoardPage::moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId)
+{
+    co_return co_await m_drag->moveThroughShare(std::move(emailId), std::move(fromBoardId), std::move(toBoardId));
+}
+
 QCoro::Task<void> BoardPage::saveBoardPositions(QString boardId)
 {
     co_await m_positionSaves->save(std::move(boardId));
@@ -390,25 +400,46 @@ void BoardPage::relayout()
         slot.shownSystem = column_kind::isSystem(slug) && m_systemColumns->shown(slug);
         slotList.append(slot);
     }
+    // The results column is laid out as the row's first; beside an e-mail opened from it, it
+    // keeps a side column's width (and folds first when the row is short of room).
+    m_resultsLaidOut = m_panels->searchActive();
+    const bool withResults = m_resultsLaidOut && !m_narrow;
+    if (withResults) {
+        ColumnSlot results;
+        results.shownSystem = m_resultsActive && situation.detailOpen;
+        slotList.prepend(results);
+    }
     if (m_narrow) {
         for (BoardColumn *column : shown)
             column->setLayout(m_rowWidth, false, false, marking && column->slug() != column_kind::kNew);
         m_detailWidth = 0;
         m_rowRightPadding = 0;
+        m_resultsColumnWidth = 0;
         m_panels->setChatPlace(QStringLiteral("sheet"), 0, m_rowWidth);
         Q_EMIT layoutChanged();
         return;
     }
     const BoardLayout layout = layoutBoard(situation, slotList);
     placeChat(layout);
+    const qsizetype first = withResults ? 1 : 0;
+    m_resultsColumnWidth = withResults ? layout.widths.at(0) : 0;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         BoardColumn *column = shown.at(i);
-        column->setLayout(layout.widths.at(i), layout.minimised.at(i), slotList.at(i).active,
+        column->setLayout(layout.widths.at(first + i), layout.minimised.at(first + i), slotList.at(first + i).active,
                           marking && column->slug() != column_kind::kNew);
     }
     m_detailWidth = layout.detailWidth;
     m_rowRightPadding = layout.rightPadding;
     Q_EMIT layoutChanged();
+}
+
+void BoardPage::setResultsColumnActive(bool active)
+{
+    if (m_resultsActive == active)
+        return;
+    m_resultsActive = active;
+    relayout();
+    refreshBoardLayouts();
 }
 
 int BoardPage::neighbourColumn(int from, int direction) const

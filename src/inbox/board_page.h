@@ -72,7 +72,11 @@ class BoardPage : public QObject, public BoardOperations
     Q_PROPERTY(qreal rowWidth READ rowWidth WRITE setRowWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal detailWidth READ detailWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal rowRightPadding READ rowRightPadding NOTIFY layoutChanged)
+    // The search results column before the first column; 0 while no search is active.
+    Q_PROPERTY(qreal resultsColumnWidth READ resultsColumnWidth NOTIFY layoutChanged)
 public:
+    // The shown columns follow the boards, the system toggles and the layout.
+    void rebuildColumns();
     // The page body, checked in this order.
     enum class PageState { Checking, Unreachable, Setup, Loading, Failed, Ready };
     Q_ENUM(PageState)
@@ -112,6 +116,8 @@ public:
     void setRowWidth(qreal width);
     qreal detailWidth() const { return m_detailWidth; }
     qreal rowRightPadding() const { return m_rowRightPadding; }
+    qreal resultsColumnWidth() const { return m_resultsColumnWidth; }
+    void setResultsColumnActive(bool active);
     const CardContext &cardContext() const;
 
     // BoardOperations
@@ -120,6 +126,7 @@ public:
     bool dragsAllowed() const override;
     void openCard(const QString &emailId, const QString &boardId) override;
     QCoro::Task<QStringList> moveThreadToBoard(QString emailId, QString boardId) override;
+    QCoro::Task<QStringList> moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId) override;
     QCoro::Task<void> saveBoardPositions(QString boardId) override;
     void holdRefresh() override;
     void releaseRefresh() override;
@@ -162,7 +169,6 @@ Q_SIGNALS:
 
 private:
     void onStartupPhase();
-    void rebuildColumns();
     void relayout();
     void placeChat(const BoardLayout &layout);
     void onPanelsChanged();
@@ -196,6 +202,9 @@ private:
     qreal m_rowWidth = 0;
     qreal m_detailWidth = 0;
     qreal m_rowRightPadding = 0;
+    qreal m_resultsColumnWidth = 0;
+    bool m_resultsActive = false;
+    bool m_resultsLaidOut = false;
 };
 
 } // namespace tarvexa

@@ -1,5 +1,7 @@
 #include "inbox/move_picker.h"
 
+#include "inbox/board_column.h"
+
 #include "board/column_kind.h"
 #include "core/logging.h"
 #include "inbox/board_operations.h"
@@ -57,11 +59,21 @@ QCoro::Task<void> MovePicker::chooseTask(QString boardId)
 {
     QPointer<MovePicker> self(this);
     const QString emailId = m_emailId;
+    const QString fromBoardId = m_sourceBoardId;
     close();
     if (emailId.isEmpty() || boardId.isEmpty())
         co_return;
+    // A shared column is no board of the user's: the e-mail is placed on it or taken off it,
+    // never given its id as its own column.
+    const BoardColumn *target = m_board.column(boardId);
+    const BoardColumn *source = m_board.column(fromBoardId);
+    const bool throughShare = (target && target->shared()) || (source && source->shared());
     try {
-        const QStringList ids = co_await m_board.moveThreadToBoard(emailId, boardId);
+        QStringList ids;
+        if (throughShare)
+            ids = co_await m_board.moveThroughShare(emailId, fromBoardId, boardId);
+        else
+            ids = co_await m_board.moveThreadToBoard(emailId, boardId);
         if (self)
             Q_EMIT moved(ids);
     } catch (const std::exception &error) {

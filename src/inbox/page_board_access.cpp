@@ -5,6 +5,9 @@
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
+#include "inbox/board_loader.h"
+#include "inbox/drag/board_drag.h"
+#include "board/column_kind.h"
 #include "inbox/board_page.h"
 #include "inbox/board_startup.h"
 #include "inbox/card_actions.h"
@@ -28,6 +31,8 @@ PageBoardAccess::PageBoardAccess(BoardPage &page, QObject *parent)
     connect(m_page.startup(), &BoardStartup::phaseChanged, this, &BoardAccess::preferencesChanged);
     connect(m_page.suggestions(), &PendingSuggestions::countChanged, this, &BoardAccess::pendingSuggestionsChanged);
     connect(m_page.marks(), &CardMarks::toggleRequested, this, &BoardAccess::markToggleRequested);
+    connect(m_page.loader(), &BoardLoader::ownColumnsLoaded, this, &BoardAccess::ownColumnsLoaded);
+    connect(m_page.loader(), &BoardLoader::refreshed, this, &BoardAccess::columnsRefreshed);
     for (BoardColumn *column : contents.allColumns())
         watch(column);
 }
@@ -211,6 +216,47 @@ void PageBoardAccess::showSharedColumn(const QString &boardId, const QList<data:
     contents.contextChanged();
 }
 
+void PageBoardAccess::setSharedColumns(const QList<data::Board> &columns)
+{
+    BoardContents &contents = m_page.contents();
+    QList<data::Board> boards;
+    for (const data::Board &board : contents.boards()) {
+        if (!column_kind::isShared(board))
+            boards.append(board);
+    }
+    boards.append(columns);
+    contents.setBoards(std::move(boards));
+    // Shared columns are not paged: what the share holds is read whole.
+    for (const data::Board &board : columns)
+        contents.ensureColumn(board)->setPaging(false, 0);
+    m_page.rebuildColumns();
+    Q_EMIT contents.boardsChanged();
+}
+
+void PageBoardAccess::removeColumnCards(const QString &boardId, const QSet<QString> &emailIds)
+{
+    BoardContents &contents = m_page.contents();
+    if (BoardColumn *column = contents.column(boardId)) {
+        column->cards()->removeEmails(emailIds);
+        Q_EMIT contents.cardsRemoved();
+    }
+}
+
+bool PageBoardAccess::recentlyMoved(const QString &emailId) const
+{
+    return m_page.drag()->recentlyMoved(emailId);
+}
+
+bool PageBoardAccess::cardHeld() const
+{
+    return m_page.drag()->active() || m_page.drag()->storing();
+}
+
+void PageBoardAccess::handleSharedMoves(SharedMove move)
+{
+    m_page.drag()->setSharedMoves(std::move(move));
+}
+
 QCoro::Task<bool> PageBoardAccess::trashThread(QString emailId)
 {
     return m_page.actions()->trashTask(std::move(emailId));
@@ -249,6 +295,11 @@ bool PageBoardAccess::scrollToCard(const QString &columnSlug, const QString &ema
 void PageBoardAccess::refreshBoardLayouts()
 {
     m_page.refreshBoardLayouts();
+}
+
+void PageBoardAccess::setResultsColumnActive(bool active)
+{
+    m_page.setResultsColumnActive(active);
 }
 
 } // namespace tarvexa

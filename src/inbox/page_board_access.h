@@ -45,6 +45,11 @@ public:
     void showColumnPage(const QString &boardId, const QList<data::Email> &emails, bool hasMore) override;
     void showSharedColumn(const QString &boardId, const QList<data::Email> &emails,
                           const QHash<QString, QString> &owners) override;
+    void setSharedColumns(const QList<data::Board> &columns) override;
+    void removeColumnCards(const QString &boardId, const QSet<QString> &emailIds) override;
+    bool recentlyMoved(const QString &emailId) const override;
+    bool cardHeld() const override;
+    void handleSharedMoves(SharedMove move) override;
     QCoro::Task<bool> trashThread(QString emailId) override;
     QCoro::Task<bool> completeThread(QString emailId) override;
     void closeSystemColumns() override;
@@ -53,6 +58,7 @@ public:
                             const QColor &color) override;
     bool scrollToCard(const QString &columnSlug, const QString &emailId) override;
     void refreshBoardLayouts() override;
+    void setResultsColumnActive(bool active) override;
 
 private:
     void watch(BoardColumn *column);

@@ -67,8 +67,16 @@ QUrl SettingsFrame::viewFor(const QString &page)
 {
     if (page == QLatin1String("settingsGeneral"))
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/GeneralSettingsPage.qml"));
+    if (page == QLatin1String("settingsAutopilot"))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/Autopilot/qml/AutopilotSettingsPage.qml"));
     if (page == QLatin1String("settingsThemes"))
         return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/ThemesSettingsPage.qml"));
+    if (page == QLatin1String("settingsBoards"))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/Boards/qml/BoardSettingsPage.qml"));
+    if (page == QLatin1String("settingsTeams"))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/Teams/qml/TeamsSettingsPage.qml"));
+    if (page == QLatin1String("settingsTags"))
+        return QUrl(QStringLiteral("qrc:/Tarvexa/SettingsTags/qml/TagSettingsPage.qml"));
     return QUrl(QStringLiteral("qrc:/Tarvexa/Settings/qml/ComingPage.qml"));
 }
 

@@ -58,6 +58,10 @@ void describe(QCommandLineParser &parser)
                                                 "print the function declarations the model sees, as one JSON "
                                                 "array; non-zero with one line on failure."),
                                  QStringLiteral("[tools]"));
+    parser.addPositionalArgument(QStringLiteral("link"),
+                                 QStringLiteral("A tarvexa: link to open, such as tarvexa://invite/TOKEN; a running "
+                                                "window takes it over."),
+                                 QStringLiteral("[tarvexa://…]"));
 }
 
 } // namespace
@@ -80,6 +84,12 @@ AppOptions parseAppOptions(const QStringList &arguments)
     options.traceStartup = parser.isSet(QStringLiteral("trace-startup"));
     const QStringList words = parser.positionalArguments();
     for (const QString &word : words) {
+        // A desktop's URL handler passes any link it was given (tarvexa:, or mailto: for the
+        // mail handler); the link router takes what it knows and refuses the rest.
+        if (word.contains(u':')) {
+            options.links << word;
+            continue;
+        }
         if ((word != kDoctor && word != kTools) || !options.mode.isEmpty()) {
             options.error = QStringLiteral("unknown argument %1").arg(word);
             return options;

@@ -16,6 +16,7 @@ struct AppOptions
     bool help = false;    // -h, --help, --help-all
     bool version = false; // -v, --version
     bool traceStartup = false; // --trace-startup
+    QStringList links;    // links to open (a desktop's URL handler passes them); tarvexa: ones are taken
     QString error;        // set when the arguments cannot be used
     QStringList unknownOptions;
 

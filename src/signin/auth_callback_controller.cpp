@@ -6,6 +6,7 @@
 #include "services/auth/auth_client.h"
 #include "services/backend/account_api.h"
 #include "services/backend/backend_client.h"
+#include "frame/return_route.h"
 #include "signin/auth_redirect_key.h"
 
 #include <QCoro/QCoroTask>
@@ -115,7 +116,7 @@ QCoro::Task<void> AuthCallbackController::complete()
             co_return;
         const QString redirect = m_storage->item(authRedirectKey());
         m_storage->removeItem(authRedirectKey());
-        m_router->replace(redirect.isEmpty() ? QStringLiteral("/?auth=success") : redirect);
+        m_router->replace(returnRouteOr(redirect, QStringLiteral("/?auth=success")));
     } catch (const std::exception &error) {
         qCCritical(lcAuth) << "Auth callback error:" << error.what();
         if (self)

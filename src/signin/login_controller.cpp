@@ -1,6 +1,7 @@
 #include "signin/login_controller.h"
 
 #include "core/logging.h"
+#include "frame/return_route.h"
 #include "frame/router.h"
 #include "frame/window_session_storage.h"
 #include "services/auth/auth_client.h"
@@ -91,7 +92,8 @@ void LoginController::start()
 QCoro::Task<void> LoginController::checkSession()
 {
     QPointer<LoginController> self(this);
-    const QString redirect = m_router->query().value(QStringLiteral("redirect")).toString();
+    // Only a page of the program: a link may carry any text in `redirect`.
+    const QString redirect = returnRouteOr(m_router->query().value(QStringLiteral("redirect")).toString(), {});
     if (!redirect.isEmpty())
         m_storage->setItem(authRedirectKey(), redirect);
 

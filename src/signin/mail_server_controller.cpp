@@ -2,9 +2,12 @@
 
 #include "core/logging.h"
 #include "frame/failure_reason.h"
+#include "frame/return_route.h"
 #include "frame/router.h"
+#include "frame/window_session_storage.h"
 #include "services/auth/auth_client.h"
 #include "services/backend/backend_client.h"
+#include "signin/auth_redirect_key.h"
 #include "signin/mail_server_form.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +20,16 @@ namespace {
 
 constexpr qsizetype kMinPasswordLength = 6;
 
+// The route the sign-in page kept for after the sign-in (an invitation, say), taken once.
+QString takeReturnRoute(WindowSessionStorage *storage)
+{
+    if (!storage)
+        return QStringLiteral("/");
+    const QString stored = storage->item(authRedirectKey());
+    storage->removeItem(authRedirectKey());
+    return returnRouteOr(stored, QStringLiteral("/"));
+}
+
 } // namespace
 
 MailServerController::MailServerController(QObject *parent)
@@ -26,7 +39,7 @@ MailServerController::MailServerController(QObject *parent)
     connect(m_server, &MailServerForm::stateChanged, this, &MailServerController::updateBusy);
     connect(m_server, &MailServerForm::connected, this, [this] {
         if (m_router)
-            m_router->navigate(QStringLiteral("/"));
+            m_router->navigate(takeReturnRoute(m_storage));
     });
 }
 
@@ -129,7 +142,7 @@ QCoro::Task<bool> MailServerController::serversConnected()
 void MailServerController::continueSignedIn(const QString &email, bool serversConnected)
 {
     if (serversConnected && m_router) {
-        m_router->navigate(QStringLiteral("/"));
+        m_router->navigate(takeReturnRoute(m_storage));
         return;
     }
     enterServerStep(email);

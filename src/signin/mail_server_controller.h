@@ -10,6 +10,7 @@
 Q_MOC_INCLUDE("services/auth/auth_client.h")
 Q_MOC_INCLUDE("services/backend/backend_client.h")
 Q_MOC_INCLUDE("frame/router.h")
+Q_MOC_INCLUDE("frame/window_session_storage.h")
 Q_MOC_INCLUDE("signin/mail_server_form.h")
 
 namespace tarvexa {
@@ -17,6 +18,7 @@ namespace tarvexa {
 class AuthClient;
 class BackendClient;
 class Router;
+class WindowSessionStorage;
 class MailServerForm;
 
 // The mail-server sign-in of a password account: first an account of the auth service (sign-up
@@ -28,6 +30,8 @@ class MailServerController : public QObject
     Q_PROPERTY(tarvexa::AuthClient *auth READ auth WRITE setAuth NOTIFY servicesChanged)
     Q_PROPERTY(tarvexa::BackendClient *backend READ backend WRITE setBackend NOTIFY servicesChanged)
     Q_PROPERTY(tarvexa::Router *router READ router WRITE setRouter NOTIFY servicesChanged)
+    // Where the sign-in page kept the route to return to ("auth_redirect"); "/" without it.
+    Q_PROPERTY(tarvexa::WindowSessionStorage *storage MEMBER m_storage NOTIFY servicesChanged)
 
     Q_PROPERTY(Step step READ step NOTIFY stepChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -99,6 +103,7 @@ private:
     QPointer<AuthClient> m_auth;
     QPointer<BackendClient> m_backend;
     QPointer<Router> m_router;
+    QPointer<WindowSessionStorage> m_storage;
     MailServerForm *m_server;
 
     Step m_step = Step::Account;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tarvexa.Controls
 import Tarvexa.Themes
 
@@ -68,6 +69,10 @@ FocusScope {
                 TapHandler {
                     onTapped: { swatches.forceActiveFocus(); swatches.pick(index) }
                 }
+                HoverHandler { id: swatchHover }
+                ToolTip.visible: swatchHover.hovered
+                ToolTip.delay: 500
+                ToolTip.text: "Select " + modelData
             }
         }
     }

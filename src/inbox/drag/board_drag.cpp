@@ -6,7 +6,6 @@
 #include "inbox/board_operations.h"
 #include "inbox/drag/drop_column.h"
 
-#include <QMetaMethod>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QCoro/QCoroTimer>
@@ -142,11 +141,6 @@ bool BoardDrag::acceptsDrags(const BoardColumn &column) const
     return !column.sent() && (!column.shared() || handlesSharedMoves());
 }
 
-bool BoardDrag::handlesSharedMoves() const
-{
-    return isSignalConnected(QMetaMethod::fromSignal(&BoardDrag::sharedMoveRequested));
-}
-
 void BoardDrag::move(QPointF point)
 {
     if (!m_active || m_releasing)
@@ -278,7 +272,31 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
         const BoardColumn *target = m_board.column(slot.boardId);
         const BoardColumn *source = m_board.column(fromBoardId);
         if ((target && target->shared()) || (source && source->shared())) {
-            Q_EMIT sharedMoveRequested(emailId, fromBoardId, slot.boardId);
+            // Every id the share touched is this drop's own echo until the window closes, and
+            // leaves the set with the dragged one.
+            const SharedMove move = m_sharedMove;
+            QStringList ids;
+            if (move) {
+                try {
+                    ids = co_await move(emailId, fromBoardId, slot.boardId);
+                } catch (const std::exception &error) {
+                    qCWarning(lcInbox) << "Failed to move email through the shared board:" << error.what();
+                }
+            }
+            if (!self)
+                co_return;
+            for (const QString &id : std::as_const(ids))
+                m_recentlyMoved.insert(id);
+            touched.append(ids);
+            // An own column that gave or took the card stores its order; a shared one never.
+            if (storesOrder(fromBoardId))
+                co_await m_board.saveBoardPositions(fromBoardId);
+            if (!self)
+                co_return;
+            if (storesOrder(slot.boardId))
+                co_await m_board.saveBoardPositions(slot.boardId);
+            if (!self)
+                co_return;
             forgetLater(touched);
             finish();
             co_return;
@@ -325,6 +343,14 @@ QCoro::Task<void> BoardDrag::handleDrop(QString emailId, QString fromBoardId, Dr
         co_return;
     forgetLater(touched);
     finish();
+}
+
+QCoro::Task<QStringList> BoardDrag::moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId)
+{
+    const SharedMove move = m_sharedMove;
+    if (!move)
+        co_return QStringList();
+    co_return co_await move(std::move(emailId), std::move(fromBoardId), std::move(toBoardId));
 }
 
 void BoardDrag::forgetLater(const QStringList &ids)

@@ -14,6 +14,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 class QQuickItem;
 Q_MOC_INCLUDE(<QtQuick/QQuickItem>)
 
@@ -86,9 +88,14 @@ public:
     // The row scrolled under the held card; the card may now cover another slot.
     Q_INVOKABLE void boardScrolled();
 
-    // Drags into and out of shared columns go through the shares; until something handles
-    // `sharedMoveRequested`, shared columns neither give nor take cards.
-    bool handlesSharedMoves() const;
+    // Drags into and out of shared columns go through the shares: `move` places or removes
+    // the card there and answers every id it touched. Until one is set, shared columns neither
+    // give nor take cards.
+    using SharedMove = std::function<QCoro::Task<QStringList>(QString emailId, QString fromBoardId, QString toBoardId)>;
+    void setSharedMoves(SharedMove move) { m_sharedMove = std::move(move); }
+    bool handlesSharedMoves() const { return bool(m_sharedMove); }
+    // The same move for a pick outside a drag; the ids it touched.
+    QCoro::Task<QStringList> moveThroughShare(QString emailId, QString fromBoardId, QString toBoardId);
     bool acceptsDrags(const BoardColumn &column) const;
 
     // Ids that just left a column; change events about them are stale.
@@ -101,8 +108,6 @@ Q_SIGNALS:
     void autoScrollSpeedChanged();
     void windowWidthChanged();
     void layerChanged();
-    // A drop onto or from a shared column; those moves go through the shares.
-    void sharedMoveRequested(const QString &emailId, const QString &fromBoardId, const QString &toBoardId);
     // A drop has been handled completely (stored, or given up).
     void dropFinished();
 
@@ -137,6 +142,7 @@ private:
     QTimer m_releaseTimer;
     QSet<QString> m_recentlyMoved;
     int m_dropsPending = 0;
+    SharedMove m_sharedMove;
 };
 
 } // namespace tarvexa

@@ -15,6 +15,8 @@ Rectangle {
     readonly property var tr: app.catalog.tr
     readonly property bool signedIn: board.startup.phase === BoardStartup.Ready
     readonly property bool showGroups: signedIn && board.hasBoards
+    // The autopilot feed's controller, for the unreviewed count on the lightning button.
+    readonly property var autopilot: board.state >= 0 ? board.panels.controller("autopilot") : null
 
     // Where both wide groups do not fit side by side, the right one takes a second line.
     readonly property bool stacked: wideLeft.visible && wideRight.visible
@@ -62,7 +64,8 @@ Rectangle {
             ToolTip.text: header.tr.t("inbox.voiceNotSupported")
             HeaderButton { id: voice; objectName: "voiceButton"; app: header.app; image: "../icons/microphone.svg"; enabled: false }
         }
-        HeaderButton { objectName: "autopilotButton"; app: header.app; text: "⟳"; visible: header.showGroups && header.board.startup.autopilotEnabled
+        HeaderButton { objectName: "autopilotButton"; app: header.app; text: "⚡"; visible: header.showGroups && header.board.startup.autopilotEnabled
+            badge: header.autopilot ? header.autopilot.unreviewedCount : 0
             active: header.board.panels.activityOpen; title: header.tr.t("inbox.autopilotActivity"); onClicked: header.board.panels.toggleActivity() }
         HeaderButton { objectName: "filterButton"; visible: header.showGroups; app: header.app; text: header.tr.t("filter.search"); active: header.board.panels.filterOpen
             title: header.board.panels.filterOpen ? header.tr.t("filter.close") : header.tr.t("filter.search")
@@ -110,6 +113,9 @@ Rectangle {
                 }
             }
         }
+        HeaderButton { objectName: "narrowAutopilotButton"; app: header.app; text: "⚡"; visible: header.board.startup.autopilotEnabled
+            badge: header.autopilot ? header.autopilot.unreviewedCount : 0
+            active: header.board.panels.activityOpen; title: header.tr.t("inbox.autopilotActivity"); onClicked: header.board.panels.toggleActivity() }
         HeaderButton { app: header.app; image: "../icons/microphone.svg"; enabled: false; title: header.tr.t("inbox.voiceNotSupported") }
     }
 }

@@ -38,6 +38,13 @@ Rectangle {
         onSuggestionsChanged: controller.suggestions.recount()
         // The backend moved the suggestion focus or its buttons; the chat follows while open.
         onUserStateVersionChanged: { const chat = controller.panels.controller("chat"); if (chat && chat.suggestions) chat.suggestions.userStateVersion = userStateVersion }
+        // The autopilot feed re-reads its count, and its list while open.
+        onAutopilotVersionChanged: { const feed = controller.panels.controller("autopilot"); if (feed) feed.autopilotVersion = autopilotVersion }
+    }
+    Binding {
+        target: controller.state >= 0 ? controller.panels.controller("autopilot") : null
+        property: "enabled"
+        value: controller.startup.autopilotEnabled
     }
     Connections {
         target: controller.loader
@@ -59,6 +66,17 @@ Rectangle {
     TapHandler {
         acceptedButtons: Qt.BackButton
         onTapped: controller.panels.goBack()
+    }
+    // Ctrl+F and "/" go to the search field (a text field with the focus keeps its "/").
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: controller.state === BoardController.Ready && controller.panels.controller("search") !== null
+        onActivated: controller.panels.controller("search").focusSearch()
+    }
+    Shortcut {
+        sequence: "/"
+        enabled: controller.state === BoardController.Ready && controller.panels.controller("search") !== null
+        onActivated: controller.panels.controller("search").focusSearch()
     }
 
     Image {
@@ -135,10 +153,25 @@ Rectangle {
     readonly property bool chatSheetShown: controller.state === BoardController.Ready && controller.panels.chatOpen
                                            && !controller.panels.chatMinimized && controller.panels.chatPlacement === "sheet"
 
+    // The filter: under the header, above the row, in the wide layout; the whole page below
+    // the header in the narrow one.
+    PanelSlot {
+        id: filterSlot
+        objectName: "filterSlot"
+        anchors { left: parent.left; right: parent.right; top: tabs.bottom; margins: controller.narrow ? 0 : 8 }
+        height: controller.narrow ? page.height - header.height : (item ? item.implicitHeight : 0)
+        z: 6
+        visible: controller.state === BoardController.Ready && controller.panels.filterOpen
+        app: page.app
+        panels: controller.panels
+        slotName: "filter"
+    }
+
     Item {
         id: body
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
         anchors.margins: 8
+        anchors.topMargin: 8 + (filterSlot.visible && !controller.narrow ? filterSlot.height + 8 : 0)
         anchors.bottomMargin: 8 + (page.chatSheetShown ? page.height / 2 : 0)
         visible: header.visible
 
@@ -180,6 +213,18 @@ Rectangle {
             slotName: "chat"
         }
 
+        // The narrow layout shows a search's results full screen, with the same cards.
+        PanelSlot {
+            objectName: "narrowResults"
+            anchors.fill: parent
+            z: 3
+            visible: controller.narrow && controller.state === BoardController.Ready && controller.panels.searchActive
+                     && !controller.panels.filterOpen && !controller.panels.detailOpen
+            app: page.app
+            panels: controller.panels
+            slotName: "results"
+        }
+
         // The narrow layout shows the open e-mail or the new message full screen.
         PanelSlot {
             objectName: "narrowDetail"
@@ -202,6 +247,17 @@ Rectangle {
         app: page.app
         panels: controller.panels
         slotName: "notice"
+    }
+
+    // The autopilot feed over the whole page while open: backdrop, panel or bottom sheet.
+    PanelSlot {
+        objectName: "autopilotSlot"
+        anchors.fill: parent
+        z: 6
+        visible: controller.state === BoardController.Ready && controller.panels.activityOpen
+        app: page.app
+        panels: controller.panels
+        slotName: "autopilot"
     }
 
     DragLayer {

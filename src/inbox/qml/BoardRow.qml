@@ -10,10 +10,23 @@ Item {
     required property AppServices app
     required property BoardController board
 
+    // A search's results lead the row, laid out with the columns; they stay in view while the
+    // columns beside them scroll.
+    PanelSlot {
+        id: results
+        objectName: "resultsColumn"
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        visible: !row.board.narrow && row.board.panels.searchActive && row.board.resultsColumnWidth > 0
+        width: visible ? row.board.resultsColumnWidth : 0
+        app: row.app
+        panels: row.board.panels
+        slotName: "results"
+    }
+
     ListView {
         id: list
         objectName: "columnList"
-        anchors.fill: parent
+        anchors { left: results.right; leftMargin: results.visible ? 8 : 0; right: parent.right; top: parent.top; bottom: parent.bottom }
         visible: !row.board.narrow
         orientation: ListView.Horizontal
         model: row.board.columns

@@ -42,12 +42,15 @@ QJsonObject DraftFields::toJson() const
 
 QJsonObject EmailSearch::toJson() const
 {
-    return {{QLatin1String("user_id"), userId},
-            {QLatin1String("tags"), QJsonArray::fromStringList(tags)},
-            {QLatin1String("senders"), QJsonArray::fromStringList(senders)},
-            {QLatin1String("free_text"), freeText},
-            {QLatin1String("threshold"), threshold},
-            {QLatin1String("limit"), limit}};
+    // Criteria left empty are left out: the backend reads a missing list as "any".
+    QJsonObject object{{QLatin1String("user_id"), userId},
+                       {QLatin1String("threshold"), threshold},
+                       {QLatin1String("limit"), limit}};
+    body::putIfNotEmpty(object, QLatin1String("tags"), tags);
+    body::putIfNotEmpty(object, QLatin1String("senders"), senders);
+    if (!freeText.trimmed().isEmpty())
+        object.insert(QLatin1String("free_text"), freeText.trimmed());
+    return object;
 }
 
 } // namespace tarvexa

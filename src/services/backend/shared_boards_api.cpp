@@ -1,14 +1,22 @@
 #include "services/backend/shared_boards_api.h"
 
 #include "services/backend/backend_client.h"
+#include "net/url_query.h"
 
 namespace tarvexa {
 
 namespace {
 
+// Every id and address goes into the path as one segment: a typed address may hold "+", "/"
+// or "?", which would otherwise change the path the request reaches.
 QString boardPath(const QString &boardId, const QString &rest = {})
 {
-    return QStringLiteral("/shared-boards/") + boardId + rest;
+    return QStringLiteral("/shared-boards/") + net::encodeSegment(boardId) + rest;
+}
+
+QString segment(const QString &value)
+{
+    return QLatin1Char('/') + net::encodeSegment(value);
 }
 
 } // namespace
@@ -46,7 +54,7 @@ QCoro::Task<QJsonValue> SharedBoardsApi::emails(QString boardId)
 QCoro::Task<QJsonValue> SharedBoardsApi::thread(QString boardId, QString threadId)
 {
     co_return co_await m_client.strict(
-        BackendRequest::get(boardPath(boardId, QStringLiteral("/thread/") + threadId)),
+        BackendRequest::get(boardPath(boardId, QStringLiteral("/thread") + segment(threadId))),
         QStringLiteral("Failed to fetch shared board thread"));
 }
 
@@ -61,7 +69,7 @@ QCoro::Task<QJsonValue> SharedBoardsApi::addEmail(QString boardId, QString email
 QCoro::Task<QJsonValue> SharedBoardsApi::removeEmail(QString boardId, QString emailId)
 {
     co_return co_await m_client.strict(
-        BackendRequest::remove(boardPath(boardId, QStringLiteral("/emails/") + emailId)),
+        BackendRequest::remove(boardPath(boardId, QStringLiteral("/emails") + segment(emailId))),
         QStringLiteral("Failed to remove email from shared board"));
 }
 
@@ -82,7 +90,7 @@ QCoro::Task<QJsonValue> SharedBoardsApi::addMember(QString boardId, QString user
 QCoro::Task<QJsonValue> SharedBoardsApi::removeMember(QString boardId, QString userId)
 {
     co_return co_await m_client.strict(
-        BackendRequest::remove(boardPath(boardId, QStringLiteral("/members/") + userId)),
+        BackendRequest::remove(boardPath(boardId, QStringLiteral("/members") + segment(userId))),
         QStringLiteral("Failed to remove member"));
 }
 

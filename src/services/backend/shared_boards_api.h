@@ -8,7 +8,8 @@ namespace tarvexa {
 
 class BackendClient;
 
-// Shared boards, their e-mails and members (/shared-boards/*).
+// Shared boards, their e-mails and members (/shared-boards/*). Ids and member addresses are
+// percent-encoded in the path.
 class SharedBoardsApi
 {
 public:

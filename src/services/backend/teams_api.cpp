@@ -1,6 +1,8 @@
 #include "services/backend/teams_api.h"
 
 #include "services/backend/backend_client.h"
+#include "services/backend/invite_token.h"
+#include "services/backend/service_error.h"
 
 namespace tarvexa {
 
@@ -8,12 +10,19 @@ namespace {
 
 QString teamPath(const QString &teamId, const QString &rest = {})
 {
-    return QStringLiteral("/teams/") + teamId + rest;
+    return QStringLiteral("/teams/") + net::encodeSegment(teamId) + rest;
 }
 
 QString memberPath(const QString &teamId, const QString &memberId)
 {
     return teamPath(teamId, QStringLiteral("/members/") + net::encodeSegment(memberId));
+}
+
+QString invitePath(const QString &token, const QString &rest, const QString &fallback)
+{
+    if (!isInviteToken(token))
+        throw ServiceError(fallback);
+    return QStringLiteral("/teams/invite/") + net::encodeSegment(token) + rest;
 }
 
 } // namespace
@@ -84,21 +93,22 @@ QCoro::Task<QJsonValue> TeamsApi::invite(QString teamId, QString email, QString 
 QCoro::Task<QJsonValue> TeamsApi::revokeInvitation(QString teamId, QString invitationId)
 {
     co_return co_await m_client.strict(
-        BackendRequest::remove(teamPath(teamId, QStringLiteral("/invitations/") + invitationId)),
+        BackendRequest::remove(teamPath(teamId, QStringLiteral("/invitations/") + net::encodeSegment(invitationId))),
         QStringLiteral("Failed to revoke invitation"));
 }
 
 QCoro::Task<QJsonValue> TeamsApi::invitation(QString token)
 {
-    co_return co_await m_client.strict(BackendRequest::get(QStringLiteral("/teams/invite/") + token),
-                                       QStringLiteral("Invalid invitation"));
+    const QString fallback = QStringLiteral("Invalid invitation");
+    const QString path = invitePath(token, {}, fallback);
+    co_return co_await m_client.strict(BackendRequest::get(path), fallback);
 }
 
 QCoro::Task<QJsonValue> TeamsApi::acceptInvitation(QString token)
 {
-    co_return co_await m_client.strict(
-        BackendRequest::post(QStringLiteral("/teams/invite/%1/accept").arg(token)),
-        QStringLiteral("Failed to accept invitation"));
+    const QString fallback = QStringLiteral("Failed to accept invitation");
+    const QString path = invitePath(token, QStringLiteral("/accept"), fallback);
+    co_return co_await m_client.strict(BackendRequest::post(path), fallback);
 }
 
 } // namespace tarvexa

@@ -8,8 +8,9 @@ namespace tarvexa {
 
 class BackendClient;
 
-// Teams, their members and invitations (/teams/*). Member ids are e-mail addresses and are
-// percent-encoded in the path; team, invitation ids and tokens go in as they are.
+// Teams, their members and invitations (/teams/*). Every identifier is percent-encoded in the
+// path (member ids are e-mail addresses, which may hold "+"); an invitation token that does not
+// fit the token pattern fails as an invalid invitation before any request leaves.
 class TeamsApi
 {
 public:

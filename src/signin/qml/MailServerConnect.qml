@@ -19,6 +19,7 @@ Column {
         auth: page.app.auth
         backend: page.app.backend
         router: page.app.router
+        storage: page.app.sessionStorage
     }
     Component.onCompleted: mail.start()
 

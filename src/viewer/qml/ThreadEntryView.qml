@@ -86,6 +86,7 @@ Column {
                 }
                 Label { visible: entry.position !== ""; text: entry.position; color: entry.app.theme.textTertiary }
                 Label {
+                    objectName: "entryOwner"
                     visible: entry.owner !== ""
                     text: entry.tr.t("common.owner") + ": " + entry.owner
                     color: entry.app.theme.textSecondary
@@ -199,11 +200,22 @@ Column {
 
     Repeater {
         model: entry.executions
-        ExecutionCard {
+        // The autopilot module's card when the program registers one, else the plain line.
+        Loader {
+            id: executionSlot
             required property var modelData
+            readonly property url registered: entry.app.panels ? entry.app.panels.urlFor("executionCard") : ""
             width: entry.width
-            app: entry.app
-            execution: modelData
+            Component.onCompleted: {
+                if (registered.toString() !== "")
+                    setSource(registered, { app: entry.app, execution: modelData })
+                else
+                    sourceComponent = plainExecution
+            }
+            Component {
+                id: plainExecution
+                ExecutionCard { app: entry.app; execution: executionSlot.modelData }
+            }
         }
     }
 }

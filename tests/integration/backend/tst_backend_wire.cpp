@@ -7,6 +7,7 @@
 #include "services/backend/backend_client.h"
 #include "services/backend/emails_api.h"
 #include "services/backend/service_error.h"
+#include "services/backend/shared_boards_api.h"
 #include "services/backend/teams_api.h"
 
 #include <QCoro/QCoroTask>
@@ -202,6 +203,19 @@ private slots:
         QCOMPARE(m_peer->received()[1].target, target);
     }
 
+    void sharedBoardMemberIsEncoded_data() { memberIdIsEncoded_data(); }
+    void sharedBoardMemberIsEncoded()
+    {
+        QFETCH(QString, memberId);
+        QFETCH(QByteArray, target);
+        const QByteArray expected = target.replace("/teams/t1/", "/shared-boards/b1/");
+        m_peer->answer(200, "{}");
+        awaitTask(SharedBoardsApi(*m_client).removeMember("b1", memberId));
+        QCOMPARE(m_peer->received().size(), 1);
+        QCOMPARE(m_peer->received()[0].method, QByteArray("DELETE"));
+        QCOMPARE(m_peer->received()[0].target, expected);
+    }
+
     void sendersQuery_data()
     {
         QTest::addColumn<QString>("query");
@@ -222,6 +236,34 @@ private slots:
         else
             awaitTask(EmailsApi(*m_client).senders("me+x@y.z", query, limit));
         QCOMPARE(m_peer->received().first().target, target);
+    }
+
+    // Empty criteria stay out of the search's body: only a tag means no senders and no text.
+    void searchBodyLeavesOutEmptyCriteria_data()
+    {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QStringList>("senders");
+        QTest::addColumn<QString>("freeText");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("only a tag") << QStringList{"t1"} << QStringList{} << QString() << QStringList{"limit", "tags", "threshold", "user_id"};
+        QTest::newRow("blank text") << QStringList{} << QStringList{"a@b.c"} << "   " << QStringList{"limit", "senders", "threshold", "user_id"};
+        QTest::newRow("all three") << QStringList{"t1"} << QStringList{"a@b.c"} << " two words "
+                                   << QStringList{"free_text", "limit", "senders", "tags", "threshold", "user_id"};
+    }
+    void searchBodyLeavesOutEmptyCriteria()
+    {
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, senders);
+        QFETCH(QString, freeText);
+        QFETCH(QStringList, keys);
+        m_peer->answer(200, R"({"emails":[]})");
+        EmailSearch search{"me@x.y", tags, senders, freeText, 0.5, 50};
+        awaitTask(EmailsApi(*m_client).search(search));
+        const QJsonObject body = QJsonDocument::fromJson(m_peer->received().first().body).object();
+        QCOMPARE(body.keys(), keys);
+        QCOMPARE(body.value("threshold").toDouble(), 0.5);
+        if (body.contains("free_text"))
+            QCOMPARE(body.value("free_text").toString(), freeText.trimmed());
     }
 
     void initialFormSendsEveryKey_data()

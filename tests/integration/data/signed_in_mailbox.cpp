@@ -42,8 +42,10 @@ std::unique_ptr<SignedInMailbox> SignedInMailbox::create(SandboxInstance &sandbo
 
 QString SignedInMailbox::createBoard(const QString &name, qint64 displayOrder)
 {
-    const QJsonObject row{{"user_id", email}, {"name", name},
-                          {"slug", name.toLower().replace(u' ', u'-')}, {"display_order", displayOrder}};
+    // Slugs are unique per user: tests that make boards of the same name get one each.
+    static int made = 0;
+    const QString slug = name.toLower().replace(u' ', u'-') + QStringLiteral("-t%1").arg(++made);
+    const QJsonObject row{{"user_id", email}, {"name", name}, {"slug", slug}, {"display_order", displayOrder}};
     const QJsonArray created = awaitTask(client.insert(TableQuery(QStringLiteral("boards")), row));
     return created.first().toObject().value("id").toString();
 }

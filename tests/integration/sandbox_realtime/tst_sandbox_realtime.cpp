@@ -254,6 +254,57 @@ private Q_SLOTS:
         QVERIFY(!deleted.contains("record"));
     }
 
+    // A member hears the placements of the shared boards it belongs to and no others; a
+    // removal carries the whole old row, so that the board it left is known.
+    void sharedBoardRowsReachOnlyItsMembers()
+    {
+        const User lead = newUser();
+        const User member = newUser();
+        const User otherLead = newUser();
+        const User outsider = newUser();
+        int status = 0;
+        const QString boardA = m_sandbox.request("POST", QStringLiteral("/__sandbox/shared-boards"),
+                                                 {{"name", "Desk"}, {"created_by", lead.email}, {"members", QJsonArray{member.email}}},
+                                                 &status).value("id").toString();
+        QCOMPARE(status, 201);
+        const QString boardB = m_sandbox.request("POST", QStringLiteral("/__sandbox/shared-boards"),
+                                                 {{"name", "Other"}, {"created_by", otherLead.email}, {"members", QJsonArray{outsider.email}}},
+                                                 &status).value("id").toString();
+        QCOMPARE(status, 201);
+        const QJsonArray bindings{binding("*", "shared_board_emails")};
+        auto memberPeer = subscribed(QStringLiteral("1.0.0"), member, "realtime:shared-board-emails", bindings);
+        auto outsiderPeer = subscribed(QStringLiteral("1.0.0"), outsider, "realtime:shared-board-emails", bindings);
+        QVERIFY(memberPeer && outsiderPeer);
+        const auto place = [&](const User &who, const QString &board, const QString &email) {
+            return exchange(m_network, "POST", QUrl(m_sandbox.backendUrl() + "/shared-boards/" + board + "/emails"),
+                            {{"Authorization", "Bearer " + who.token.toUtf8()}, {"Content-Type", "application/json"}},
+                            QJsonDocument(QJsonObject{{"email_id", email}}).toJson()).status;
+        };
+        const QString onA = insertEmail(lead, "for the desk");
+        QCOMPARE(place(lead, boardA, onA), 200);
+        QCOMPARE(changeData(memberPeer->waitFor(isChange)).value("record").toObject().value("shared_board_id").toString(), boardA);
+        // The outsider's own board's placement is the marker: nothing of board A came before it.
+        QCOMPARE(place(otherLead, boardB, insertEmail(otherLead, "for the other")), 200);
+        QCOMPARE(changeData(outsiderPeer->waitFor(isChange)).value("record").toObject().value("shared_board_id").toString(), boardB);
+        for (const PhoenixFrame &frame : outsiderPeer->frames()) {
+            if (isChange(frame))
+                QCOMPARE(changeData(frame).value("record").toObject().value("shared_board_id").toString(), boardB);
+        }
+
+        const RestReply removed = exchange(m_network, "DELETE", QUrl(m_sandbox.backendUrl() + "/shared-boards/" + boardA + "/emails/" + onA),
+                                           {{"Authorization", "Bearer " + lead.token.toUtf8()}}, {});
+        QCOMPARE(removed.status, 200);
+        const QJsonObject deleted = changeData(memberPeer->waitFor([](const PhoenixFrame &f) {
+            return isChange(f) && changeData(f).value("type").toString() == QStringLiteral("DELETE");
+        }));
+        QCOMPARE(deleted.value("old_record").toObject().value("shared_board_id").toString(), boardA);
+        QCOMPARE(deleted.value("old_record").toObject().value("email_id").toString(), onA);
+        for (const PhoenixFrame &frame : memberPeer->frames()) {
+            if (isChange(frame))
+                QVERIFY(changeData(frame).value("record").toObject().value("shared_board_id").toString() != boardB);
+        }
+    }
+
     void filterOperators_data()
     {
         QTest::addColumn<QString>("filter");

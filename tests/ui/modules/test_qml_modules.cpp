@@ -17,6 +17,7 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_LivePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SignInPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ThemesPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_Settings_BoardsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_I18nPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_HtmlViewPlugin)
@@ -25,6 +26,8 @@ Q_IMPORT_QML_PLUGIN(Tarvexa_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ComposePlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Tarvexa_SuggestionsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_Settings_TeamsPlugin)
+Q_IMPORT_QML_PLUGIN(Tarvexa_InvitePlugin)
 
 namespace {
 

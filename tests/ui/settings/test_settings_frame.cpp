@@ -186,7 +186,7 @@ private slots:
         view->save(QStringLiteral("general-swedish-open"));
         QTest::keyClick(view->window, Qt::Key_Escape);
 
-        view->services->router.navigate(QStringLiteral("/settings/boards"));
+        view->services->router.navigate(QStringLiteral("/settings/tonality"));
         QTRY_VERIFY(view->visibleItem("comingNote"));
         QVERIFY2(english.under(root).isEmpty(), qPrintable(english.under(root).join(u'\n')));
     }

@@ -55,6 +55,15 @@ private slots:
         QVERIFY(config.hasServices());
     }
 
+    void invitationLinkBaseIsASetting()
+    {
+        QCOMPARE(loadConfig({{}, {}, {}}).invitationLinkBase, QString()); // the backend's address then
+        const AppConfig config = loadConfig({{}, {{"TARVEXA_INVITATION_LINK_BASE", "https://app.tarvexa.com"}}, {}});
+        QCOMPARE(config.invitationLinkBase, QStringLiteral("https://app.tarvexa.com"));
+        const QString bad = writeFile("links.conf", "invitation_link_base = tarvexa://invite\n");
+        QVERIFY_THROWS_EXCEPTION(ConfigError, loadConfig({bad, {}, {}}));
+    }
+
     void trailingSlashIsDropped()
     {
         const AppConfig config = loadConfig({{}, {{"TARVEXA_BACKEND_BASE_URL", "https://api.example.com//"}}, {}});

@@ -101,6 +101,28 @@ private slots:
         QVERIFY(!options.isConsoleOnly());
     }
 
+    void links_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("an invitation") << QStringList{"tarvexa", "tarvexa://invite/abcdefghijklmnop"}
+                                       << QStringList{"tarvexa://invite/abcdefghijklmnop"};
+        QTest::newRow("with an option") << QStringList{"tarvexa", "--config", "a", "tarvexa://settings/integrations?connected=x"}
+                                        << QStringList{"tarvexa://settings/integrations?connected=x"};
+        QTest::newRow("a mail link, for the router to refuse") << QStringList{"tarvexa", "mailto:a@b.c"} << QStringList{"mailto:a@b.c"};
+        QTest::newRow("none") << QStringList{"tarvexa"} << QStringList{};
+    }
+
+    void links()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, links);
+        const auto options = tarvexa::parseAppOptions(args);
+        QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+        QCOMPARE(options.links, links);
+        QVERIFY(!options.isConsoleOnly());
+    }
+
     void helpDescribesEverything()
     {
         const QString help = tarvexa::appHelpText();

@@ -1,0 +1,3 @@
+#include "autopilot/autopilot_log.h"
+
+Q_LOGGING_CATEGORY(lcAutopilot, "tarvexa.autopilot", QtWarningMsg)

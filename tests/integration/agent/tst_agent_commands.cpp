@@ -139,8 +139,10 @@ private Q_SLOTS:
         if (signIn)
             arguments << QStringLiteral("--sign-in") << m_sandbox.demoEmail();
         const Run run = runProgram(arguments, m_home.path(), m_sandbox.demoPassword().toUtf8() + '\n');
-        const QStringList report = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(report.size(), 6);
+        QStringList report = run.out.split(u'\n', Qt::SkipEmptyParts);
+        // The renderer the window would use comes first, then one line per check.
+        QCOMPARE(report.size(), 7);
+        QVERIFY2(report.takeFirst().startsWith(QLatin1String("INFO  Renderer: ")), qPrintable(run.out));
         QVERIFY2(report[4].startsWith(tools), qPrintable(run.out));
         QVERIFY2(report[5].startsWith(model), qPrintable(run.out));
         QCOMPARE(run.exitCode, 0);
@@ -151,8 +153,9 @@ private Q_SLOTS:
         const QString path = writeSettings(QStringLiteral("wrong-key.conf"), m_sandbox.appConfig(),
                                            QStringLiteral("AIzaWrongWrongWrongWrongWrongWrongWrong"));
         const Run run = runProgram({QStringLiteral("doctor"), QStringLiteral("--config"), path}, m_home.path());
-        const QStringList report = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(report.size(), 6);
+        QStringList report = run.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(report.size(), 7);
+        QVERIFY2(report.takeFirst().startsWith(QLatin1String("INFO  Renderer: ")), qPrintable(run.out));
         QVERIFY2(report[5].startsWith(QLatin1String("FAIL  chat model: The chat model's API key is not valid")),
                  qPrintable(run.out));
         QVERIFY(!run.out.contains(QLatin1String("AIzaWrong")) && !run.err.contains(QLatin1String("AIzaWrong")));

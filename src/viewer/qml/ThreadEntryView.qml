@@ -24,6 +24,7 @@ Column {
     required property string html
     required property string text
     required property bool expanded
+    required property bool textCut
     required property bool canExpand
     required property bool empty
     required property var attachments
@@ -133,6 +134,15 @@ Column {
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 13
                 color: entry.app.theme.textPrimary
+            }
+
+            ViewerButton {
+                objectName: "wholeMessage:" + entry.emailId
+                app: entry.app
+                quiet: true
+                visible: entry.textCut
+                text: entry.tr.t("viewer.showWholeMessage")
+                onClicked: entry.conversation.entries.showWholeText(entry.emailId)
             }
 
             Label {

@@ -46,6 +46,9 @@ WebEngineView {
         if (view.host)
             view.host.openLink(request.requestedUrl, request.userInitiated)
     }
+    // A mail's console messages quote the sender's addresses and text; with a handler here
+    // the engine writes none of them to the program's log.
+    onJavaScriptConsoleMessage: (level, message, lineNumber, sourceID) => {}
     onLoadingChanged: info => {
         if (view.host)
             view.host.loadingChanged(info.url, info.status !== WebEngineView.LoadStartedStatus,

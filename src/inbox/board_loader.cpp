@@ -493,6 +493,7 @@ QCoro::Task<void> BoardLoader::refreshBoardsTask()
             std::rethrow_exception(failure);
         } catch (const std::exception &error) {
             qCWarning(lcInbox) << "[Refresh] Error refreshing email data:" << error.what();
+            Q_EMIT refreshFailed(failureReason(error) == FailureReason::Unreachable);
         }
     }
     // A drag began while these reads ran: what they found may predate its drop, so they are

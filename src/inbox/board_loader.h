@@ -89,6 +89,8 @@ Q_SIGNALS:
     void notificationsWanted();
     // The columns were re-read; the grids follow their cards again.
     void refreshed();
+    // A refresh failed: no service answered (unreachable), or one answered badly.
+    void refreshFailed(bool unreachable);
 
 private:
     void setLoading(bool loading);

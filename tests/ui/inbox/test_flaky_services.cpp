@@ -8,12 +8,16 @@
 #include "inbox/board_contents.h"
 #include "inbox/board_page.h"
 #include "inbox/column_read_state.h"
+#include "inbox/offline_watch.h"
 #include "frame/panel_registry.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -53,6 +57,50 @@ private slots:
 
     void cleanup() { QVERIFY(m_sandbox->clearFaults()); }
     void cleanupTestCase() { m_sandbox.reset(); }
+
+    // With the services gone the board keeps its cards and says so in one line, counting down
+    // to its next attempt; "Try now" once they are back ends it, and live refresh resumes.
+    void offlineIsSaidAndRecovered()
+    {
+        BoardWindow view(*m_sandbox);
+        QString error;
+        QVERIFY2(view.signInNewUser(QStringLiteral("demo"), &error) && view.show(QSize(1400, 800), &error)
+                     && view.waitUntilReady(30000, &error),
+                 qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sandbox->realtimeChannels(view.services->email).isEmpty(), 15000);
+        auto *watch = view.pageItem()->findChild<OfflineWatch *>();
+        QVERIFY(watch);
+        QQuickItem *line = view.item(QStringLiteral("offlineLine"));
+        QVERIFY(line);
+        QVERIFY(!line->isVisible());
+        int cards = 0;
+        for (BoardColumn *column : view.board->contents().allColumns())
+            cards += column->cards()->rowCount();
+        QVERIFY(cards > 0);
+
+        QVERIFY(m_sandbox->stop() >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(watch->offline(), 15000);
+        QTRY_VERIFY(shown(line));
+        QQuickItem *text = findItem(line, QStringLiteral("offlineText"));
+        QVERIFY(text);
+        QTRY_VERIFY(QRegularExpression(QStringLiteral("^Offline — trying again in \\d+ s$"))
+                        .match(text->property("text").toString()).hasMatch());
+        QVERIFY(view.screenshot(QStringLiteral("board-offline")));
+        int kept = 0;
+        for (BoardColumn *column : view.board->contents().allColumns())
+            kept += column->cards()->rowCount();
+        QCOMPARE(kept, cards);
+
+        QVERIFY2(m_sandbox->start(), qPrintable(m_sandbox->errorString()));
+        QQuickItem *tryNow = findItem(line, QStringLiteral("offlineTryNow"));
+        QVERIFY(tryNow);
+        QTRY_VERIFY_WITH_TIMEOUT(tryNow->isEnabled() && watch->offline(), 30000);
+        QTest::mouseMove(view.window, centreOf(tryNow, {0, -20}));
+        QTest::mouseClick(view.window, Qt::LeftButton, {}, centreOf(tryNow));
+        QTRY_VERIFY_WITH_TIMEOUT(!watch->offline(), 10000);
+        QVERIFY(!line->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sandbox->realtimeChannels(view.services->email).isEmpty(), 20000);
+    }
 
     // The board shows within 10 s in at least 9 of 10 seeds, and while the faults go on, the
     // columns that failed come back by their own retries.

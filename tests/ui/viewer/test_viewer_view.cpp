@@ -243,6 +243,29 @@ private slots:
         QTRY_VERIFY(wholeThreadShows());
     }
 
+    // A conversation that cannot be read says so beside the open e-mail, and "Try again"
+    // brings the whole of it.
+    void unreadableThreadSaysSoAndTriesAgain()
+    {
+        auto view = open(QStringLiteral("light"));
+        const QJsonObject row = view->row(QStringLiteral("subject"), QStringLiteral("Spring offsite: venue, budget and brief"));
+        QVERIFY(m_sandbox->addFault({{"path", "/rest/v1/emails"}, {"method", "GET"}, {"status", 503}, {"times", 1}}) > 0);
+        QVERIFY(view->open(row));
+        QVERIFY(view->conversation().threadFailed());
+        QQuickItem *notice = nullptr;
+        QTRY_VERIFY(shown(notice = view->item(QStringLiteral("threadFailed"))));
+        QCOMPARE(view->conversation().entries()->rowCount(), 1);
+        QVERIFY(view->screenshot(QStringLiteral("viewer-thread-failed")));
+
+        QQuickItem *button = findItem(notice, QStringLiteral("threadTryAgain"));
+        QVERIFY(shown(button));
+        QTest::mouseMove(view->window, centreOf(button, {0, -20}));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(button));
+        QTRY_VERIFY(!view->conversation().threadFailed() && !view->conversation().loadingThread());
+        QVERIFY(view->conversation().entries()->rowCount() > 1);
+        QTRY_VERIFY(!shown(view->item(QStringLiteral("threadFailed"))));
+    }
+
     // A 20 MB text body: the window keeps answering while it is read and shown, its first
     // screen is up soon after the thread is in, and the whole of it is offered.
     void hugeTextBodyOpensWithoutFreezing()

@@ -51,9 +51,9 @@ void HtmlViewHost::setShellBridge(ShellBridge *bridge)
     Q_EMIT shellBridgeChanged();
 }
 
-bool HtmlViewHost::allowsNavigation(const QUrl &url, bool mainFrame) const
+bool HtmlViewHost::allowsNavigation(const QUrl &url, bool mainFrame, bool linkClicked) const
 {
-    return mainFrame && !m_documentUrl.isEmpty() && url == m_documentUrl;
+    return mainFrame && !linkClicked && !m_documentUrl.isEmpty() && url == m_documentUrl;
 }
 
 void HtmlViewHost::openLink(const QUrl &url, bool userInitiated)
@@ -75,8 +75,14 @@ void HtmlViewHost::openLink(const QUrl &url, bool userInitiated)
 
 void HtmlViewHost::loadingChanged(const QUrl &url, bool finished, bool succeeded)
 {
-    if (url != m_documentUrl)
+    if (url != m_documentUrl) {
+        // A navigation the view refused (a link or form aimed at the view itself) still ends
+        // as a load of its own, and takes a document asked for meanwhile down with it: the
+        // next mail would never show. It is asked for again.
+        if (finished && !m_started && m_view && !m_documentUrl.isEmpty())
+            m_view->setProperty("url", m_documentUrl);
         return;
+    }
     if (!finished) {
         m_started = true;
         return;

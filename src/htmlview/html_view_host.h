@@ -45,7 +45,9 @@ public:
     QQuickItem *webView() const { return m_view; }
 
     // Called by the pooled view.
-    Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool mainFrame) const;
+    // Only the view's own document, and never again by a link to it: a mail that loads itself
+    // anew fetches its images again and tells the sender it is being read.
+    Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool mainFrame, bool linkClicked) const;
     Q_INVOKABLE void openLink(const QUrl &url, bool userInitiated);
     Q_INVOKABLE void loadingChanged(const QUrl &url, bool finished, bool succeeded);
     Q_INVOKABLE void contentsSizeChanged(const QSizeF &size);

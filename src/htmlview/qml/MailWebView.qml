@@ -31,7 +31,8 @@ WebEngineView {
     settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
 
     onNavigationRequested: request => {
-        const allowed = view.host ? view.host.allowsNavigation(request.url, request.isMainFrame)
+        const linkClicked = request.navigationType === WebEngineNavigationRequest.LinkClickedNavigation
+        const allowed = view.host ? view.host.allowsNavigation(request.url, request.isMainFrame, linkClicked)
                                   : request.url.toString() === "about:blank"
         if (allowed) {
             request.accept()

@@ -138,6 +138,9 @@ private slots:
             << form("target=\"_blank\" action=\"%1/leak-image-input\"",
                     "<input type=\"image\" src=\"%1/image-input.png\" style=\"width:60px;height:80px\">")
             << true << false;
+        QTest::newRow("link to its own address") << "<a href=\"\" target=\"_self\" style=\"display:block;width:310px;"
+                                                    "height:80px\">Read again</a>"
+                                                 << true << false;
         QTest::newRow("refresh to its own address") << "<meta http-equiv=\"refresh\" content=\"0\">" << false << false;
         QTest::newRow("audio and video")
             << "<video src=\"%1/leak-video.mp4\" autoplay preload=\"auto\"></video>"

@@ -260,6 +260,8 @@ private slots:
         // Nothing navigated: the view still shows its own document.
         QCOMPARE(scene.webView()->property("url").toUrl(), document);
         QCOMPARE(document, scene.host()->documentUrl());
+        // And it shows the next mail: a refused navigation must not take that one's load along.
+        QVERIFY(scene.show(QStringLiteral("<p>The next mail</p>")));
     }
 
     void viewsComeFromAPoolWithOneProfile()

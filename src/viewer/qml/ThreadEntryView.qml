@@ -113,6 +113,7 @@ Column {
             }
 
             IsolatedHtmlView {
+                id: htmlBody
                 objectName: "htmlBody"
                 visible: entry.isHtml
                 Layout.fillWidth: true
@@ -121,6 +122,35 @@ Column {
                 collapsed: !entry.expanded
                 maxHeight: Math.max(300, entry.flickable.height - 24)
                 shellBridge: entry.app.shell
+            }
+
+            // A link whose text names another host: where it really goes, before it opens.
+            RowLayout {
+                objectName: "linkCheck"
+                visible: entry.isHtml && htmlBody.pendingLink !== ""
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    Layout.fillWidth: true
+                    text: entry.tr.t("viewer.linkGoesElsewhere", { shown: htmlBody.pendingShownHost, url: htmlBody.pendingLink })
+                    color: entry.app.theme.textRed
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                }
+                ViewerButton {
+                    objectName: "openCheckedLink"
+                    app: entry.app
+                    text: entry.tr.t("viewer.openLink")
+                    onClicked: htmlBody.openPendingLink()
+                }
+                ViewerButton {
+                    objectName: "dropCheckedLink"
+                    app: entry.app
+                    quiet: true
+                    text: entry.tr.t("common.cancel")
+                    onClicked: htmlBody.dropPendingLink()
+                }
             }
 
             TextEdit {

@@ -38,7 +38,7 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "invalidAddress sendAs remove bodyDescription sendAgain unsentFound restore discardUnsent"},
     {"viewer",
      "downloaded from cc bcc copyAddress download removeTag autopilot downloadFailed showWholeMessage "
-     "threadFailed"},
+     "threadFailed linkGoesElsewhere openLink"},
     {"boards",
      "title new onHold action respond complete sent trash spam drafts moveToBoard createBoard "
      "editBoard deleteBoard boardName boardColor boardDescription systemBoards customBoards "

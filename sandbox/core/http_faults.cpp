@@ -90,7 +90,8 @@ std::optional<HttpFault> HttpFault::fromJson(const QJsonObject &json, QString *e
     };
     static const QStringList known = {QStringLiteral("path"), QStringLiteral("method"), QStringLiteral("delay_ms"),
                                       QStringLiteral("status"), QStringLiteral("code"), QStringLiteral("message"),
-                                      QStringLiteral("body"), QStringLiteral("times")};
+                                      QStringLiteral("body"), QStringLiteral("times"),
+                                      QStringLiteral("rate"), QStringLiteral("seed")};
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (!known.contains(it.key()))
             return fail(QStringLiteral("unknown fault field \"%1\"").arg(it.key()));
@@ -139,6 +140,18 @@ std::optional<HttpFault> HttpFault::fromJson(const QJsonObject &json, QString *e
             return fail(QStringLiteral("\"times\" must be a whole number of at least 1"));
         fault.times = int(json.value(QStringLiteral("times")).toInteger());
     }
+    if (json.contains(QStringLiteral("rate"))) {
+        const QJsonValue rate = json.value(QStringLiteral("rate"));
+        if (!rate.isDouble() || !(rate.toDouble() > 0) || rate.toDouble() > 1)
+            return fail(QStringLiteral("\"rate\" must be a number above 0 and at most 1"));
+        fault.rate = rate.toDouble();
+    }
+    if (json.contains(QStringLiteral("seed"))) {
+        if (!isWholeNumber(json.value(QStringLiteral("seed")), 0, std::numeric_limits<int>::max()))
+            return fail(QStringLiteral("\"seed\" must be a whole number of at least 0"));
+        fault.seed = quint32(json.value(QStringLiteral("seed")).toInteger());
+    }
+    fault.m_draws.seed(fault.seed);
     if (fault.delayMs == 0 && fault.status == 0 && fault.body == Body::Real)
         return fail(QStringLiteral("a fault needs \"delay_ms\", \"status\" or \"body\""));
     return fault;
@@ -162,7 +175,16 @@ QJsonObject HttpFault::toJson() const
             json.insert(QStringLiteral("body"), kind.first);
     }
     json.insert(QStringLiteral("times"), times < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(times));
+    if (rate < 1) {
+        json.insert(QStringLiteral("rate"), rate);
+        json.insert(QStringLiteral("seed"), qint64(seed));
+    }
     return json;
+}
+
+bool HttpFault::draw()
+{
+    return rate >= 1 || m_draws.generateDouble() < rate;
 }
 
 bool HttpFault::matches(const QByteArray &requestMethod, const QString &requestPath) const
@@ -206,7 +228,7 @@ std::optional<HttpFault> HttpFaults::take(const QByteArray &method, const QStrin
 {
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
         HttpFault &fault = m_faults[i];
-        if (!fault.matches(method, path))
+        if (!fault.matches(method, path) || !fault.draw())
             continue;
         const HttpFault hit = fault;
         if (fault.times > 0 && --fault.times == 0)

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
 
@@ -27,14 +28,20 @@ struct HttpFault
     QString message;              // error text; empty for the status's reason phrase
     Body body = Body::Real;
     int times = -1;               // hits left; -1 until cleared
+    double rate = 1;              // the share of matching requests hit, drawn in turn
+    quint32 seed = 1;             // starts the draws, so that a test sees the same sequence each run
 
     // Nullopt with one line in `error` for a malformed description.
     static std::optional<HttpFault> fromJson(const QJsonObject &json, QString *error);
     QJsonObject toJson() const;
     bool matches(const QByteArray &requestMethod, const QString &requestPath) const;
 
+    // Draws whether this matching request is hit (always, at rate 1).
+    bool draw();
+
 private:
     QRegularExpression m_pattern;
+    QRandomGenerator m_draws;
 };
 
 // The faults in force, matched in the order they were added.
@@ -48,7 +55,8 @@ public:
     QJsonArray toJson() const;
 
     bool hits(const QByteArray &method, const QString &path) const;
-    // The first fault that matches, counting one hit against its `times` (a used-up fault goes).
+    // The first fault that matches and whose draw hits, counting one hit against its `times`
+    // (a used-up fault goes).
     std::optional<HttpFault> take(const QByteArray &method, const QString &path);
 
 private:

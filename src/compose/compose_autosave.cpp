@@ -2,6 +2,7 @@
 
 #include "compose/compose_form.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -100,9 +101,25 @@ ComposeAutosave::ComposeAutosave(const QString &directory, QObject *parent)
                             + QStringLiteral("/compose")
                       : directory)
 {
-    m_timer.setInterval(3000);
+    m_timer.setInterval(1000);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ComposeAutosave::flush);
+    m_longest.setInterval(3000);
+    m_longest.setSingleShot(true);
+    connect(&m_longest, &QTimer::timeout, this, &ComposeAutosave::flush);
+    // Quitting (the window closed, a signal) must not take what was typed in the last second.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_dirty)
+                flush();
+        });
+    }
+}
+
+ComposeAutosave::~ComposeAutosave()
+{
+    if (m_dirty)
+        flush();
 }
 
 QString ComposeAutosave::filePath(const QString &userId) const
@@ -167,14 +184,16 @@ void ComposeAutosave::start(ComposeForm *form, const compose::ComposeContext &co
         return;
     m_watch = connect(form, &ComposeForm::contentChanged, this, [this] {
         m_dirty = true;
-        if (!m_timer.isActive())
-            m_timer.start();
+        m_timer.start();
+        if (!m_longest.isActive())
+            m_longest.start();
     });
 }
 
 void ComposeAutosave::stop()
 {
     m_timer.stop();
+    m_longest.stop();
     if (m_dirty)
         flush();
     disconnect(m_watch);
@@ -184,6 +203,7 @@ void ComposeAutosave::stop()
 void ComposeAutosave::clear()
 {
     m_timer.stop();
+    m_longest.stop();
     m_dirty = false;
     disconnect(m_watch);
     m_form.clear();
@@ -192,6 +212,8 @@ void ComposeAutosave::clear()
 
 void ComposeAutosave::flush()
 {
+    m_timer.stop();
+    m_longest.stop();
     m_dirty = false;
     if (!m_form)
         return;

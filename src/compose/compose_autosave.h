@@ -67,16 +67,24 @@ public:
     // After a send, a saved draft or a discard.
     bool clear(const QString &userId);
 
-    // Watches `form`: every interval (3 s) after a change, saves it while it has content and
-    // removes the file once it has none.
+    // Watches `form`: saves it once typing pauses (1 s after the last change), and at least
+    // every 3 s while typing goes on, so a crash takes a few seconds of typing at most; saves
+    // it while it has content and removes the file once it has none. What is not yet written
+    // goes to disk when watching stops, when this goes and when the program quits.
     void start(ComposeForm *form, const compose::ComposeContext &context);
     // Stops watching; a change not yet written is written first.
     void stop();
     // Stops watching and removes the current user's file.
     void clear();
 
+    ~ComposeAutosave() override;
+
+    // How long typing must pause before a save.
     void setInterval(int ms) { m_timer.setInterval(ms); }
     int interval() const { return m_timer.interval(); }
+    // The longest an unsaved change waits while typing goes on.
+    void setLongestWait(int ms) { m_longest.setInterval(ms); }
+    int longestWait() const { return m_longest.interval(); }
 
 Q_SIGNALS:
     void saved();
@@ -87,6 +95,7 @@ private:
 
     QString m_directory;
     QTimer m_timer;
+    QTimer m_longest;
     QPointer<ComposeForm> m_form;
     compose::ComposeContext m_context;
     QMetaObject::Connection m_watch;

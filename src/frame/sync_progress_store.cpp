@@ -1,7 +1,9 @@
 #include "frame/sync_progress_store.h"
 
 #include "core/logging.h"
+#include "core/peer_text.h"
 #include "frame/sync_stage_style.h"
+#include "net/websocket_limits.h"
 #include "services/backend/http_response.h"
 
 #include <QJsonDocument>
@@ -82,6 +84,7 @@ void SyncProgressStore::open()
         return;
     }
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    net::limitIncomingMessages(*m_socket);
     connect(m_socket, &QWebSocket::connected, this, [this] {
         qCInfo(lcFrame) << "[SyncStore] WebSocket connected";
         m_attempts = 0;
@@ -121,7 +124,11 @@ void SyncProgressStore::onMessage(const QString &text)
 
 void SyncProgressStore::onClosed()
 {
-    qCInfo(lcFrame) << "[SyncStore] WebSocket closed";
+    if (m_socket && net::closedForSize(*m_socket))
+        qCWarning(lcFrame) << "[SyncStore] WebSocket closed: a message over" << net::maxIncomingWebSocketMessage
+                           << "bytes";
+    else
+        qCInfo(lcFrame) << "[SyncStore] WebSocket closed";
     setConnected(false);
     if (m_attempts < m_timing.maxReconnects) {
         ++m_attempts;
@@ -214,7 +221,7 @@ int SyncProgressStore::percentage() const
 
 QString SyncProgressStore::message() const
 {
-    return m_progress ? m_progress->value(QLatin1String("message")).toString() : QString();
+    return m_progress ? peerTextLine(m_progress->value(QLatin1String("message")).toString()) : QString();
 }
 
 QStringList SyncProgressStore::stepStates() const

@@ -49,10 +49,36 @@ TruncatedText truncateLines(const QString &text, int maxLines)
 {
     if (text.isEmpty())
         return {};
-    const QStringList lines = text.split(u'\n');
-    if (lines.size() <= maxLines)
+    // Walks only the lines kept: a body may be many megabytes.
+    qsizetype end = -1;
+    for (int line = 0; line < qMax(0, maxLines); ++line) {
+        end = text.indexOf(u'\n', end + 1);
+        if (end < 0)
+            return {text, false};
+    }
+    if (maxLines <= 0)
+        return {QString(), true};
+    return {text.left(end), true};
+}
+
+TruncatedText firstTextPart(const QString &text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
         return {text, false};
-    return {lines.first(qMax(0, maxLines)).join(u'\n'), true};
+    qsizetype end = text.lastIndexOf(u'\n', maxChars - 1);
+    if (end < maxChars / 2) {
+        end = maxChars;
+        if (text.at(end - 1).isHighSurrogate())
+            --end;
+    }
+    return {text.left(end), true};
+}
+
+QString preformattedDocument(const QString &text)
+{
+    return QStringLiteral("<pre style=\"margin: 0; white-space: pre-wrap; font: 13px sans-serif; "
+                          "color: #333333;\">")
+           + text.toHtmlEscaped() + QStringLiteral("</pre>");
 }
 
 } // namespace tarvexa

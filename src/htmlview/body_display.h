@@ -28,4 +28,15 @@ TruncatedText truncateLines(const QString &text, int maxLines);
 
 inline constexpr int collapsedTextLines = 30;
 
+// What a text item lays out in one go without holding a frame: a text item lays out all it
+// holds on the interface thread, some 3 ms per kilobyte.
+inline constexpr qsizetype textPartChars = 16 * 1024;
+
+// The first part of a text body, cut after a line end where one is near the limit.
+TruncatedText firstTextPart(const QString &text, qsizetype maxChars = textPartChars);
+
+// A whole text body as a document for the isolated view, which lays it out off the interface
+// thread: whitespace and line breaks kept, nothing in it read as markup.
+QString preformattedDocument(const QString &text);
+
 } // namespace tarvexa

@@ -51,9 +51,9 @@ void HtmlViewHost::setShellBridge(ShellBridge *bridge)
     Q_EMIT shellBridgeChanged();
 }
 
-bool HtmlViewHost::allowsNavigation(const QUrl &url, bool mainFrame) const
+bool HtmlViewHost::allowsNavigation(const QUrl &url, bool mainFrame, bool linkClicked) const
 {
-    return mainFrame && !m_documentUrl.isEmpty() && url == m_documentUrl;
+    return mainFrame && !linkClicked && !m_documentUrl.isEmpty() && url == m_documentUrl;
 }
 
 void HtmlViewHost::openLink(const QUrl &url, bool userInitiated)
@@ -68,15 +68,58 @@ void HtmlViewHost::openLink(const QUrl &url, bool userInitiated)
     // Every link in a mail points out of the program, so each one is treated as asking to
     // leave; the rule still decides by button, keys and scheme. Script and inline-data links
     // never reach it.
-    if (m_bridge && scheme != u"javascript" && scheme != u"data")
+    if (m_bridge && scheme != u"javascript" && scheme != u"data") {
+        for (const MisleadingLink &link : std::as_const(m_misleading)) {
+            if (link.target.host().compare(url.host(), Qt::CaseInsensitive) != 0)
+                continue;
+            m_pendingButton = button;
+            m_pendingModifiers = modifiers;
+            setPendingLink(url, link.shownHost);
+            Q_EMIT linkActivated(href, QStringLiteral("confirm"));
+            return;
+        }
         decision = m_bridge->handleLinkClick(href, QStringLiteral("_blank"), int(button), int(modifiers));
+    }
     Q_EMIT linkActivated(href, decision);
+}
+
+void HtmlViewHost::openPendingLink()
+{
+    const QUrl url = m_pendingLink;
+    if (url.isEmpty())
+        return;
+    setPendingLink({}, {});
+    const QString href = url.toString(QUrl::FullyEncoded);
+    const QString decision = m_bridge ? m_bridge->handleLinkClick(href, QStringLiteral("_blank"), int(m_pendingButton),
+                                                                 int(m_pendingModifiers))
+                                      : QStringLiteral("ignore");
+    Q_EMIT linkActivated(href, decision);
+}
+
+void HtmlViewHost::dropPendingLink()
+{
+    setPendingLink({}, {});
+}
+
+void HtmlViewHost::setPendingLink(const QUrl &url, const QString &shownHost)
+{
+    if (url == m_pendingLink && shownHost == m_pendingShownHost)
+        return;
+    m_pendingLink = url;
+    m_pendingShownHost = shownHost;
+    Q_EMIT pendingLinkChanged();
 }
 
 void HtmlViewHost::loadingChanged(const QUrl &url, bool finished, bool succeeded)
 {
-    if (url != m_documentUrl)
+    if (url != m_documentUrl) {
+        // A navigation the view refused (a link or form aimed at the view itself) still ends
+        // as a load of its own, and takes a document asked for meanwhile down with it: the
+        // next mail would never show. It is asked for again.
+        if (finished && !m_started && m_view && !m_documentUrl.isEmpty())
+            m_view->setProperty("url", m_documentUrl);
         return;
+    }
     if (!finished) {
         m_started = true;
         return;
@@ -201,6 +244,8 @@ void HtmlViewHost::render()
     if (!m_documentUrl.isEmpty())
         m_pool->withdraw(m_documentUrl);
     const QByteArray document = isolatedMailDocument(m_html);
+    m_misleading = misleadingLinks(m_html);
+    setPendingLink({}, {});
     const qsizetype firstPart = firstScreenLength(document);
     // A long document is measured at the height it will most likely be shown at, so that the
     // first screen Chromium paints is already the one shown; measured from a sliver, it would

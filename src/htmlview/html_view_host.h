@@ -1,5 +1,6 @@
 #pragma once
 
+#include "htmlview/link_texts.h"
 #include "shell/shell_bridge.h"
 
 #include <QPointer>
@@ -29,6 +30,10 @@ class HtmlViewHost : public QQuickItem
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(QUrl documentUrl READ documentUrl NOTIFY documentUrlChanged)
     Q_PROPERTY(QQuickItem *webView READ webView NOTIFY webViewChanged)
+    // A clicked link whose text named another host, held until the user has seen where it
+    // goes (empty while none is held).
+    Q_PROPERTY(QString pendingLink READ pendingLink NOTIFY pendingLinkChanged)
+    Q_PROPERTY(QString pendingShownHost READ pendingShownHost NOTIFY pendingLinkChanged)
 public:
     explicit HtmlViewHost(QQuickItem *parent = nullptr);
     ~HtmlViewHost() override;
@@ -43,9 +48,16 @@ public:
     bool isReady() const { return m_ready; }
     QUrl documentUrl() const { return m_documentUrl; }
     QQuickItem *webView() const { return m_view; }
+    QString pendingLink() const { return m_pendingLink.toString(QUrl::FullyEncoded); }
+    QString pendingShownHost() const { return m_pendingShownHost; }
+    // The held link: opened as the outside-link rule says, or dropped.
+    Q_INVOKABLE void openPendingLink();
+    Q_INVOKABLE void dropPendingLink();
 
     // Called by the pooled view.
-    Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool mainFrame) const;
+    // Only the view's own document, and never again by a link to it: a mail that loads itself
+    // anew fetches its images again and tells the sender it is being read.
+    Q_INVOKABLE bool allowsNavigation(const QUrl &url, bool mainFrame, bool linkClicked) const;
     Q_INVOKABLE void openLink(const QUrl &url, bool userInitiated);
     Q_INVOKABLE void loadingChanged(const QUrl &url, bool finished, bool succeeded);
     Q_INVOKABLE void contentsSizeChanged(const QSizeF &size);
@@ -59,8 +71,10 @@ Q_SIGNALS:
     void readyChanged();
     void documentUrlChanged();
     void webViewChanged();
+    void pendingLinkChanged();
     // A link in the body was clicked; decision is the outside-link rule's answer ("external",
-    // "view" or "ignore"). The view itself never follows a link.
+    // "view" or "ignore"), or "confirm" while a misleading link waits for the user. The view
+    // itself never follows a link.
     void linkActivated(const QString &href, const QString &decision);
 
 protected:
@@ -78,12 +92,18 @@ private:
     void commitHeight();
     void setReady(bool ready);
     void setContentHeight(qreal height);
+    void setPendingLink(const QUrl &url, const QString &shownHost);
 
     QString m_html;
     QPointer<ShellBridge> m_bridge;
     QPointer<HtmlViewPool> m_pool;
     QPointer<QQuickItem> m_view;
     QUrl m_documentUrl;
+    QList<MisleadingLink> m_misleading;
+    QUrl m_pendingLink;
+    QString m_pendingShownHost;
+    Qt::MouseButton m_pendingButton = Qt::LeftButton;
+    Qt::KeyboardModifiers m_pendingModifiers;
     qreal m_contentHeight = 0;
     qreal m_maxViewHeight = 0;
     qreal m_probeHeight = 1;  // the view's height while the content is measured

@@ -8,12 +8,12 @@ namespace tarvexa {
 
 namespace {
 
-// Images, style sheets, fonts and media may come from the web (remote images are shown);
-// nothing else may load, and inline styles stay allowed because most mail is styled inline.
+// Images, style sheets and fonts may come from the web (remote images are shown); nothing else
+// may load, and inline styles stay allowed because most mail is styled inline. Audio and video
+// stay out: a player fetches as long as the mail is open, and says so to the sender.
 constexpr char contentPolicy[] =
     "default-src 'none'; img-src http: https: data:; style-src http: https: 'unsafe-inline'; "
-    "font-src http: https: data:; media-src http: https: data:; form-action 'none'; "
-    "base-uri 'none'";
+    "font-src http: https: data:; media-src 'none'; form-action 'none'; base-uri 'none'";
 
 // The text-element rule has no specificity of its own (:where), so a colour the sender set
 // still wins over the wrapper's.
@@ -24,18 +24,34 @@ constexpr char styleSheet[] =
     ".email-content-wrapper, .email-content-wrapper * { color-scheme: light only; }\n"
     ":where(.email-content-wrapper) :where(p, div, span, td, li) { color: inherit; }\n"
     ".email-content-wrapper img:not([width]) { max-width: 100%; height: auto; }\n"
-    ".email-content-wrapper table { max-width: 100%; }\n";
+    ".email-content-wrapper table { max-width: 100%; }\n"
+    "data-removed-form { display: block; }\n";
 
-// An inline frame's srcdoc document is no navigation and no fetch: it escapes the frame rule
-// of the policy and is never offered to the view's navigation check, yet inherits the right to
-// load images. The attribute is renamed wherever it stands as an attribute name (after a space,
-// a slash or a quote, before a space, a slash, ">" or "="); a frame without it stays empty.
-QString withoutInlineFrameDocuments(const QString &html)
+// The sender's markup is disarmed by renaming, which no parse of the document can undo:
+// - an inline frame's srcdoc document is no navigation and no fetch: it escapes the frame rule
+//   of the policy and is never offered to the view's navigation check, yet inherits the right
+//   to load images. A frame without it stays empty;
+// - a meta element's http-equiv: its refresh would load the mail again (fetching its images
+//   each time, telling the sender how long it stays open) or send the view elsewhere, and none
+//   of its other pragmas is anything a mail needs;
+// - form elements: without a form no field, button or image input has anything to submit, by
+//   any method, action or target; a submission to a new window would look like a link's to the
+//   outside-link rule, and one in the view leaves the view unable to show the next mail. The
+//   fields stay where they were, inert.
+// An attribute is renamed wherever it stands as an attribute name (after a space, a slash or a
+// quote, before a space, a slash, ">" or "="), a tag wherever its name follows "<" or "</".
+QString disarmedMarkup(const QString &html)
 {
     static const QRegularExpression srcdoc(QStringLiteral(R"((?<=[\s/"'])srcdoc(?=[\s/>=]|$))"),
                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression httpEquiv(QStringLiteral(R"((?<=[\s/"'])http-equiv(?=[\s/>=]|$))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(QStringLiteral(R"((?<=<|</)form(?=[\s/>]|$))"),
+                                         QRegularExpression::CaseInsensitiveOption);
     QString cleaned = html;
     cleaned.replace(srcdoc, QStringLiteral("data-removed-srcdoc"));
+    cleaned.replace(httpEquiv, QStringLiteral("data-removed-http-equiv"));
+    cleaned.replace(form, QStringLiteral("data-removed-form"));
     return cleaned;
 }
 
@@ -77,7 +93,7 @@ qsizetype endOfBodyTag(QByteArrayView mail)
 QByteArray isolatedMailDocument(const QString &html)
 {
     QByteArray document = documentStart();
-    document += withoutInlineFrameDocuments(html).toUtf8();
+    document += disarmedMarkup(html).toUtf8();
     document += "</div></body></html>";
     return document;
 }

@@ -13,7 +13,6 @@ bool MailRequestFilter::allows(QWebEngineUrlRequestInfo::ResourceType type, cons
     case QWebEngineUrlRequestInfo::ResourceTypeImage:
     case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
     case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
-    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
         return scheme == u"http" || scheme == u"https";
     default:
         return false;

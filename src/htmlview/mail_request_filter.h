@@ -5,8 +5,8 @@
 namespace tarvexa {
 
 // Lets through what a rendered mail needs and nothing else: the view's own document, and
-// images, style sheets, fonts and media from the web. Frames, objects, scripts, form posts,
-// navigations, prefetches, pings, file: and every other scheme are blocked.
+// images, style sheets and fonts from the web. Frames, objects, scripts, audio and video, form
+// posts, navigations, prefetches, pings, file: and every other scheme are blocked.
 class MailRequestFilter : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "board/card_context.h"
 #include "board/column_kind.h"
 #include "inbox/board_column_model.h"
+#include "inbox/column_read_state.h"
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ BoardColumn::BoardColumn(const data::Board &board, const CardContext *context, Q
     , m_board(board)
     , m_context(context)
     , m_cards(new BoardColumnModel(context, this))
+    , m_readState(new ColumnReadState(this))
 {
     connect(m_cards, &BoardColumnModel::countChanged, this, &BoardColumn::recountMarked);
 }

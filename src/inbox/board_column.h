@@ -6,10 +6,12 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("inbox/board_column_model.h")
+Q_MOC_INCLUDE("inbox/column_read_state.h")
 
 namespace tarvexa {
 
 class BoardColumnModel;
+class ColumnReadState;
 struct CardContext;
 
 // One column of the board: its board, its cards and paging state, and where the page's
@@ -30,6 +32,7 @@ class BoardColumn : public QObject
     Q_PROPERTY(bool system READ system NOTIFY boardChanged)
     Q_PROPERTY(bool sent READ sent NOTIFY boardChanged)
     Q_PROPERTY(tarvexa::BoardColumnModel *cards READ cards CONSTANT)
+    Q_PROPERTY(tarvexa::ColumnReadState *readState READ readState CONSTANT)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY pagingChanged)
     Q_PROPERTY(int pageIndex READ pageIndex NOTIFY pagingChanged)
@@ -58,6 +61,7 @@ public:
     bool system() const;
     bool sent() const;
     BoardColumnModel *cards() const { return m_cards; }
+    ColumnReadState *readState() const { return m_readState; }
 
     bool hasMore() const { return m_hasMore; }
     bool loadingMore() const { return m_loadingMore; }
@@ -97,6 +101,7 @@ private:
     data::Board m_board;
     const CardContext *m_context;
     BoardColumnModel *m_cards;
+    ColumnReadState *m_readState;
     bool m_hasMore = true;
     bool m_loadingMore = false;
     int m_pageIndex = -1;

@@ -2,6 +2,7 @@
 
 #include "board/card_context.h"
 #include "board/email_date_format.h"
+#include "core/peer_text.h"
 
 #include <QColor>
 #include <QVariantMap>
@@ -20,6 +21,9 @@ QString tagInk(const QString &color)
     const double luma = 0.2126 * fill.redF() + 0.7152 * fill.greenF() + 0.0722 * fill.blueF();
     return luma > 0.6 ? QStringLiteral("#1e293b") : QStringLiteral("#ffffff");
 }
+
+// A card shows two lines of its snippet.
+constexpr qsizetype kSnippetChars = 400;
 
 } // namespace
 
@@ -40,16 +44,18 @@ QVariant BoardColumnModel::data(const QModelIndex &index, int role) const
         return email.id;
     case ThreadKeyRole:
         return thread;
+    // What a sender wrote reaches the card's labels capped: a label lays out all it is given
+    // before it elides, and a megabyte subject would hold every frame that draws the card.
     case SenderRole:
-        return !email.fromName.isEmpty()    ? email.fromName
-               : !email.fromEmail.isEmpty() ? email.fromEmail
-                                            : m_context->unknownSender;
+        return peerTextLine(!email.fromName.isEmpty()    ? email.fromName
+                            : !email.fromEmail.isEmpty() ? email.fromEmail
+                                                         : m_context->unknownSender);
     case FromEmailRole:
         return email.fromEmail;
     case SubjectRole:
-        return email.subject.isEmpty() ? m_context->noSubject : email.subject;
+        return email.subject.isEmpty() ? m_context->noSubject : peerTextLine(email.subject);
     case SnippetRole:
-        return email.snippet;
+        return email.snippet.size() > kSnippetChars ? email.snippet.left(kSnippetChars - 1) + u'…' : email.snippet;
     case DateRole:
         return email.date;
     case DateTextRole:

@@ -11,6 +11,7 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_model.h"
 #include "inbox/board_contents.h"
+#include "inbox/column_read_state.h"
 #include "inbox/column_load_plan.h"
 #include "inbox/pending_suggestions.h"
 #include "inbox/thread_reads.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -37,6 +39,7 @@ BoardLoader::BoardLoader(BoardContents &contents, PendingSuggestions &pending, Q
     , m_contents(contents)
     , m_pending(pending)
     , m_retry(new RetryBackoff(this))
+    , m_contextRetry(new RetryBackoff(this))
     , m_cardReads(new CardContextReads(contents, this))
 {
     connect(&m_contents, &BoardContents::cardShown, m_cardReads, &CardContextReads::shown);
@@ -45,6 +48,12 @@ BoardLoader::BoardLoader(BoardContents &contents, PendingSuggestions &pending, Q
             loadBoards(m_lastForReview);
     });
     connect(&m_contents, &BoardContents::moreWanted, this, &BoardLoader::loadMoreEmails);
+    m_contextRetry->setDelays({std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4),
+                               std::chrono::seconds(8), std::chrono::seconds(16), std::chrono::seconds(30)});
+    connect(m_contextRetry, &RetryBackoff::due, this, [this] {
+        if (!m_loading && !m_finishing)
+            finishCardContext();
+    });
 }
 
 void BoardLoader::setUser(std::shared_ptr<BoardData> data, QString userId)
@@ -126,8 +135,13 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
             co_return;
         m_contents.setBoards(first.boards);
         Q_EMIT loadStep(QStringLiteral("columns"));
-        if (first.failure)
+        // A failed column costs that column: the load fails only when no column could be read.
+        const bool anyRead = first.pages.isEmpty()
+                             || std::any_of(first.pages.cbegin(), first.pages.cend(),
+                                            [](const std::optional<data::ColumnPage> &page) { return page.has_value(); });
+        if (first.failure && !anyRead)
             std::rethrow_exception(first.failure);
+        const QString columnFailureKey = first.failure ? columnFailure(first.failure) : QString();
         qsizetype read = 0;
         for (const ColumnLoad &load : std::as_const(first.plan)) {
             BoardColumn *column = m_contents.ensureColumn(load.board);
@@ -136,9 +150,17 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
                 column->setPaging(true, -1);
                 continue;
             }
-            data::ColumnPage &page = *first.pages[read++];
-            column->cards()->setEmails(std::move(page.emails));
-            column->setPaging(load.board.slug == column_kind::kNew ? false : page.hasMore, 0);
+            watchColumn(column);
+            std::optional<data::ColumnPage> &page = first.pages[read++];
+            if (!page) {
+                column->cards()->setEmails({});
+                column->setPaging(false, 0);
+                column->readState()->fail(columnFailureKey);
+                continue;
+            }
+            column->readState()->succeed();
+            column->cards()->setEmails(std::move(page->emails));
+            column->setPaging(load.board.slug == column_kind::kNew ? false : page->hasMore, 0);
         }
         Q_EMIT columnsPublished();
         Q_EMIT m_contents.boardsChanged();
@@ -151,6 +173,7 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
         co_return;
     }
     // The columns show now, before what their cards show beside their own e-mail is read.
+    m_retry->reset();
     m_finishing = true;
     setLoading(false);
     startup_trace::columnsShown();
@@ -159,17 +182,85 @@ QCoro::Task<void> BoardLoader::loadBoardsTask(bool forReview)
         if (!self)
             co_return;
         Q_EMIT loadStep(QStringLiteral("autopilot"));
-        m_retry->reset();
+        m_contextRetry->reset();
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        fail(error);
+        // The cards stay as they are; what they show beside their e-mail is read again.
+        qCWarning(lcInbox) << "Error loading card details:" << error.what();
+        m_contextRetry->schedule();
     }
     m_finishing = false;
     Q_EMIT stateChanged();
     if (m_loadError.isEmpty())
         startup_trace::mark(startup_trace::Milestone::LoadFinished);
     releaseFreeHeap();
+}
+
+QString BoardLoader::columnFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        qCWarning(lcInbox) << "Failed to load column:" << error.what();
+        return failureReasonKey(failureReason(error));
+    } catch (...) {
+        return failureReasonKey(FailureReason::Other);
+    }
+}
+
+void BoardLoader::watchColumn(BoardColumn *column)
+{
+    if (m_watchedColumns.contains(column->boardId()))
+        return;
+    m_watchedColumns.insert(column->boardId());
+    const QString boardId = column->boardId();
+    connect(column->readState(), &ColumnReadState::readWanted, this, [this, boardId] { readColumnAgain(boardId); });
+}
+
+QCoro::Task<void> BoardLoader::readColumnAgain(QString boardId)
+{
+    QPointer<BoardLoader> self(this);
+    const std::shared_ptr<BoardData> data = m_data;
+    QPointer<BoardColumn> column = m_contents.column(boardId);
+    if (!data || !column || column->readState()->reading())
+        co_return;
+    column->readState()->setReading(true);
+    const data::ColumnOptions options = column_kind::options(column->slug(), true);
+    // What the cards show beside their e-mail is asked for by each card as its column shows it.
+    try {
+        data::ColumnPage page = co_await data->emails.fetchEmailsByBoard(boardId, 0, options);
+        if (!self || !column)
+            co_return;
+        column->cards()->setEmails(std::move(page.emails));
+        column->setPaging(column->slug() == column_kind::kNew ? false : page.hasMore, 0);
+        column->readState()->succeed();
+    } catch (const std::exception &error) {
+        if (!self || !column)
+            co_return;
+        qCWarning(lcInbox) << "Failed to load column:" << error.what();
+        column->readState()->fail(failureReasonKey(failureReason(error)));
+    }
+}
+
+QCoro::Task<void> BoardLoader::finishCardContext()
+{
+    QPointer<BoardLoader> self(this);
+    m_finishing = true;
+    Q_EMIT stateChanged();
+    try {
+        co_await readCardContext();
+        if (!self)
+            co_return;
+        m_contextRetry->reset();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCWarning(lcInbox) << "Error loading card details:" << error.what();
+        m_contextRetry->schedule();
+    }
+    m_finishing = false;
+    Q_EMIT stateChanged();
 }
 
 QCoro::Task<void> BoardLoader::readCardContext()
@@ -361,6 +452,7 @@ QCoro::Task<void> BoardLoader::refreshBoardsTask()
             std::rethrow_exception(failure);
         } catch (const std::exception &error) {
             qCWarning(lcInbox) << "[Refresh] Error refreshing email data:" << error.what();
+            Q_EMIT refreshFailed(failureReason(error) == FailureReason::Unreachable);
         }
     }
     // A drag began while these reads ran: what they found may predate its drop, so they are
@@ -376,6 +468,7 @@ QCoro::Task<void> BoardLoader::refreshBoardsTask()
             continue;
         column->cards()->setEmails(pages.at(i)->emails);
         column->setPaging(column->slug() == column_kind::kNew ? false : pages.at(i)->hasMore, 0);
+        column->readState()->succeed();
     }
     if (!failure) {
         co_await loadThreadMeta();

@@ -4,10 +4,12 @@
 #include "services/data/board.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -15,6 +17,7 @@ Q_MOC_INCLUDE("frame/retry_backoff.h")
 
 namespace tarvexa {
 
+class BoardColumn;
 class BoardContents;
 class PendingSuggestions;
 class RetryBackoff;
@@ -23,7 +26,9 @@ struct BoardData;
 
 // Reads the board: the first load of every column with what cards show beside them, the next
 // pages of a column, the first read of a system column, and the refresh that live changes ask
-// for. A failed first load is retried by itself, further apart each time.
+// for. A first load that reads no column is retried by itself, further apart each time; a
+// column whose read failed shows its failure and is retried alone, and so is what the cards
+// show beside their e-mail.
 class BoardLoader : public QObject
 {
     Q_OBJECT
@@ -89,6 +94,8 @@ Q_SIGNALS:
     void refreshed();
     // A load has read the user's own columns and their cards: the shared columns follow.
     void ownColumnsLoaded();
+    // A refresh failed: no service answered (unreachable), or one answered badly.
+    void refreshFailed(bool unreachable);
 
 private:
     void setLoading(bool loading);
@@ -96,13 +103,22 @@ private:
     QCoro::Task<void> readCardContext();
     QCoro::Task<void> loadDraftThreads();
     QCoro::Task<void> loadThreadMeta();
+    // Logs a failed column read and names it for a person.
+    static QString columnFailure(const std::exception_ptr &failure);
+    void watchColumn(BoardColumn *column);
+    // One column read again by itself, after its first read failed.
+    QCoro::Task<void> readColumnAgain(QString boardId);
+    // What the cards show beside their e-mail, read again after it failed.
+    QCoro::Task<void> finishCardContext();
 
     std::optional<QCoro::Task<FirstColumns>> m_columnsAhead;
     std::shared_ptr<BoardData> m_aheadData;
     BoardContents &m_contents;
     PendingSuggestions &m_pending;
     RetryBackoff *m_retry;
+    RetryBackoff *m_contextRetry;
     CardContextReads *m_cardReads;
+    QSet<QString> m_watchedColumns;
     std::shared_ptr<BoardData> m_data;
     QString m_userId;
     bool m_loading = false;

@@ -51,7 +51,8 @@ QVariant ReviewThreadModel::data(const QModelIndex &index, int role) const
         if (html)
             return QString();
         const QString text = bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet);
-        return isExpanded ? text : truncateLines(text, kCollapsedLines).text;
+        // The review shows a first part only: a text item lays out all it holds at once.
+        return firstTextPart(isExpanded ? text : truncateLines(text, kCollapsedLines).text).text;
     }
     case ExpandedRole:
         return isExpanded;

@@ -2,10 +2,12 @@
 
 #include "core/logging.h"
 #include "frame/return_route.h"
+#include "frame/failure_reason.h"
 #include "frame/router.h"
 #include "frame/window_session_storage.h"
 #include "services/auth/auth_client.h"
 #include "signin/auth_redirect_key.h"
+#include "signin/auth_unreachable.h"
 
 #include <QCoro/QCoroTask>
 #include <QTimer>
@@ -104,6 +106,8 @@ QCoro::Task<void> LoginController::checkSession()
     } catch (const std::exception &error) {
         qCCritical(lcAuth) << "Error getting session:" << error.what();
         threw = true;
+        if (self && failureReason(error) == FailureReason::Unreachable)
+            setErrorText(authUnreachableText());
     }
     if (!self || !m_router || !m_storage || !m_auth)
         co_return;

@@ -8,6 +8,7 @@
 #include "services/auth/auth_client.h"
 #include "services/backend/backend_client.h"
 #include "signin/auth_redirect_key.h"
+#include "signin/auth_unreachable.h"
 #include "signin/mail_server_form.h"
 
 #include <QCoro/QCoroTask>
@@ -187,8 +188,11 @@ QCoro::Task<void> MailServerController::runAccount(QString email, QString passwo
             signedIn = true;
         }
     } catch (const std::exception &error) {
-        failure = messageOr(error, creating ? QStringLiteral("Failed to create account")
-                                            : QStringLiteral("Invalid email or password"));
+        failure = failureReason(error) == FailureReason::Unreachable
+                      ? authUnreachableText()
+                      : messageOr(error, creating ? QStringLiteral("Failed to create account")
+                                                  : QStringLiteral("Invalid email or password"));
+        qCWarning(lcAuth).noquote() << (creating ? "Sign-up failed:" : "Sign-in failed:") << error.what();
     }
     if (!self)
         co_return;

@@ -126,6 +126,13 @@ void OpenConversation::followPanels()
     }(this, id, boardId);
 }
 
+void OpenConversation::retryThread()
+{
+    if (!m_opened || m_loading || !m_threadFailed)
+        return;
+    openEmail(*m_opened, m_boardId, true);
+}
+
 QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId, bool keepCompose)
 {
     QPointer<OpenConversation> self(this);
@@ -149,6 +156,7 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
     m_entries->setDisplay(m_board.cardContext().display);
     m_entries->setOwners(m_board.cardContext().emailOwners);
     m_loading = true;
+    m_threadFailed = false;
     m_board.panels()->openEmail(email.id, boardId);
     Q_EMIT openedChanged();
     Q_EMIT loadingChanged();
@@ -223,6 +231,7 @@ QCoro::Task<void> OpenConversation::openEmail(data::Email email, QString boardId
             co_return;
         qCWarning(lcInbox) << "Failed to load thread:" << error.what();
         thread = {*m_opened};
+        m_threadFailed = true;
     }
     if (thread.isEmpty())
         thread = {*m_opened};

@@ -42,6 +42,8 @@ class OpenConversation : public QObject, public compose::ConversationAccess
     Q_PROPERTY(QStringList ccEmails READ ccEmails NOTIFY openedChanged)
     Q_PROPERTY(QStringList bccEmails READ bccEmails NOTIFY openedChanged)
     Q_PROPERTY(bool loadingThread READ loadingThread NOTIFY loadingChanged)
+    // The conversation could not be read: only the open e-mail shows, and the viewer says so.
+    Q_PROPERTY(bool threadFailed READ threadFailed NOTIFY loadingChanged)
     Q_PROPERTY(tarvexa::ThreadEntryModel *entries READ entries CONSTANT)
     Q_PROPERTY(tarvexa::ComposeSession *compose READ compose CONSTANT)
     Q_PROPERTY(QVariantList allTags READ allTags NOTIFY tagsChanged)
@@ -57,6 +59,7 @@ public:
     QStringList ccEmails() const { return m_opened ? m_opened->ccEmails : QStringList(); }
     QStringList bccEmails() const { return m_opened ? m_opened->bccEmails : QStringList(); }
     bool loadingThread() const { return m_loading; }
+    bool threadFailed() const { return m_threadFailed; }
     ThreadEntryModel *entries() const { return m_entries; }
     ComposeSession *compose() const { return m_compose; }
     QVariantList allTags() const;
@@ -76,6 +79,8 @@ public:
 
     // The ✕ of the viewer: asks first when an answer is being written.
     Q_INVOKABLE void requestClose();
+    // "Try again" after the conversation could not be read.
+    Q_INVOKABLE void retryThread();
     // An entry became half visible.
     Q_INVOKABLE void markRead(const QString &emailId);
     QCoro::Task<void> loadAutopilotExecutions(QString emailId);
@@ -120,6 +125,7 @@ private:
     QList<QJsonObject> m_executions;
     QStringList m_copied;
     bool m_loading = false;
+    bool m_threadFailed = false;
     // Bumped by every open and close: a thread that arrives for an older open is dropped.
     quint64 m_generation = 0;
 };

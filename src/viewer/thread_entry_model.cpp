@@ -29,6 +29,7 @@ QHash<int, QByteArray> ThreadEntryModel::roleNames() const
         {EmptyRole, "empty"},      {AttachmentsRole, "attachments"}, {TagsRole, "tags"},
         {CurrentRole, "current"},  {ExecutionsRole, "executions"}, {ReadRole, "read"},
         {PlainTextRole, "plainText"},
+        {TextCutRole, "textCut"},
     };
 }
 
@@ -40,6 +41,8 @@ QVariant ThreadEntryModel::data(const QModelIndex &index, int role) const
     const data::Email &email = m_shown.at(row);
     const bool lone = m_total == 1;
     const bool isExpanded = lone || m_expanded.contains(email.id);
+    const bool htmlBody = isHtmlBody(email.bodyHtml, email.bodyText);
+    const bool wholeText = !htmlBody && isExpanded && m_wholeTexts.contains(email.id);
     switch (role) {
     case IdRole:
         return email.id;
@@ -56,16 +59,16 @@ QVariant ThreadEntryModel::data(const QModelIndex &index, int role) const
     case ToTextRole:
         return email.toEmails.join(QStringLiteral(", "));
     case IsHtmlRole:
-        return isHtmlBody(email.bodyHtml, email.bodyText);
+        return htmlBody || wholeText;
     case HtmlRole:
-        return isHtmlBody(email.bodyHtml, email.bodyText)
-                   ? bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet)
-                   : QString();
+        if (wholeText)
+            return m_wholeTexts.value(email.id);
+        return htmlBody ? bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet) : QString();
     case TextRole: {
-        if (isHtmlBody(email.bodyHtml, email.bodyText))
+        if (htmlBody || wholeText)
             return QString();
         const QString text = bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet);
-        return isExpanded ? text : truncateLines(text, kCollapsedLines).text;
+        return firstTextPart(isExpanded ? text : truncateLines(text, kCollapsedLines).text).text;
     }
     case PlainTextRole: {
         if (!isHtmlBody(email.bodyHtml, email.bodyText))
@@ -75,16 +78,21 @@ QVariant ThreadEntryModel::data(const QModelIndex &index, int role) const
         const QString text = email.bodyText.trimmed().isEmpty()
                                  ? QTextDocumentFragment::fromHtml(email.bodyHtml).toPlainText()
                                  : email.bodyText;
-        return isExpanded ? text : truncateLines(text, kCollapsedLines).text;
+        // Shown in a text item, so capped like a text body.
+        return firstTextPart(isExpanded ? text : truncateLines(text, kCollapsedLines).text).text;
     }
+    case TextCutRole:
+        return !htmlBody && !wholeText && isExpanded
+               && firstTextPart(bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet)).cut;
     case ExpandedRole:
         return isExpanded;
     case CanExpandRole: {
         if (m_total <= 1)
             return false;
-        if (isHtmlBody(email.bodyHtml, email.bodyText))
+        if (htmlBody)
             return true;
-        return truncateLines(bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet), kCollapsedLines).cut;
+        const QString text = bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet);
+        return truncateLines(text, kCollapsedLines).cut || firstTextPart(text).cut;
     }
     case EmptyRole:
         return bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet).isEmpty();
@@ -144,8 +152,10 @@ void ThreadEntryModel::setThread(const QList<data::Email> &thread, const QString
             m_shown.append(email);
     }
     m_total = int(thread.size());
-    if (m_openedId != openedId)
+    if (m_openedId != openedId) {
         m_expanded.clear();
+        m_wholeTexts.clear();
+    }
     m_openedId = openedId;
     endResetModel();
     Q_EMIT countChanged();
@@ -158,6 +168,7 @@ void ThreadEntryModel::clear()
     m_total = 0;
     m_openedId.clear();
     m_expanded.clear();
+    m_wholeTexts.clear();
     m_executions.clear();
     endResetModel();
     Q_EMIT countChanged();
@@ -205,7 +216,21 @@ void ThreadEntryModel::toggleExpanded(const QString &emailId)
         m_expanded.insert(emailId);
     for (int row = 0; row < m_shown.size(); ++row) {
         if (m_shown.at(row).id == emailId)
-            Q_EMIT dataChanged(index(row), index(row), {ExpandedRole, TextRole});
+            Q_EMIT dataChanged(index(row), index(row),
+                               m_wholeTexts.contains(emailId)
+                                   ? QList<int>{ExpandedRole, TextRole, TextCutRole, IsHtmlRole, HtmlRole}
+                                   : QList<int>{ExpandedRole, TextRole, TextCutRole});
+    }
+}
+
+void ThreadEntryModel::showWholeText(const QString &emailId)
+{
+    for (int row = 0; row < m_shown.size(); ++row) {
+        const data::Email &email = m_shown.at(row);
+        if (email.id != emailId || isHtmlBody(email.bodyHtml, email.bodyText) || m_wholeTexts.contains(emailId))
+            continue;
+        m_wholeTexts.insert(emailId, preformattedDocument(bodyForDisplay(email.bodyHtml, email.bodyText, email.snippet)));
+        Q_EMIT dataChanged(index(row), index(row), {TextRole, TextCutRole, IsHtmlRole, HtmlRole});
     }
 }
 

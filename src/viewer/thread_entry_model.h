@@ -33,7 +33,7 @@ public:
         ToTextRole,
         IsHtmlRole,
         HtmlRole,           // the wrapped document for the isolated view
-        TextRole,           // the text body, cut to 30 lines while collapsed
+        TextRole,           // the text body, cut to 30 lines while collapsed, to its first part always
         ExpandedRole,
         CanExpandRole,
         EmptyRole,          // nothing to show at all
@@ -43,6 +43,7 @@ public:
         ExecutionsRole,     // list of execution records shown after this entry
         ReadRole,
         PlainTextRole,      // an HTML body as text, for when no mail view can show it
+        TextCutRole,        // expanded, yet only the first part of a long text body is shown
     };
     Q_ENUM(Role)
 
@@ -64,6 +65,8 @@ public:
     void setDisplay(const DisplayConventions &display);
     void markRead(const QString &emailId);
     Q_INVOKABLE void toggleExpanded(const QString &emailId);
+    // A long text body shown whole, in the isolated view.
+    Q_INVOKABLE void showWholeText(const QString &emailId);
     bool expanded(const QString &emailId) const;
 
 Q_SIGNALS:
@@ -76,6 +79,7 @@ private:
     int m_total = 0;
     QString m_openedId;
     QSet<QString> m_expanded;
+    QHash<QString, QString> m_wholeTexts;  // id to the preformatted document of the whole text
     QHash<QString, QList<data::Tag>> m_tags;
     QHash<QString, QString> m_owners;
     QList<QJsonObject> m_executions;

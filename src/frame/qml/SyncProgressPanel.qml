@@ -105,10 +105,12 @@ Item {
             }
 
             Label {
+                objectName: "syncMessage"
                 width: parent.width
                 text: panel.sync.message
                 color: panel.mutedColor
-                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font.pixelSize: 12
             }
 

@@ -19,6 +19,11 @@ Item {
     readonly property int fadeHeight: 60
     readonly property alias contentHeight: host.contentHeight
     readonly property alias ready: host.ready
+    // A clicked link whose text names another host waits here until the user opens or drops it.
+    readonly property alias pendingLink: host.pendingLink
+    readonly property alias pendingShownHost: host.pendingShownHost
+    function openPendingLink() { host.openPendingLink() }
+    function dropPendingLink() { host.dropPendingLink() }
     // Whether collapsing hides part of the content.
     readonly property bool overflowing: collapsed && host.contentHeight > collapsedHeight
 

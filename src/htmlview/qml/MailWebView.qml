@@ -31,7 +31,8 @@ WebEngineView {
     settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
 
     onNavigationRequested: request => {
-        const allowed = view.host ? view.host.allowsNavigation(request.url, request.isMainFrame)
+        const linkClicked = request.navigationType === WebEngineNavigationRequest.LinkClickedNavigation
+        const allowed = view.host ? view.host.allowsNavigation(request.url, request.isMainFrame, linkClicked)
                                   : request.url.toString() === "about:blank"
         if (allowed) {
             request.accept()
@@ -46,6 +47,9 @@ WebEngineView {
         if (view.host)
             view.host.openLink(request.requestedUrl, request.userInitiated)
     }
+    // A mail's console messages quote the sender's addresses and text; with a handler here
+    // the engine writes none of them to the program's log.
+    onJavaScriptConsoleMessage: (level, message, lineNumber, sourceID) => {}
     onLoadingChanged: info => {
         if (view.host)
             view.host.loadingChanged(info.url, info.status !== WebEngineView.LoadStartedStatus,

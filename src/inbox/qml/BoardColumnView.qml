@@ -163,9 +163,35 @@ Item {
             objectName: "emptyColumn"
             anchors { top: cards.top; horizontalCenter: cards.horizontalCenter; topMargin: 24 }
             visible: view.column !== null && view.column.cards.count === 0 && view.column.pageIndex >= 0
+                     && !view.column.readState.failed
             text: view.app.catalog.tr.t("inbox.noEmails")
             color: view.app.theme.textTertiary
             font.pixelSize: 12
+        }
+
+        // This column's read failed: it says so and reads again by itself; "Try again" at once.
+        Column {
+            objectName: "columnFailure"
+            anchors { top: cards.top; left: cards.left; right: cards.right; topMargin: 24; margins: 8 }
+            visible: view.column !== null && view.column.readState.failed
+            spacing: 8
+            Label {
+                width: parent.width
+                text: view.app.catalog.tr.t("inbox.columnFailed")
+                      + (view.column && view.column.readState.errorKey !== ""
+                         ? " " + view.app.catalog.tr.t(view.column.readState.errorKey) : "")
+                color: view.app.theme.textRed
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+            Button {
+                objectName: "columnTryAgain"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: view.app.catalog.tr.t("common.tryAgain")
+                enabled: view.column !== null && !view.column.readState.reading
+                onClicked: view.column.readState.tryAgain()
+            }
         }
 
         // The column takes part in dragging while its cards show in the wide layout.

@@ -35,6 +35,7 @@ Rectangle {
         id: feed
         session: page.app.auth
         onEmailsChanged: controller.refreshBoards()
+        onSubscriptionStatus: status => offline.liveStatus(status)
         onSuggestionsChanged: controller.suggestions.recount()
         // The backend moved the suggestion focus or its buttons; the chat follows while open.
         onUserStateVersionChanged: { const chat = controller.panels.controller("chat"); if (chat && chat.suggestions) chat.suggestions.userStateVersion = userStateVersion }
@@ -49,6 +50,13 @@ Rectangle {
     Connections {
         target: controller.loader
         function onNotificationsWanted() { feed.subscribeNotifications(controller.userId) }
+        function onRefreshed() { offline.refreshSucceeded() }
+        function onRefreshFailed(unreachable) { offline.refreshFailed(unreachable) }
+    }
+    OfflineWatch {
+        id: offline
+        objectName: "offlineWatch"
+        onRefreshWanted: controller.refreshBoards()
     }
     WindowActivity {
         window: page.Window.window
@@ -192,6 +200,13 @@ Rectangle {
             retry: controller.loader.retry
             offerSignOut: false
             onTryAgain: controller.loader.retryNow()
+        }
+
+        OfflineLine {
+            anchors { bottom: parent.bottom; horizontalCenter: parent.horizontalCenter; bottomMargin: 8 }
+            z: 2
+            app: page.app
+            watch: offline
         }
 
         BoardRow {

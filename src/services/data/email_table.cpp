@@ -185,7 +185,10 @@ QCoro::Task<QList<Email>> EmailTable::fetchEmailThread(QString threadId)
     try {
         TableQuery query(kEmails);
         query.select(QStringLiteral("*")).eq(QStringLiteral("thread_id"), threadId);
-        rows = recordsFrom<Email>(co_await m_client.select(std::move(query)));
+        // Bodies may be many megabytes: parsed on the thread pool, so the window keeps painting.
+        QByteArray body = co_await m_client.selectBytes(std::move(query));
+        auto parse = [body = std::move(body)] { return recordsFrom<Email>(parseRowArray(body)); };
+        rows = co_await offThread(std::move(parse));
     } catch (const DataError &error) {
         qCCritical(lcData).noquote() << "Error fetching thread:" << error.message();
         throw;
@@ -222,7 +225,8 @@ QCoro::Task<> EmailTable::deleteEmail(QString id)
 QCoro::Task<> EmailTable::markRead(QString id)
 {
     TableQuery target(kEmails);
-    target.eq(QStringLiteral("id"), id);
+    // Only the id comes back: the whole row holds the bodies, megabytes that nobody reads here.
+    target.select(QStringLiteral("id")).eq(QStringLiteral("id"), id);
     QJsonObject changes;
     changes.insert(QStringLiteral("is_read_internal"), true);
     co_await m_client.update(std::move(target), std::move(changes));

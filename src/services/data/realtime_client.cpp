@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "net/url_query.h"
+#include "net/websocket_limits.h"
 #include "services/data/realtime_channel.h"
 #include "services/session_source.h"
 
@@ -34,7 +35,7 @@ RealtimeClient::RealtimeClient(SessionSource &session, RealtimeTiming timing, Ph
     , m_version(version)
     , m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
 {
-    m_socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    net::limitIncomingMessages(*m_socket);
     m_reconnect.setSingleShot(true);
     connect(m_socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
     connect(m_socket, &QWebSocket::stateChanged, this, &RealtimeClient::onStateChanged);
@@ -152,8 +153,11 @@ void RealtimeClient::onStateChanged(QAbstractSocket::SocketState state)
     if (!m_wanted || m_channels.isEmpty() || m_reconnect.isActive())
         return;
     const auto delay = RealtimeTiming::step(m_timing.reconnectDelays, m_reconnectAttempt++);
-    qCWarning(lcRealtime).noquote() << "Realtime socket closed:" << m_socket->errorString()
-                                    << "- reconnecting in" << delay.count() << "ms";
+    const QString reason = net::closedForSize(*m_socket)
+                               ? QStringLiteral("a frame over %1 bytes").arg(net::maxIncomingWebSocketMessage)
+                               : m_socket->errorString();
+    qCWarning(lcRealtime).noquote() << "Realtime socket closed:" << reason << "- reconnecting in" << delay.count()
+                                    << "ms";
     m_reconnect.start(delay);
 }
 

@@ -28,8 +28,6 @@ class RealtimeClient : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxIncomingMessageBytes = 16 * 1024 * 1024;
-
     explicit RealtimeClient(SessionSource &session, RealtimeTiming timing = {},
                             PhoenixVersion version = PhoenixVersion::V1, QObject *parent = nullptr);
     ~RealtimeClient() override;

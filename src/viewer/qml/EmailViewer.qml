@@ -176,6 +176,23 @@ FocusScope {
                     color: viewer.app.theme.textSecondary
                 }
 
+                Row {
+                    objectName: "threadFailed"
+                    visible: viewer.conversation.threadFailed && !viewer.conversation.loadingThread
+                    spacing: 10
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: viewer.tr.t("viewer.threadFailed")
+                        color: viewer.app.theme.textRed
+                    }
+                    ViewerButton {
+                        objectName: "threadTryAgain"
+                        app: viewer.app
+                        text: viewer.tr.t("common.tryAgain")
+                        onClicked: viewer.conversation.retryThread()
+                    }
+                }
+
                 Repeater {
                     model: viewer.conversation.loadingThread ? null : viewer.conversation.entries
                     ThreadEntryView {

@@ -25,6 +25,7 @@ Column {
     required property string text
     required property string plainText
     required property bool expanded
+    required property bool textCut
     required property bool canExpand
     required property bool empty
     required property var attachments
@@ -140,6 +141,7 @@ Column {
             }
 
             IsolatedHtmlView {
+                id: htmlBody
                 objectName: "htmlBody"
                 visible: entry.isHtml && HtmlViewPool.available
                 Layout.fillWidth: true
@@ -148,6 +150,35 @@ Column {
                 collapsed: !entry.expanded
                 maxHeight: Math.max(300, entry.flickable.height - 24)
                 shellBridge: entry.app.shell
+            }
+
+            // A link whose text names another host: where it really goes, before it opens.
+            RowLayout {
+                objectName: "linkCheck"
+                visible: entry.isHtml && htmlBody.pendingLink !== ""
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    Layout.fillWidth: true
+                    text: entry.tr.t("viewer.linkGoesElsewhere", { shown: htmlBody.pendingShownHost, url: htmlBody.pendingLink })
+                    color: entry.app.theme.textRed
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                }
+                ViewerButton {
+                    objectName: "openCheckedLink"
+                    app: entry.app
+                    text: entry.tr.t("viewer.openLink")
+                    onClicked: htmlBody.openPendingLink()
+                }
+                ViewerButton {
+                    objectName: "dropCheckedLink"
+                    app: entry.app
+                    quiet: true
+                    text: entry.tr.t("common.cancel")
+                    onClicked: htmlBody.dropPendingLink()
+                }
             }
 
             TextEdit {
@@ -161,6 +192,15 @@ Column {
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 13
                 color: entry.app.theme.textPrimary
+            }
+
+            ViewerButton {
+                objectName: "wholeMessage:" + entry.emailId
+                app: entry.app
+                quiet: true
+                visible: entry.textCut
+                text: entry.tr.t("viewer.showWholeMessage")
+                onClicked: entry.conversation.entries.showWholeText(entry.emailId)
             }
 
             Label {

@@ -3,7 +3,9 @@
 // real loopback sockets by scripted peers, since the sandbox itself is well-behaved.
 
 #include "fixed_session.h"
+#include "fixtures/event_loop_gaps.h"
 #include "fixtures/task_wait.h"
+#include "fixtures/time_budget.h"
 
 #include "services/data/data_error.h"
 #include "services/data/email.h"
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void garbageFramesAreDropped();
     void peerFaultsReported_data();
     void peerFaultsReported();
+    void oversizedFrameClosesAndReconnects();
 
 private:
     CannedHttpPeer m_http;
@@ -304,6 +307,50 @@ void TestHostilePeer::peerFaultsReported()
     }
     if (fault == QLatin1String("silent-heartbeat"))
         QVERIFY(connections >= 2);
+}
+
+// A peer that answers the first join with a 10 MB frame: the socket closes as soon as the
+// frame's length is read, without the event loop standing still, the close is said once, and
+// the channel subscribes on the next socket.
+void TestHostilePeer::oversizedFrameClosesAndReconnects()
+{
+    QWebSocketServer server(QStringLiteral("peer"), QWebSocketServer::NonSecureMode);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    connect(&server, &QWebSocketServer::newConnection, &server, [&] {
+        QWebSocket *socket = server.nextPendingConnection();
+        const bool first = ++connections == 1;
+        connect(socket, &QWebSocket::textMessageReceived, socket, [socket, first](const QString &text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value("event").toString() != QLatin1String("phx_join"))
+                return;
+            if (first) {
+                socket->sendTextMessage(QString(10 * 1024 * 1024, u'z'));
+                return;
+            }
+            const QJsonObject response{{"postgres_changes", frame.value("payload").toObject().value("config")
+                                                                .toObject().value("postgres_changes")}};
+            const QJsonObject reply{{"topic", frame.value("topic")}, {"event", "phx_reply"}, {"ref", frame.value("ref")},
+                                    {"payload", QJsonObject{{"status", "ok"}, {"response", response}}}};
+            socket->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        });
+    });
+
+    FixedSession session(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), QStringLiteral("anon"));
+    RealtimeClient client(session, RealtimeTiming().scaled(0.02));
+    RealtimeChannel *channel = client.channel(QStringLiteral("x"));
+    ChangeBinding binding;
+    binding.table = QStringLiteral("emails");
+    channel->onPostgresChanges(binding);
+    QSignalSpy status(channel, &RealtimeChannel::statusChanged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Realtime socket closed: a frame over 1048576 bytes"));
+    QTest::failOnWarning(QRegularExpression("^Realtime socket closed"));
+    testing::EventLoopGaps gaps;
+    channel->subscribe();
+
+    QTRY_VERIFY_WITH_TIMEOUT(channel->state() == RealtimeChannel::State::Joined, 10000);
+    QCOMPARE(connections, 2);
+    QVERIFY2(gaps.longestMs() < 200 * testing::kBuildSlowdown, qPrintable(QString::number(gaps.longestMs())));
 }
 
 QTEST_GUILESS_MAIN(TestHostilePeer)

@@ -5,7 +5,9 @@
 #include "services/backend/activity_api.h"
 #include "services/backend/backend_client.h"
 #include "services/backend/sync_api.h"
+#include "fixtures/event_loop_gaps.h"
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/time_budget.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -152,6 +154,39 @@ private slots:
         const int beats = activityOf(email).value("heartbeats").toInt();
         QTRY_VERIFY_WITH_TIMEOUT(activityOf(email).value("heartbeats").toInt() >= beats + 2, 5000);
         QCOMPARE(client.sync.stage(), QStringLiteral("fetching"));
+    }
+
+    // A peer that sends too much: a long message reaches the panel as one short line, and
+    // one over the size limit closes the socket as soon as its length is read (the window
+    // keeps turning), is said once, and the channel reconnects and goes on.
+    void longAndOversizedMessages()
+    {
+        const QString email = newUser();
+        Client client(m_sandbox);
+        client.activity.start();
+        QCoro::waitFor(client.auth.signInWithEmail(email, QStringLiteral("secret-pass")));
+        QTRY_VERIFY(client.sync.connected());
+
+        const QString longLine = QString(QStringLiteral("Fetching ")) + QString(300'000, u'x');
+        sync({{"email", email}, {"push", QJsonObject{{"stage", "fetching"}, {"message", longLine + "\nsecond line"}}}});
+        QTRY_COMPARE(client.sync.stage(), QStringLiteral("fetching"));
+        QVERIFY(client.sync.message().startsWith(QStringLiteral("Fetching xxx")));
+        QVERIFY2(client.sync.message().size() <= 200, qPrintable(QString::number(client.sync.message().size())));
+        QVERIFY(client.sync.message().endsWith(u'…'));
+        QVERIFY(!client.sync.message().contains(u'\n'));
+
+        const int accepted = activityOf(email).value("sync_connections_accepted").toInt();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[SyncStore\\] WebSocket closed: a message over"));
+        QTest::failOnWarning(QRegularExpression("WebSocket closed: a message over"));
+        const QString huge = QString(10 * 1024 * 1024, u'y');
+        testing::EventLoopGaps gaps;
+        sync({{"email", email}, {"push", huge}});
+        QTRY_VERIFY_WITH_TIMEOUT(activityOf(email).value("sync_connections_accepted").toInt() > accepted, 10000);
+        QTRY_VERIFY(client.sync.connected());
+        QVERIFY2(gaps.longestMs() < 200 * testing::kBuildSlowdown, qPrintable(QString::number(gaps.longestMs())));
+        sync({{"email", email}, {"push", QJsonObject{{"stage", "tagging"}, {"message", "Tagging 1 of 2"}}}});
+        QTRY_COMPARE(client.sync.message(), QStringLiteral("Tagging 1 of 2"));
+        QVERIFY(!client.sync.isPolling());
     }
 
     void fiveFailedReconnectsFallBackToPolling()

@@ -127,13 +127,14 @@ private slots:
         QVERIFY(board->routes.isEmpty());
     }
 
-    // A column read that fails leaves the header (the page is Failed, not gone), words the
-    // reason, and retries by itself; the retry runs everything the first load starts.
+    // A load that reads no column leaves the header (the page is Failed, not gone), words the
+    // reason, and retries by itself; the retry runs everything the first load starts. (A
+    // failed column read alone costs that column only: the board view's tests.)
     void failedLoadRetriesByItself_data()
     {
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QString>("reasonKey");
-        QTest::newRow("truncated") << QJsonObject{{"path", "/rest/v1/emails"}, {"method", "GET"}, {"body", "truncate"}, {"times", 2}}
+        QTest::newRow("truncated") << QJsonObject{{"path", "/rest/v1/boards"}, {"method", "GET"}, {"body", "truncate"}, {"times", 2}}
                                    << "errors.unreadable";
         QTest::newRow("503") << QJsonObject{{"path", "/rest/v1/boards"}, {"status", 503}, {"times", 2}} << "errors.serverError";
     }

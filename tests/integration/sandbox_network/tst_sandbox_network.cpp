@@ -222,6 +222,31 @@ private Q_SLOTS:
         QCOMPARE(get(QStringLiteral("/auth/status")).status, 200);
     }
 
+    // A rate hits about that share of the matching requests, in an order the seed fixes: the
+    // same seed gives the same answers again, another seed others. Times count hits only.
+    void rateHitsAShareDrawnFromTheSeed()
+    {
+        const auto statuses = [&](int seed) {
+            QString seen;
+            const int id = m_sandbox.addFault({{"path", "/auth/status"}, {"status", 503}, {"rate", 0.3}, {"seed", seed}});
+            for (int i = 0; i < 100; ++i)
+                seen += get(QStringLiteral("/auth/status")).status == 503 ? u'x' : u'.';
+            control("DELETE", QStringLiteral("/__sandbox/faults/%1").arg(id));
+            return seen;
+        };
+        const QString first = statuses(7);
+        QVERIFY2(first.count(u'x') >= 15 && first.count(u'x') <= 45, qPrintable(first));
+        QCOMPARE(statuses(7), first);
+        QVERIFY(statuses(8) != first);
+
+        m_sandbox.addFault({{"path", "/auth/status"}, {"status", 500}, {"rate", 0.5}, {"seed", 3}, {"times", 2}});
+        int failed = 0;
+        for (int i = 0; i < 40 && failed < 3; ++i)
+            failed += get(QStringLiteral("/auth/status")).status == 500;
+        QCOMPARE(failed, 2);
+        QCOMPARE(control("GET", QStringLiteral("/__sandbox/faults")).json().value("faults").toArray().size(), 0);
+    }
+
     void methodLimitsTheFault()
     {
         QVERIFY(m_sandbox.addFault({{"path", "/rest/v1/tags*"}, {"method", "post"}, {"status", 409}, {"code", "23505"}}) > 0);
@@ -271,6 +296,10 @@ private Q_SLOTS:
         QTest::newRow("negative delay") << QJsonObject{{"path", "/x"}, {"delay_ms", -5}};
         QTest::newRow("unknown method") << QJsonObject{{"path", "/x"}, {"status", 500}, {"method", "BREW"}};
         QTest::newRow("unknown field") << QJsonObject{{"path", "/x"}, {"status", 500}, {"after", 2}};
+        QTest::newRow("zero rate") << QJsonObject{{"path", "/x"}, {"status", 500}, {"rate", 0}};
+        QTest::newRow("rate above one") << QJsonObject{{"path", "/x"}, {"status", 500}, {"rate", 1.5}};
+        QTest::newRow("rate as text") << QJsonObject{{"path", "/x"}, {"status", 500}, {"rate", "30%"}};
+        QTest::newRow("negative seed") << QJsonObject{{"path", "/x"}, {"status", 500}, {"rate", 0.3}, {"seed", -1}};
     }
 
     void malformedFaultsAreRefused()

@@ -23,6 +23,33 @@ private:
     QObject *m_view;
 };
 
+// Keeps every log line that quotes an address of the recording server: a mail's content
+// (its console messages, the addresses it asks for) must never reach the program's log.
+class QuotedAddressLog
+{
+public:
+    explicit QuotedAddressLog(const QString &address)
+    {
+        s_address = address;
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&QuotedAddressLog::handle);
+    }
+    ~QuotedAddressLog() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(s_address))
+            s_lines << message;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QString s_address;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 class TestHostileBodies : public QObject
 {
     Q_OBJECT
@@ -86,6 +113,42 @@ private slots:
                                        "<link rel=\"import\" href=\"%1/leak-import\">"
                                     << false << false;
         QTest::newRow("base address") << "<base href=\"%1/leak-base/\"><img src=\"relative.png\">" << false << false;
+        // A password field with a submit control beside it, where the user clicks and types.
+        const auto form = [](const char *formAttributes, const char *submit) {
+            return QStringLiteral("<form %1><input type=\"password\" name=\"pw\" autofocus "
+                                  "style=\"width:250px;height:80px\">%2</form>")
+                .arg(QLatin1String(formAttributes), QLatin1String(submit));
+        };
+        const char *button = "<button style=\"width:60px;height:80px\">Log in</button>";
+        QTest::newRow("password form under a base target")
+            << "<base target=\"_blank\">" + form("action=\"%1/leak-password\"", button) << true << false;
+        QTest::newRow("password form posted under a base target")
+            << "<base target=\"_blank\">" + form("method=\"post\" action=\"%1/leak-password-post\"", button)
+            << true << false;
+        QTest::newRow("form with a new-window target")
+            << form("target=\"_blank\" action=\"%1/leak-form-blank\"", button) << true << false;
+        QTest::newRow("button with its own action and target")
+            << form("action=\"%1/leak-form-action\"",
+                    "<button formaction=\"%1/leak-formaction\" formtarget=\"_blank\" "
+                    "style=\"width:60px;height:80px\">Log in</button>")
+            << true << false;
+        QTest::newRow("form aimed at the view itself")
+            << form("target=\"_self\" action=\"%1/leak-form-self\"", button) << true << false;
+        QTest::newRow("image input")
+            << form("target=\"_blank\" action=\"%1/leak-image-input\"",
+                    "<input type=\"image\" src=\"%1/image-input.png\" style=\"width:60px;height:80px\">")
+            << true << false;
+        QTest::newRow("link to its own address") << "<a href=\"\" target=\"_self\" style=\"display:block;width:310px;"
+                                                    "height:80px\">Read again</a>"
+                                                 << true << false;
+        QTest::newRow("refresh to its own address") << "<meta http-equiv=\"refresh\" content=\"0\">" << false << false;
+        QTest::newRow("audio and video")
+            << "<video src=\"%1/leak-video.mp4\" autoplay preload=\"auto\"></video>"
+               "<video autoplay preload=\"auto\"><source src=\"%1/leak-source.webm\" type=\"video/webm\"></video>"
+               "<audio src=\"%1/leak-audio.mp3\" autoplay preload=\"auto\"></audio>"
+               "<link rel=\"preload\" as=\"video\" href=\"%1/leak-preload-video\">"
+               "<link rel=\"prefetch\" as=\"audio\" href=\"%1/leak-prefetch-audio\">"
+            << false << false;
         QTest::newRow("covering css") << "<div style=\"position:fixed;left:-3000px;top:-3000px;width:9000px;"
                                          "height:9000px;background:#ff0000;z-index:2147483647\"></div>"
                                       << false << true;
@@ -98,9 +161,11 @@ private slots:
         RecordingServer &server = *m_server;
         HtmlViewScene &scene = *m_scene;
         UrlRecorder recorder(scene.webView());
+        scene.opened.clear();
         const int round = ++m_round;
 
         const QString base = server.url(QString());
+        const QuotedAddressLog log(base);
         const QString control = QStringLiteral("/control-%1.png").arg(round);
         QVERIFY(scene.show(QString(body).replace(QStringLiteral("%1"), base)
                            + QStringLiteral("<img src=\"%1%2\">").arg(base, control)));
@@ -111,8 +176,11 @@ private slots:
         if (submit) {
             QTest::mouseMove(scene.window.get(), scene.inView(300, 300));
             QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, scene.inView(40, 40));
+            for (const char key : {'h', 'u', 'n', 't', 'e', 'r', '2'})
+                QTest::keyClick(scene.window.get(), key);
             QTest::keyClick(scene.window.get(), Qt::Key_Return);
-            QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, scene.inView(310, 40));
+            QTest::mouseMove(scene.window.get(), scene.inView(280, 40));
+            QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, scene.inView(280, 40));
         }
 
         // The page cannot reach outside its rectangle.
@@ -133,6 +201,11 @@ private slots:
         QVERIFY(scene.show(QStringLiteral("<img src=\"%1%2\">").arg(base, flush)));
         QTRY_VERIFY_WITH_TIMEOUT(server.saw(flush), 10000);
         QCOMPARE(server.pathsStartingWith(QStringLiteral("/leak")).join(u' '), QString());
+        // Shown once, fetched once: the document never loaded itself again.
+        QCOMPARE(server.pathsStartingWith(control).size(), 1);
+        // Nothing went to the system's link opener either, which has no need of a server.
+        QCOMPARE(scene.opened, QList<QUrl>());
+        QCOMPARE(log.lines(), QStringList());
 
         QVERIFY(!recorder.urls.isEmpty());
         for (const QUrl &url : std::as_const(recorder.urls))

@@ -260,6 +260,33 @@ private slots:
         // Nothing navigated: the view still shows its own document.
         QCOMPARE(scene.webView()->property("url").toUrl(), document);
         QCOMPARE(document, scene.host()->documentUrl());
+        // And it shows the next mail: a refused navigation must not take that one's load along.
+        QVERIFY(scene.show(QStringLiteral("<p>The next mail</p>")));
+    }
+
+    // A link whose text names another host opens nothing when clicked: it waits, with where
+    // it really goes, until the user opens it (or drops it).
+    void misleadingLinkWaitsToBeSeen()
+    {
+        HtmlViewScene scene;
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        QVERIFY(scene.show(QStringLiteral("<a href=\"https://evil.example/login\" style=\"display:block;height:100px\">"
+                                          "www.yourbank.example</a>")));
+        QTRY_COMPARE_WITH_TIMEOUT(scene.window->grabWindow().pixel(scene.inView(300, 90)), qRgb(255, 255, 255), 10000);
+        QSignalSpy activated(scene.view, SIGNAL(linkActivated(QString,QString)));
+        QTest::mouseMove(scene.window.get(), scene.inView(200, 250));
+        QTest::mouseMove(scene.window.get(), scene.inView(50, 50));
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, Qt::NoModifier, scene.inView(50, 50));
+        QTRY_COMPARE_WITH_TIMEOUT(activated.size(), 1, 10000);
+        QCOMPARE(activated.first().at(1).toString(), QStringLiteral("confirm"));
+        QCOMPARE(scene.opened, QList<QUrl>());
+        QCOMPARE(scene.view->property("pendingLink").toString(), QStringLiteral("https://evil.example/login"));
+        QCOMPARE(scene.view->property("pendingShownHost").toString(), QStringLiteral("www.yourbank.example"));
+
+        QVERIFY(QMetaObject::invokeMethod(scene.view, "openPendingLink"));
+        QCOMPARE(scene.opened, QList<QUrl>{QUrl(QStringLiteral("https://evil.example/login"))});
+        QCOMPARE(activated.last().at(1).toString(), QStringLiteral("external"));
+        QCOMPARE(scene.view->property("pendingLink").toString(), QString());
     }
 
     void viewsComeFromAPoolWithOneProfile()

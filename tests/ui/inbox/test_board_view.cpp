@@ -6,6 +6,9 @@
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
 #include "inbox/board_column_model.h"
+#include "inbox/board_contents.h"
+#include "inbox/column_read_state.h"
+#include "frame/retry_backoff.h"
 #include "inbox/board_loader.h"
 #include "inbox/board_page.h"
 #include "board/email_date_format.h"
@@ -391,6 +394,67 @@ private slots:
         QTest::mouseClick(view->window, Qt::LeftButton, {},
                           centreOf(findItem(view->item(QStringLiteral("setupRequired")), QStringLiteral("signOutButton"))));
         QTRY_COMPARE(view->services->router.path(), QStringLiteral("/login"));
+    }
+
+    // One bad answer costs its column: the first read of one column fails, the board shows the
+    // others with their cards, that column says so with "Try again", and a click reads that
+    // column alone, without a second load of the board.
+    void aFailedColumnCostsOnlyItsColumn()
+    {
+        auto view = open(QSize(1400, 800), {}, {}, [this](BoardServices &services) {
+            // Every column read at start is then one the row shows.
+            data::TableQuery hidden(QStringLiteral("boards"));
+            hidden.eq(QStringLiteral("user_id"), services.email).eq(QStringLiteral("slug"), QStringLiteral("pre-process"));
+            awaitTask(services.tables.remove(std::move(hidden)));
+            // The first e-mail read to arrive is one column's first page.
+            QVERIFY(m_sandbox->addFault({{"path", "/rest/v1/emails"}, {"method", "GET"}, {"status", 503}, {"times", 1}}) > 0);
+        });
+        QString error;
+        QVERIFY2(view->waitUntilReady(30000, &error), qPrintable(error));
+        QCOMPARE(view->board->state(), BoardPage::PageState::Ready);
+        BoardColumn *failed = nullptr;
+        int shownWithCards = 0;
+        for (BoardColumn *column : view->board->contents().allColumns()) {
+            if (column->readState()->failed()) {
+                QVERIFY2(!failed, "a second column failed");
+                failed = column;
+            } else if (column->pageIndex() >= 0 && column->cards()->rowCount() > 0) {
+                ++shownWithCards;
+            }
+        }
+        QVERIFY(failed);
+        // Held: the click below, not the column's own retry, reads it again.
+        failed->readState()->retry()->setPaused(true);
+        QVERIFY(shownWithCards >= 3);
+        QCOMPARE(failed->cards()->rowCount(), 0);
+        // The row makes only the columns in sight: it is scrolled until the failed one is.
+        QQuickItem *list = view->item(QStringLiteral("columnList"));
+        QVERIFY(list);
+        QQuickItem *columnView = nullptr;
+        for (int index = 0; !columnView && index < list->property("count").toInt(); ++index) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3));
+            QTest::qWaitFor([&] { return (columnView = view->item(QStringLiteral("column_") + failed->slug())) != nullptr; }, 200);
+        }
+        QVERIFY(columnView);
+        QQuickItem *notice = findItem(columnView, QStringLiteral("columnFailure"));
+        QTRY_VERIFY(shown(notice));
+        QVERIFY(!shown(findItem(columnView, QStringLiteral("emptyColumn"))));
+        QVERIFY(!shown(view->item(QStringLiteral("loadErrorCard"))));
+        QVERIFY(view->screenshot(QStringLiteral("board-column-failed")));
+
+        QSignalSpy steps(view->board->loader(), &BoardLoader::loadStep);
+        const qsizetype expected = view->services->emailRows(QStringLiteral("board_id"), failed->boardId(),
+                                                             QStringLiteral("id")).size();
+        QQuickItem *button = findItem(columnView, QStringLiteral("columnTryAgain"));
+        QVERIFY(shown(button));
+        QTest::mouseMove(view->window, centreOf(button, {0, -30}));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(button));
+        QTRY_VERIFY_WITH_TIMEOUT(!failed->readState()->failed(), 10000);
+        QVERIFY(!shown(notice));
+        QCOMPARE(failed->pageIndex(), 0);
+        if (expected > 0)
+            QTRY_VERIFY(failed->cards()->rowCount() > 0);
+        QVERIFY2(!steps.contains(QVariantList{QStringLiteral("boards")}), "the whole board was read again");
     }
 
     // Holding a card at the right window edge scrolls the row of six columns sideways.

@@ -5,6 +5,7 @@
 #include "fixtures/start_task.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -233,6 +234,39 @@ private slots:
         QVERIFY(services.auth.currentSession().has_value());
         QCOMPARE(steps.count(), 0);
         QVERIFY(!host.visibleTexts().contains(QStringLiteral("Connect Your Email Server")));
+    }
+
+    // A sign-in the service never answers says that it cannot be reached, never that the
+    // password is wrong.
+    void unreachableSignInServiceIsSaid()
+    {
+        const QString email = newUser();
+        QVERIFY(!email.isEmpty());
+        SignInServices services(m_sandbox);
+        services.router.navigate(QStringLiteral("/login"));
+        SignInPageHost host(services);
+        QVERIFY2(host.load(QStringLiteral("LoginPage.qml")), qPrintable(host.error));
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QVERIFY(openMailServerForm(host));
+        QQuickItem *logIn = host.find(QStringLiteral("logInTab"));
+        QTRY_VERIFY(logIn && logIn->isVisible());
+        QTest::mouseClick(host.window.get(), Qt::LeftButton, {}, centreOf(logIn));
+        QTRY_VERIFY(host.visibleTexts().contains(QStringLiteral("Log In & Continue")));
+        QQuickItem *address = host.find(QStringLiteral("accountEmailInput"));
+        QTest::mouseClick(host.window.get(), Qt::LeftButton, {}, centreOf(address));
+        QTRY_VERIFY(address->hasActiveFocus());
+        typeText(host.window.get(), email);
+        QTest::keyClick(host.window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(host.find(QStringLiteral("accountPasswordInput"))->hasActiveFocus());
+        typeText(host.window.get(), kPassword);
+
+        QVERIFY(m_sandbox.stop() >= 0);
+        const auto restart = qScopeGuard([this] { QVERIFY(m_sandbox.start()); });
+        QTest::keyClick(host.window.get(), Qt::Key_Return);
+        const QString said = QStringLiteral("The sign-in service cannot be reached. Check your connection and try again.");
+        QTRY_VERIFY2_WITH_TIMEOUT(host.visibleTexts().contains(said), qPrintable(host.visibleTexts().join(u'|')), 15000);
+        QVERIFY(!host.visibleTexts().contains(QStringLiteral("Invalid email or password")));
+        QCOMPARE(services.router.address(), QStringLiteral("/login"));
     }
 
     void serverStepTestsThenConnects()

@@ -4,7 +4,9 @@
 #include "compose/compose_form.h"
 #include "compose/compose_session.h"
 #include "fixtures/board_window.h"
+#include "fixtures/event_loop_gaps.h"
 #include "fixtures/sandbox_instance.h"
+#include "fixtures/time_budget.h"
 #include "frame/panel_registry.h"
 #include "frame/panel_state.h"
 #include "htmlview/html_view_engine.h"
@@ -19,6 +21,8 @@
 #include "viewer/thread_entry_model.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -256,6 +260,123 @@ private slots:
         QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(draftCard));
         QTRY_COMPARE(view->compose().editingDraftId(), draftId);
         QTRY_VERIFY(wholeThreadShows());
+    }
+
+    // A conversation that cannot be read says so beside the open e-mail, and "Try again"
+    // brings the whole of it.
+    void unreadableThreadSaysSoAndTriesAgain()
+    {
+        auto view = open(QStringLiteral("light"));
+        const QJsonObject row = view->row(QStringLiteral("subject"), QStringLiteral("Spring offsite: venue, budget and brief"));
+        QVERIFY(m_sandbox->addFault({{"path", "/rest/v1/emails"}, {"method", "GET"}, {"status", 503}, {"times", 1}}) > 0);
+        QVERIFY(view->open(row));
+        QVERIFY(view->conversation().threadFailed());
+        QQuickItem *notice = nullptr;
+        QTRY_VERIFY(shown(notice = view->item(QStringLiteral("threadFailed"))));
+        QCOMPARE(view->conversation().entries()->rowCount(), 1);
+        QVERIFY(view->screenshot(QStringLiteral("viewer-thread-failed")));
+
+        QQuickItem *button = findItem(notice, QStringLiteral("threadTryAgain"));
+        QVERIFY(shown(button));
+        QTest::mouseMove(view->window, centreOf(button, {0, -20}));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(button));
+        QTRY_VERIFY(!view->conversation().threadFailed() && !view->conversation().loadingThread());
+        QVERIFY(view->conversation().entries()->rowCount() > 1);
+        QTRY_VERIFY(!shown(view->item(QStringLiteral("threadFailed"))));
+    }
+
+    // A 20 MB text body: the window keeps answering while it is read and shown, its first
+    // screen is up soon after the thread is in, and the whole of it is offered.
+    void hugeTextBodyOpensWithoutFreezing()
+    {
+        auto view = std::make_unique<View>(*m_sandbox);
+        view->panels->add(QStringLiteral("detail"), QUrl(QStringLiteral("qrc:/Tarvexa/Viewer/qml/DetailPane.qml")));
+        view->panels->addController(QStringLiteral("conversation"),
+                                    [](BoardAccess &board) -> QObject * { return new OpenConversation(board); });
+        QString error;
+        QVERIFY2(view->signInNewUser(QStringLiteral("empty"), &error), qPrintable(error));
+        const QString line = QStringLiteral("%1 a line of a very long log that a server mailed to its admin\n");
+        QString text;
+        text.reserve(20 * 1024 * 1024);
+        for (int n = 0; text.size() < 20 * 1024 * 1024; ++n)
+            text += line.arg(n, 8, 10, QLatin1Char('0'));
+        int status = 0;
+        m_sandbox->request("POST", QStringLiteral("/__sandbox/deliver"),
+                           {{"email", view->services->email}, {"from_email", "cron@example.com"},
+                            {"subject", "Nightly log"}, {"body_text", text}}, &status);
+        QCOMPARE(status, 201);
+        m_sandbox->request("POST", QStringLiteral("/__sandbox/deliver"),
+                           {{"email", view->services->email}, {"from_email", "ann@example.com"},
+                            {"subject", "Short note"}, {"body_text", "See you at ten."}}, &status);
+        QCOMPARE(status, 201);
+        QVERIFY2(view->show(QSize(1400, 860), &error) && view->waitUntilReady(30000, &error), qPrintable(error));
+
+        const auto idOf = [&](const QString &subject) {
+            for (BoardColumn *column : view->board->contents().allColumns()) {
+                for (const data::Email &email : column->cards()->rows()) {
+                    if (email.subject == subject)
+                        return email.id;
+                }
+            }
+            return QString();
+        };
+        const QString id = idOf(QStringLiteral("Nightly log"));
+        QVERIFY(!id.isEmpty());
+        // A short mail first: the mail views' engine is loaded with the first one opened.
+        QVERIFY(view->open(view->row(QStringLiteral("id"), idOf(QStringLiteral("Short note")))));
+        QTRY_VERIFY(shown(view->item(QStringLiteral("textBody"))));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY(shown(card = view->item(QStringLiteral("card_") + id)));
+
+        testing::EventLoopGaps gaps;
+        QElapsedTimer sinceClick;
+        QTest::mouseMove(view->window, centreOf(card, {0, 10}));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(card));
+        sinceClick.start();
+        QTRY_VERIFY_WITH_TIMEOUT(view->conversation().emailId() == id && !view->conversation().loadingThread(), 20000);
+        const qint64 threadIn = sinceClick.elapsed();
+        const qint64 stallWhileReading = gaps.longestMs();
+        QElapsedTimer sinceThread;
+        sinceThread.start();
+        QQuickItem *body = nullptr;
+        QTRY_VERIFY(shown(body = view->item(QStringLiteral("textBody"))));
+        QVERIFY(body->property("text").toString().startsWith(QStringLiteral("00000000 a line")));
+        QVERIFY(QTest::qWaitForWindowExposed(view->window));
+        // Painted: a frame was drawn with the text in it.
+        QSignalSpy swapped(view->window, &QQuickWindow::frameSwapped);
+        view->window->update();
+        QVERIFY(swapped.wait(5000));
+        const qint64 firstScreen = sinceThread.elapsed();
+        qInfo("20 MB text body: thread in after %lld ms (longest stall %lld ms), first screen %lld ms later, "
+              "longest stall %lld ms", threadIn, stallWhileReading, firstScreen, gaps.longestMs());
+        QVERIFY2(firstScreen <= 300 * testing::kBuildSlowdown, qPrintable(QString::number(firstScreen)));
+        QVERIFY2(gaps.longestMs() <= 100 * testing::kBuildSlowdown, qPrintable(QString::number(gaps.longestMs())));
+        QVERIFY(body->property("text").toString().size() <= 16 * 1024);
+
+        // The rest, on request, in the view that lays it out off the interface thread.
+        QQuickItem *whole = nullptr;
+        QTRY_VERIFY(shown(whole = view->item(QStringLiteral("wholeMessage:") + id)));
+        // Scrolled into sight below the first part, then pressed as a person would.
+        QQuickItem *flickable = view->item(QStringLiteral("threadEntries"));
+        QVERIFY(flickable);
+        auto *content = flickable->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        const qreal top = whole->mapToItem(content, QPointF(0, 0)).y();
+        flickable->setProperty("contentY", std::max(0.0, top - flickable->height() / 2));
+        const qreal bottom = flickable->mapFromItem(whole, QPointF(0, whole->height())).y();
+        QVERIFY(bottom > 0 && bottom <= flickable->height());
+        QVERIFY(view->screenshot(QStringLiteral("viewer-long-text-first-part")));
+        QTest::mouseMove(view->window, centreOf(whole, {0, -20}));
+        QTest::mouseClick(view->window, Qt::LeftButton, {}, centreOf(whole));
+        QQuickItem *html = nullptr;
+        QElapsedTimer sinceWhole;
+        sinceWhole.start();
+        QTRY_VERIFY_WITH_TIMEOUT((html = view->item(QStringLiteral("htmlBody"))) && html->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(html->property("ready").toBool(), 60000);
+        qInfo("The whole 20 MB text laid out in %lld ms", sinceWhole.elapsed());
+        QVERIFY(!shown(view->item(QStringLiteral("textBody"))));
+        QVERIFY(!shown(view->item(QStringLiteral("wholeMessage:") + id)));
+        QVERIFY(html->property("contentHeight").toReal() > 100000);
     }
 
     // A click on an attachment saves it in the downloads folder, made when missing, and says

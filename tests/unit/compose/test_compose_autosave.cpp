@@ -8,12 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 using namespace tarvexa;
@@ -219,6 +221,53 @@ private slots:
         autosave.start(&form, context);
         autosave.clear();
         QVERIFY(!QFile::exists(autosave.filePath(QStringLiteral("user-1"))));
+    }
+
+    // While typing goes on a save still comes within the longest wait, so a crash loses a few
+    // seconds at most; once it pauses, the last change is written one pause later; and what
+    // is unsaved when the autosave goes (the program quitting) is written then.
+    void typingIsSavedAsItGoesAndWhenItPauses()
+    {
+        ComposeForm form;
+        ComposeAutosave autosave(folder(QStringLiteral("typing")));
+        QCOMPARE(autosave.interval(), 1000);
+        QCOMPARE(autosave.longestWait(), 3000);
+        autosave.setInterval(300);
+        autosave.setLongestWait(900);
+        form.setMode(QStringLiteral("new"));
+        QSignalSpy saved(&autosave, &ComposeAutosave::saved);
+        autosave.start(&form, {QStringLiteral("user-2"), {}, {}});
+
+        // A key every 50 ms: the pause never comes, the longest wait does.
+        QString typed;
+        QTimer typist;
+        typist.setInterval(50);
+        connect(&typist, &QTimer::timeout, &form, [&] {
+            typed += u'k';
+            form.setSubject(typed);
+        });
+        typist.start();
+        QVERIFY(saved.wait(5000));
+        QVERIFY(typist.isActive());
+        const QString whileTyping = autosave.pending(QStringLiteral("user-2"))->subject;
+        QVERIFY(!whileTyping.isEmpty() && whileTyping.size() < 40);
+        QVERIFY(saved.wait(5000));
+        QVERIFY(autosave.pending(QStringLiteral("user-2"))->subject.size() > whileTyping.size());
+
+        typist.stop();
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        const QString last = typed;
+        QTRY_COMPARE_WITH_TIMEOUT(autosave.pending(QStringLiteral("user-2"))->subject, last, 5000);
+        QVERIFY2(sinceLast.elapsed() >= 250, qPrintable(QString::number(sinceLast.elapsed())));
+
+        auto going = std::make_unique<ComposeAutosave>(folder(QStringLiteral("typing")));
+        going->setInterval(60000);
+        going->start(&form, {QStringLiteral("user-3"), {}, {}});
+        form.setSubject(QStringLiteral("typed as the program quit"));
+        QVERIFY(!going->pending(QStringLiteral("user-3")).has_value());
+        going.reset();
+        QCOMPARE(autosave.pending(QStringLiteral("user-3"))->subject, QStringLiteral("typed as the program quit"));
     }
 };
 

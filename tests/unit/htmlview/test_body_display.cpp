@@ -1,5 +1,6 @@
 #include "htmlview/body_display.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace tarvexa;
@@ -120,6 +121,57 @@ private slots:
         const TruncatedText result = truncateLines(text, limit);
         QCOMPARE(result.text, expected);
         QCOMPARE(result.cut, cut);
+    }
+
+    // A text item is only ever given what it lays out within a frame; the cut falls after a
+    // line end near the limit, else at the limit, never inside a character.
+    void firstPart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("cut");
+
+        QTest::newRow("short whole") << "short\ntext" << 20 << "short\ntext" << false;
+        QTest::newRow("exactly the limit") << QString(20, u'x') << 20 << QString(20, u'x') << false;
+        QTest::newRow("after the last line end") << "0123456789abc\n0123456789" << 20 << "0123456789abc" << true;
+        QTest::newRow("line end too early: at the limit")
+            << "ab\n" + QString(30, u'x') << 20 << "ab\n" + QString(17, u'x') << true;
+        QTest::newRow("one unbroken line") << QString(50, u'y') << 20 << QString(20, u'y') << true;
+        QTest::newRow("not inside a surrogate pair")
+            << QString(19, u'z') + QStringLiteral("\U0001F600") + "tail" << 20 << QString(19, u'z') << true;
+    }
+    void firstPart()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        QFETCH(bool, cut);
+        const TruncatedText result = firstTextPart(text, limit);
+        QCOMPARE(result.text, expected);
+        QCOMPARE(result.cut, cut);
+    }
+
+    void wholeTextIsNeverMarkup()
+    {
+        const QString document = preformattedDocument(QStringLiteral("<b>x</b> & <script>y</script>\n  z"));
+        QVERIFY(document.startsWith(QStringLiteral("<pre ")));
+        QVERIFY(document.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; &lt;script&gt;y&lt;/script&gt;\n  z")));
+        QVERIFY(!document.contains(QStringLiteral("<b>")));
+        QVERIFY(document.contains(QStringLiteral("white-space: pre-wrap")));
+    }
+
+    // Megabytes of text are cut in well under a frame: only the kept lines are walked.
+    void cuttingAHugeTextIsQuick()
+    {
+        const QString huge = QString(QStringLiteral("a line of mail text\n")).repeated(1'000'000);
+        QElapsedTimer timer;
+        timer.start();
+        const TruncatedText lines = truncateLines(huge, collapsedTextLines);
+        const TruncatedText part = firstTextPart(huge);
+        QVERIFY(lines.cut && part.cut);
+        QVERIFY(part.text.size() <= textPartChars);
+        QVERIFY2(timer.elapsed() < 50, qPrintable(QString::number(timer.elapsed())));
     }
 };
 

@@ -30,7 +30,7 @@ private slots:
         QTest::newRow("image on the document scheme") << Type::ResourceTypeImage << "tarvexa-mail:other" << false;
         QTest::newRow("style sheet") << Type::ResourceTypeStylesheet << "https://example.com/a.css" << true;
         QTest::newRow("font") << Type::ResourceTypeFontResource << "https://example.com/a.woff2" << true;
-        QTest::newRow("media") << Type::ResourceTypeMedia << "http://example.com/a.mp4" << true;
+        QTest::newRow("media") << Type::ResourceTypeMedia << "http://example.com/a.mp4" << false;
         QTest::newRow("frame") << Type::ResourceTypeSubFrame << "https://example.com/" << false;
         QTest::newRow("frame on the document scheme") << Type::ResourceTypeSubFrame << "tarvexa-mail:x" << false;
         QTest::newRow("script") << Type::ResourceTypeScript << "https://example.com/a.js" << false;
@@ -70,6 +70,16 @@ private slots:
                                           << "<iframe " + removed + "=a></iframe><iframe " + removed + "=b>";
         QTest::newRow("other attribute kept") << "<iframe data-srcdoc=a>" << "<iframe data-srcdoc=a>";
         QTest::newRow("inside a word kept") << "<p>mysrcdocs</p>" << "<p>mysrcdocs</p>";
+        QTest::newRow("form") << "<form action=\"https://x.example/\"><input name=q></form>"
+                              << "<data-removed-form action=\"https://x.example/\"><input name=q></data-removed-form>";
+        QTest::newRow("form, any case, after a slash") << "<FORM/method=post><FoRm\n>"
+                                                       << "<data-removed-form/method=post><data-removed-form\n>";
+        QTest::newRow("words and other tags kept") << "<formula>form</formula><p>a form</p>"
+                                                   << "<formula>form</formula><p>a form</p>";
+        QTest::newRow("refresh pragma") << "<meta http-equiv=\"refresh\" content=\"0\">"
+                                        << "<meta data-removed-http-equiv=\"refresh\" content=\"0\">";
+        QTest::newRow("refresh pragma, any case, unquoted") << "<META HTTP-EQUIV=Refresh content=1>"
+                                                            << "<META data-removed-http-equiv=Refresh content=1>";
     }
     void inlineFrameDocumentsAreRemoved()
     {
@@ -100,7 +110,7 @@ private slots:
 
         const QByteArray head = document.left(wrapper);
         for (const char *rule : {"default-src 'none'", "form-action 'none'", "base-uri 'none'",
-                                 "img-src http: https: data:"}) {
+                                 "img-src http: https: data:", "media-src 'none'"}) {
             QVERIFY2(head.contains(rule), rule);
         }
         QVERIFY(!head.contains("script-src"));

@@ -29,14 +29,16 @@ inline constexpr PromisedGroup kPromisedKeys[] = {
      "stopVoiceAgent startVoiceAgent loadingBoards settingUpWorkspace starting syncInfo "
      "oneFinalStep reviewInstructions latestEmails cannotReach loadFailed retryingSoon "
      "setupRequired setupRequiredDesc markAsComplete voiceNotSupported autopilotActivity write "
-     "replied threadCount markedAbove markedBelow unknownSender subjectMissing hasDraftResponse"},
+     "replied threadCount markedAbove markedBelow unknownSender subjectMissing hasDraftResponse "
+     "columnFailed offlineRetrying offlineTrying tryNow"},
     {"compose",
      "newEmail reply replyAll forward editDraft deleteDraft dontSave saveDraft saving to cc "
      "bcc subject addRecipients addCc addBcc writeMessage dropFiles attach send sending "
      "sendAndComplete loadingConversation noContent showFullEmail addTag agent submitAI giveAI "
      "invalidAddress sendAs remove bodyDescription sendAgain unsentFound restore discardUnsent"},
     {"viewer",
-     "downloaded from cc bcc copyAddress download removeTag autopilot downloadFailed htmlViewUnavailable"},
+     "downloaded from cc bcc copyAddress download removeTag autopilot downloadFailed htmlViewUnavailable "
+     "showWholeMessage threadFailed linkGoesElsewhere openLink"},
     {"boards",
      "title new onHold action respond complete sent trash spam drafts moveToBoard createBoard "
      "editBoard deleteBoard boardName boardColor boardDescription systemBoards customBoards "

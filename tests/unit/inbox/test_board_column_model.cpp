@@ -119,6 +119,9 @@ private slots:
         QTest::newRow("name") << "Ada" << "ada@example.test" << "Hi" << "Ada" << "Hi";
         QTest::newRow("address only") << "" << "ada@example.test" << "Hi" << "ada@example.test" << "Hi";
         QTest::newRow("nobody") << "" << "" << "" << "Unknown" << "(No subject)";
+        QTest::newRow("a sender's megabyte, capped to one line")
+            << QString(1 << 20, u'n') << "ada@example.test" << "Line one\nline two" << QString(199, u'n') + u'…'
+            << "Line one…";
     }
 
     void cardTexts()
@@ -140,6 +143,9 @@ private slots:
         QCOMPARE(model.index(0).data(BoardColumnModel::SenderRole).toString(), sender);
         QCOMPARE(model.index(0).data(BoardColumnModel::SubjectRole).toString(), shownSubject);
         QCOMPARE(model.index(0).data(BoardColumnModel::SnippetRole).toString(), QString());
+        email.snippet = QString(1 << 20, u's');
+        model.setEmails({email});
+        QVERIFY(model.index(0).data(BoardColumnModel::SnippetRole).toString().size() <= 400);
     }
 
     // Marks count by e-mail id, by thread key, and by an e-mail id put in the thread set.

@@ -1,5 +1,7 @@
 #include "viewer/thread_entry_model.h"
 
+#include "htmlview/body_display.h"
+
 #include <QAbstractItemModelTester>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -135,6 +137,44 @@ private slots:
         QVERIFY(!model.expanded(QStringLiteral("a")));
     }
 
+    // A long text body shows its first part, with the offer of the whole, which then comes as
+    // a document for the isolated view; another e-mail starts from the first part again.
+    void longTextShowsItsFirstPartThenTheWhole()
+    {
+        ThreadEntryModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString longText = QString(QStringLiteral("a <b>line</b> of text\n")).repeated(20000);
+        const QList<data::Email> lone{message("a", longText)};
+        model.setThread(lone, QStringLiteral("a"));
+        QVERIFY(role(model, 0, ThreadEntryModel::ExpandedRole).toBool());
+        QVERIFY(!role(model, 0, ThreadEntryModel::IsHtmlRole).toBool());
+        const QString first = role(model, 0, ThreadEntryModel::TextRole).toString();
+        QVERIFY(first.size() <= textPartChars && first.size() > textPartChars / 2);
+        QVERIFY(longText.startsWith(first));
+        QVERIFY(role(model, 0, ThreadEntryModel::TextCutRole).toBool());
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.showWholeText(QStringLiteral("a"));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(role(model, 0, ThreadEntryModel::IsHtmlRole).toBool());
+        QVERIFY(!role(model, 0, ThreadEntryModel::TextCutRole).toBool());
+        QCOMPARE(role(model, 0, ThreadEntryModel::TextRole).toString(), QString());
+        QCOMPARE(role(model, 0, ThreadEntryModel::HtmlRole).toString(), preformattedDocument(longText));
+
+        // Collapsed in a thread of two: 30 lines, and expandable.
+        const QList<data::Email> two{message("b", longText), message("c", QStringLiteral("short"))};
+        model.setThread(two, QStringLiteral("b"));
+        QCOMPARE(role(model, 0, ThreadEntryModel::TextRole).toString().count(u'\n'), 29);
+        QVERIFY(role(model, 0, ThreadEntryModel::CanExpandRole).toBool());
+        QVERIFY(!role(model, 0, ThreadEntryModel::TextCutRole).toBool());
+        QVERIFY(!role(model, 1, ThreadEntryModel::CanExpandRole).toBool());
+        // One unbroken line is cut by size, not by lines.
+        const QList<data::Email> unbroken{message("d", QString(100000, u'x')), message("e", QStringLiteral("short"))};
+        model.setThread(unbroken, QStringLiteral("d"));
+        QCOMPARE(role(model, 0, ThreadEntryModel::TextRole).toString().size(), textPartChars);
+        QVERIFY(role(model, 0, ThreadEntryModel::CanExpandRole).toBool());
+    }
+
     // A file's size is written the interface language's way, and again when it changes.
     void attachmentSizesFollowTheLanguage()
     {
@@ -170,7 +210,8 @@ private slots:
                                      << QList<int>{ThreadEntryModel::DateTextRole, ThreadEntryModel::AttachmentsRole};
         QTest::newRow("read") << "read" << 1 << 1 << QList<int>{ThreadEntryModel::ReadRole};
         QTest::newRow("expand") << "expand" << 2 << 2
-                                << QList<int>{ThreadEntryModel::ExpandedRole, ThreadEntryModel::TextRole};
+                                << QList<int>{ThreadEntryModel::ExpandedRole, ThreadEntryModel::TextRole,
+                                              ThreadEntryModel::TextCutRole};
     }
 
     void changesRedrawWhatTheyTouch()

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace tarvexa {
 
 QCoro::Task<void> navigateToEmail(BoardAccess &board, QString emailId)
@@ -15,34 +17,34 @@ QCoro::Task<void> navigateToEmail(BoardAccess &board, QString emailId)
     QPointer<BoardAccess> guard(&board);
     if (emailId.isEmpty())
         co_return;
-    if (const std::optional<data::Email> shown = board.findEmail(emailId)) {
-        board.panels()->openEmail(emailId, shown->boardId);
-        co_return;
+    // A card the page holds may still sit in a closed system column (read earlier, then
+    // closed): where it is shown decides, not whether it was read.
+    std::optional<data::Email> email = board.findEmail(emailId);
+    if (!email) {
+        const std::shared_ptr<BoardData> data = board.data();
+        if (!data)
+            co_return;
+        try {
+            email = co_await data->emails.fetchEmailById(emailId);
+        } catch (const std::exception &error) {
+            qCWarning(lcAutopilot) << "Failed to read the e-mail of an autopilot entry:" << error.what();
+            co_return;
+        }
+        if (!guard || !email)
+            co_return;
     }
-    const std::shared_ptr<BoardData> data = board.data();
-    if (!data)
-        co_return;
-    std::optional<data::Email> email;
-    try {
-        email = co_await data->emails.fetchEmailById(emailId);
-    } catch (const std::exception &error) {
-        qCWarning(lcAutopilot) << "Failed to read the e-mail of an autopilot entry:" << error.what();
-        co_return;
-    }
-    if (!guard || !email)
-        co_return;
+    const QList<data::Board> shown = board.shownColumns();
     QString boardId = email->boardId;
-    if (boardId.isEmpty()) {
-        const QList<data::Board> shown = board.shownColumns();
-        if (!shown.isEmpty())
-            boardId = shown.first().id;
-    }
+    if (boardId.isEmpty() && !shown.isEmpty())
+        boardId = shown.first().id;
+    const bool onScreen = std::any_of(shown.cbegin(), shown.cend(),
+                                      [&](const data::Board &column) { return column.id == boardId; });
     std::optional<data::Board> column;
     for (const data::Board &candidate : board.boards()) {
         if (candidate.id == boardId)
             column = candidate;
     }
-    if (column && column_kind::isSystem(column->slug)) {
+    if (!onScreen && column && column_kind::isSystem(column->slug)) {
         board.closeSystemColumns();
         co_await board.showOnlySystemColumn(column->slug);
         if (!guard)

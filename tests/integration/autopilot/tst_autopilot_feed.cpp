@@ -284,6 +284,24 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_page->access().columnEmailIds(trashId).contains(emailId), 10000);
     }
 
+    void entryInAClosedSystemColumnItsPageStillHoldsShowsIt()
+    {
+        // Trash read, then closed: the page still holds its cards.
+        const QString trashId = boardId("trash");
+        awaitTask(m_page->access().showOnlySystemColumn(QStringLiteral("trash")));
+        QTRY_VERIFY(!m_page->access().columnEmailIds(trashId).isEmpty());
+        const QStringList held = m_page->access().columnEmailIds(trashId);
+        m_page->access().closeSystemColumns();
+        QTRY_VERIFY(!m_page->systemColumns()->showTrash());
+        QVERIFY(m_page->access().findEmail(held.first()));
+        m_page->panels()->toggleActivity();
+        feed().openEntry(held.first());
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->panels()->openedEmailId(), held.first(), 10000);
+        QVERIFY(m_page->systemColumns()->showTrash());
+        m_page->access().closeSystemColumns();
+        QTRY_VERIFY(!m_page->systemColumns()->showTrash());
+    }
+
     void entryWhoseEmailIsGoneDoesNothing()
     {
         awaitTask(navigateToEmail(m_page->access(), QStringLiteral("00000000-0000-0000-0000-000000000000")));

@@ -104,8 +104,7 @@ QCoro::Task<QJsonValue> BackendClient::strict(BackendRequest request, QString fa
     const HttpResponse response = co_await send(std::move(request));
     if (!response.ok()) {
         const QJsonValue body = parseAnswer(response, context);
-        const QJsonValue detail = body.toObject().value(QLatin1String("detail"));
-        throw ServiceError(detail.isString() ? detail.toString() : fallback, response.status);
+        throw ServiceError(failureDetail(body, fallback), response.status);
     }
     if (response.status == 204 && response.body.isEmpty())
         co_return QJsonValue();

@@ -93,8 +93,7 @@ QCoro::Task<QJsonValue> EmailsApi::sendWithAttachments(OutgoingEmail email, QLis
     const HttpResponse response = co_await m_client.postMultipart(path, multiPart);
     const QJsonValue answer = parseAnswer(response, QStringLiteral("POST ") + path);
     if (!response.ok()) {
-        const QJsonValue detail = answer.toObject().value(QLatin1String("detail"));
-        throw ServiceError(detail.isString() ? detail.toString() : sendFailed, response.status);
+        throw ServiceError(failureDetail(answer, sendFailed), response.status);
     }
     co_return answer;
 }

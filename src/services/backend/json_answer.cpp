@@ -1,5 +1,7 @@
 #include "services/backend/json_answer.h"
 
+#include "core/peer_text.h"
+
 #include "services/backend/http_response.h"
 #include "services/backend/service_error.h"
 
@@ -21,6 +23,14 @@ namespace {
 }
 
 } // namespace
+
+QString failureDetail(const QJsonValue &answer, const QString &fallback)
+{
+    const QJsonValue detail = answer.toObject().value(QLatin1String("detail"));
+    if (!detail.isString() || detail.toString().trimmed().isEmpty())
+        return fallback;
+    return peerTextLine(detail.toString(), 300);
+}
 
 QJsonValue parseAnswer(const HttpResponse &response, const QString &context)
 {

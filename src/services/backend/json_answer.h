@@ -14,6 +14,11 @@ namespace tarvexa {
 // secrets.
 QJsonValue parseAnswer(const HttpResponse &response, const QString &context);
 
+// What a refused request says to a person: the answer's `detail` text when it has one, made fit
+// for a label (one line, capped: the text is the peer's, and a label lays out all it gets),
+// else the fallback.
+QString failureDetail(const QJsonValue &answer, const QString &fallback);
+
 // The answer must be an object.
 QJsonObject answerObject(const QJsonValue &answer, const QString &context);
 

@@ -110,6 +110,11 @@ private slots:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("detail") << 404 << QByteArray(R"({"detail":"Team not found"})") << "Team not found";
+        QTest::newRow("endless detail") << 400
+                                        << QByteArray("{\"detail\":\"") + QByteArray(1 << 20, 'x') + QByteArray("\\nmore\"}")
+                                        << QString(299, u'x') + QStringLiteral("…");
+        QTest::newRow("detail on lines") << 409 << QByteArray("{\"detail\":\"Already a member\\nof this team\"}")
+                                         << "Already a member…";
         QTest::newRow("empty object") << 500 << QByteArray("{}") << "Failed to fetch teams";
         QTest::newRow("detail not text") << 422 << QByteArray(R"({"detail":[{"msg":"field required"}]})")
                                          << "Failed to fetch teams";

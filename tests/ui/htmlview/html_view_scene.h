@@ -8,8 +8,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QDeadlineTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // A window in the program's own colour holding one IsolatedHtmlView at a known place, with a
@@ -63,11 +66,24 @@ struct HtmlViewScene
     QQuickItem *webView() const { return host()->webView(); }
     tarvexa::HtmlViewPool *pool() { return tarvexa::HtmlViewPool::of(&engine); }
 
+    // Waits until host has rendered and measured its document. The wait runs the event loop
+    // instead of polling it (as QTRY_* and qWaitFor do): this thread is also the web engine's
+    // browser thread, and a poll's sleeps between passes hold up each of the many steps a
+    // navigation takes, seconds for every mail.
+    static bool waitUntilReady(tarvexa::HtmlViewHost *host, int timeout = 20000)
+    {
+        QSignalSpy readyChanged(host, &tarvexa::HtmlViewHost::readyChanged);
+        const QDeadlineTimer deadline(timeout);
+        while (!host->isReady() && !deadline.hasExpired())
+            readyChanged.wait(int(std::max<qint64>(1, deadline.remainingTime())));
+        return host->isReady();
+    }
+
     // Shows html and waits until it is rendered and measured.
     bool show(const QString &html)
     {
         view->setProperty("html", html);
-        return QTest::qWaitFor([this] { return host()->isReady(); }, 20000);
+        return waitUntilReady(host());
     }
 
     QPoint inView(int x, int y) const { return viewRect.topLeft() + QPoint(x, y); }

@@ -2,6 +2,8 @@
 #include "recording_server.h"
 #include "test_main.h"
 
+#include <QElapsedTimer>
+
 using namespace tarvexa;
 
 // Records every address the web view takes.
@@ -211,6 +213,37 @@ private slots:
         for (const QUrl &url : std::as_const(recorder.urls))
             QCOMPARE(url.scheme(), QStringLiteral("tarvexa-mail"));
         QCOMPARE(scene.webView()->property("url").toUrl(), scene.host()->documentUrl());
+    }
+
+    // Mail after mail in the one view, the first asking for a script that is never fetched:
+    // each next body is on show well within the time a stalled navigation takes (seconds).
+    void nextMailsShowPromptly()
+    {
+        HtmlViewScene &scene = *m_scene;
+        const QString base = m_server->url(QString());
+        QVERIFY(scene.show(QStringLiteral("<script src=\"%1/leak-script.js\"></script><p>first</p>").arg(base)));
+        for (int n = 1; n <= 3; ++n) {
+            const int height = 100 + 20 * n;
+            QElapsedTimer shown;
+            shown.start();
+            QVERIFY(scene.show(QStringLiteral("<div style=\"height:%1px\">mail %2</div>").arg(height).arg(n)));
+            QVERIFY(waitForContentHeight(scene.host(), height));
+            QVERIFY2(shown.elapsed() < promptMs, qPrintable(QStringLiteral("mail %1 took %2 ms").arg(n).arg(shown.elapsed())));
+        }
+        QCOMPARE(m_server->pathsStartingWith(QStringLiteral("/leak")).join(u' '), QString());
+    }
+
+private:
+    static constexpr int promptMs = 1500;
+
+    // Until the host has measured a document of this height, on the host's own signals.
+    static bool waitForContentHeight(HtmlViewHost *host, int height)
+    {
+        QSignalSpy heightChanged(host, &HtmlViewHost::contentHeightChanged);
+        const QDeadlineTimer deadline(promptMs);
+        while (qRound(host->contentHeight()) != height && !deadline.hasExpired())
+            heightChanged.wait(int(std::max<qint64>(1, deadline.remainingTime())));
+        return qRound(host->contentHeight()) == height;
     }
 };
 

@@ -314,7 +314,7 @@ private slots:
             auto *host = mail->findChild<HtmlViewHost *>();
             QVERIFY(host->webView());
             QCOMPARE(host->webView()->property("profile").value<QObject *>(), pool->profile());
-            QTRY_VERIFY_WITH_TIMEOUT(host->isReady(), 20000);
+            QVERIFY(HtmlViewScene::waitUntilReady(host));
         }
         QCOMPARE(pool->createdViews(), 2);
         QCOMPARE(pool->idleViews(), 1);
@@ -361,7 +361,7 @@ private slots:
 
         scene.view->setParentItem(scene.window->contentItem());
         QVERIFY(scene.host()->webView());
-        QTRY_VERIFY_WITH_TIMEOUT(scene.host()->isReady(), 20000);
+        QVERIFY(HtmlViewScene::waitUntilReady(scene.host()));
         QVERIFY(!pool->released());
         QCOMPARE(pool->createdViews(), 1);
     }

@@ -376,7 +376,9 @@ private slots:
         qInfo("The whole 20 MB text laid out in %lld ms", sinceWhole.elapsed());
         QVERIFY(!shown(view->item(QStringLiteral("textBody"))));
         QVERIFY(!shown(view->item(QStringLiteral("wholeMessage:") + id)));
-        QVERIFY(html->property("contentHeight").toReal() > 100000);
+        // The first report may still be the previous document's size; the view grows to the
+        // whole text with the reports that follow.
+        QTRY_VERIFY_WITH_TIMEOUT(html->property("contentHeight").toReal() > 100000, 30000);
     }
 
     // A click on an attachment saves it in the downloads folder, made when missing, and says

@@ -1,6 +1,7 @@
 #include "html_view_scene.h"
 #include "recording_server.h"
 #include "test_main.h"
+#include "fixtures/time_budget.h"
 
 #include <QElapsedTimer>
 
@@ -228,7 +229,7 @@ private slots:
             shown.start();
             QVERIFY(scene.show(QStringLiteral("<div style=\"height:%1px\">mail %2</div>").arg(height).arg(n)));
             QVERIFY(waitForContentHeight(scene.host(), height));
-            QVERIFY2(shown.elapsed() < promptMs, qPrintable(QStringLiteral("mail %1 took %2 ms").arg(n).arg(shown.elapsed())));
+            QVERIFY2(shown.elapsed() < promptMs * tarvexa::testing::kBuildSlowdown, qPrintable(QStringLiteral("mail %1 took %2 ms").arg(n).arg(shown.elapsed())));
         }
         QCOMPARE(m_server->pathsStartingWith(QStringLiteral("/leak")).join(u' '), QString());
     }

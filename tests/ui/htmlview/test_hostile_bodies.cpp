@@ -1,7 +1,7 @@
 #include "html_view_scene.h"
 #include "recording_server.h"
 #include "test_main.h"
-#include "fixtures/time_budget.h"
+#include "../../fixtures/time_budget.h"
 
 #include <QElapsedTimer>
 

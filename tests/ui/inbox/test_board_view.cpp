@@ -2,6 +2,7 @@
 
 #include "fixtures/board_window.h"
 #include "fixtures/english_texts.h"
+#include "fixtures/mouse_glide.h"
 #include "fixtures/sandbox_instance.h"
 #include "inbox/board_column.h"
 #include "inbox/board_column_list.h"
@@ -37,19 +38,6 @@
 
 using namespace tarvexa;
 using namespace tarvexa::testing;
-
-namespace {
-
-// Moves a held mouse button in steps slow enough for the board's sort checks.
-void mouseGlide(QWindow *window, QPoint from, QPoint to, int steps = 8)
-{
-    for (int step = 1; step <= steps; ++step) {
-        QTest::mouseMove(window, from + (to - from) * step / steps);
-        QTest::qWait(60);
-    }
-}
-
-} // namespace
 
 class TestBoardView : public QObject
 {

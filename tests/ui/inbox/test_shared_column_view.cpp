@@ -1,6 +1,7 @@
 #include "board_services.h"
 
 #include "fixtures/board_window.h"
+#include "fixtures/mouse_glide.h"
 #include "fixtures/sandbox_instance.h"
 #include "frame/panel_registry.h"
 #include "htmlview/html_view_engine.h"
@@ -32,14 +33,6 @@ namespace {
 bool onScreen(QQuickItem *item)
 {
     return item && item->isVisible() && item->opacity() > 0;
-}
-
-void glideTo(QWindow *window, QPoint from, QPoint to)
-{
-    for (int step = 1; step <= 8; ++step) {
-        QTest::mouseMove(window, from + (to - from) * step / 8);
-        QTest::qWait(60);
-    }
 }
 
 } // namespace
@@ -211,7 +204,7 @@ private slots:
         QSignalSpy finished(view->board->drag(), &BoardDrag::dropFinished);
         const QPoint start = centreOf(card);
         QTest::mousePress(view->window, Qt::LeftButton, {}, start);
-        glideTo(view->window, start, centreOf(target, {0, 10}));
+        mouseGlide(view->window, start, centreOf(target, {0, 10}));
         QTest::mouseRelease(view->window, Qt::LeftButton, {}, centreOf(target, {0, 10}));
         QVERIFY(finished.wait(8000));
         QTRY_COMPARE(share->cards()->count(), 3);
